@@ -1,0 +1,110 @@
+// The game's view of the machine it runs on: one window with a client-size
+// frame buffer, events, a millisecond clock, key and cursor state, the
+// clipboard, message boxes and the browser. The game reaches time, input and
+// the screen only through this interface, so a test backend can replay
+// anything exactly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/keys.h"
+
+namespace plat {
+
+enum class EventType {
+  KeyDown,       // key, system
+  KeyUp,         // key, system
+  Char,          // ch: one Windows-1252 byte, 0..255
+  MouseMove,     // x, y
+  LButtonDown,   // x, y
+  LButtonUp,     // x, y
+  LButtonDblClk, // x, y: the second press of a quick double click
+  RButtonDown,   // x, y
+  RButtonUp,     // x, y
+  Activate,      // active: the window gained (true) or lost input focus
+  Paint,         // the window's content must be drawn again
+  Show,          // the window was shown
+  Size,          // the client size changed (also on minimise and restore)
+  CloseRequest,  // the desktop's close button; handled like Alt+F4
+  Quit,          // the loop ends; code is its result
+};
+
+struct Event {
+  EventType type = EventType::Paint;
+  int key = 0;          // virtual-key code (platform/keys.h)
+  bool system = false;  // pressed while Alt is held, or F10 (or Alt itself)
+  int ch = 0;
+  int x = 0, y = 0;     // client coordinates
+  bool active = false;
+  int code = 0;
+};
+
+// A 24-bit picture in memory: bytes blue, green, red; rows padded to 4
+// bytes and stored bottom-up. Row r counted from the top starts at
+// bottomRow + (height - 1 - r) * stride.
+struct PixelView {
+  const uint8_t* bottomRow = nullptr;
+  int width = 0, height = 0, stride = 0;
+};
+
+struct SystemVersion {
+  int major = 5, minor = 1;
+};
+
+enum class ShowMode { Normal, Minimised, Restored };
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // The one window: borderless, fixed size, hidden until shown. Its frame
+  // buffer starts filled with the background colour (0xRRGGBB).
+  virtual bool CreateWindow(const std::string& title, int width, int height, int background) = 0;
+  virtual void DestroyWindow() = 0;
+  virtual bool HasWindow() const = 0;
+  virtual void ShowWindow(ShowMode mode) = 0;
+  virtual void SetWindowPlacement(int x, int y, int width, int height) = 0;
+  virtual void GetClientSize(int& width, int& height) const = 0;
+  virtual void GetDesktopSize(int& width, int& height) const = 0;
+  // Full screen keeps a logical client area of width x height, scaled and
+  // letterboxed; mouse positions stay in that area's coordinates.
+  virtual bool EnterFullScreen(int width, int height) = 0;
+  virtual void LeaveFullScreen() = 0;
+
+  // Events, one at a time. WaitEvent returns when an event is waiting or
+  // after timeoutMs, whichever comes first.
+  virtual bool PollEvent(Event& event) = 0;
+  virtual void WaitEvent(int timeoutMs) = 0;
+  virtual void PostQuit(int code) = 0;
+
+  // Copies the w x h area at (srcX, srcY) of a picture (top-left origin) to
+  // client position (dstX, dstY), clipped to both. Present shows the frame
+  // buffer when something was copied since the last Present.
+  virtual void Blit(const PixelView& src, int srcX, int srcY, int w, int h, int dstX, int dstY) = 0;
+  virtual void Present() = 0;
+
+  // 32-bit millisecond clock; it wraps, so compare differences as signed.
+  virtual uint32_t Milliseconds() = 0;
+
+  // Key held right now.
+  virtual bool IsKeyHeld(int vk) = 0;
+  // Key held now or pressed since the last poll of that key, so a tap
+  // shorter than a tick is not lost.
+  virtual bool PollKey(int vk) = 0;
+  virtual void GetCursorPos(int& x, int& y) = 0;
+  // The window has input focus and is not minimised.
+  virtual bool IsInFront() = 0;
+  // Text on the clipboard as Windows-1252 bytes; false when there is none.
+  virtual bool GetClipboardText(std::string& text) = 0;
+
+  // A modal message box without caption; it returns when it is closed.
+  virtual void ShowMessage(const std::string& text) = 0;
+  // Opens an http or https address in the user's browser.
+  virtual void OpenAddress(const std::string& address) = 0;
+  virtual SystemVersion GetSystemVersion() = 0;
+  // Ends the program with an exit code.
+  [[noreturn]] virtual void Exit(int code) = 0;
+};
+
+}  // namespace plat

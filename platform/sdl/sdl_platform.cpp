@@ -1,0 +1,389 @@
+#include "platform/sdl/sdl_platform.h"
+
+#include <SDL.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <vector>
+
+#include "platform/sdl/sdl_keys.h"
+#include "platform/text1252.h"
+
+extern char** environ;
+
+namespace sdlp {
+
+struct SdlPlatform::State {
+  bool started = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int clientW = 0, clientH = 0;
+  int windowW = 0, windowH = 0, windowX = 0, windowY = 0;  // placement outside full screen
+  bool fullScreen = false;
+  uint32_t background = 0;
+  std::vector<uint32_t> frame;
+  bool drawn = false;
+  std::deque<plat::Event> queue;
+  bool held[key::Count] = {};
+  bool pressed[key::Count] = {};
+  int mouseX = 0, mouseY = 0;
+  std::vector<pid_t> children;
+
+  void ResizeFrame(int w, int h) {
+    clientW = std::max(0, w);
+    clientH = std::max(0, h);
+    frame.assign(static_cast<size_t>(clientW) * clientH, background);
+    if (texture) SDL_DestroyTexture(texture);
+    texture = nullptr;
+    if (renderer && clientW > 0 && clientH > 0)
+      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, clientW, clientH);
+    drawn = true;
+  }
+
+  void Push(plat::EventType type) {
+    plat::Event e;
+    e.type = type;
+    queue.push_back(e);
+  }
+
+  void PushChar(int ch) {
+    plat::Event e;
+    e.type = plat::EventType::Char;
+    e.ch = ch & 0xFF;
+    queue.push_back(e);
+  }
+
+  void Translate(const SDL_Event& ev);
+};
+
+void SdlPlatform::State::Translate(const SDL_Event& ev) {
+  plat::Event e;
+  switch (ev.type) {
+    case SDL_QUIT:
+      Push(plat::EventType::CloseRequest);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (ev.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: Push(plat::EventType::CloseRequest); break;
+        case SDL_WINDOWEVENT_SHOWN: Push(plat::EventType::Show); break;
+        case SDL_WINDOWEVENT_EXPOSED: Push(plat::EventType::Paint); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_RESTORED: Push(plat::EventType::Size); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          e.type = plat::EventType::Activate;
+          e.active = ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+          if (!e.active) {
+            // Keys released while another window has the focus never arrive.
+            std::fill(std::begin(held), std::end(held), false);
+          }
+          queue.push_back(e);
+          break;
+        default: break;
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      int vk = VirtualKey(ev.key.keysym);
+      if (vk <= 0) break;
+      bool down = ev.type == SDL_KEYDOWN;
+      bool alt = held[key::Alt] || vk == key::Alt;
+      if (down) held[vk] = pressed[vk] = true;
+      else held[vk] = false;
+      e.type = down ? plat::EventType::KeyDown : plat::EventType::KeyUp;
+      e.key = vk;
+      e.system = alt || vk == key::F10;
+      queue.push_back(e);
+      if (down && !alt) {
+        // The control characters a keyboard makes besides typed text.
+        int ch = 0;
+        if (vk == key::Backspace || vk == key::Tab || vk == key::Enter || vk == key::Esc) ch = vk;
+        else if (held[key::Ctrl] && vk >= key::A && vk <= key::A + 25) ch = vk - key::A + 1;
+        if (ch) PushChar(ch);
+      }
+      break;
+    }
+    case SDL_TEXTINPUT:
+      if (held[key::Alt] || held[key::Ctrl]) break;
+      for (unsigned char b : plat::Utf8To1252(ev.text.text))
+        if (b >= 32) PushChar(b);
+      break;
+    case SDL_MOUSEMOTION:
+      mouseX = ev.motion.x;
+      mouseY = ev.motion.y;
+      e.type = plat::EventType::MouseMove;
+      e.x = mouseX;
+      e.y = mouseY;
+      queue.push_back(e);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+      mouseX = ev.button.x;
+      mouseY = ev.button.y;
+      e.x = mouseX;
+      e.y = mouseY;
+      if (ev.button.button == SDL_BUTTON_LEFT) {
+        if (down) e.type = ev.button.clicks % 2 == 0 ? plat::EventType::LButtonDblClk : plat::EventType::LButtonDown;
+        else e.type = plat::EventType::LButtonUp;
+      } else if (ev.button.button == SDL_BUTTON_RIGHT) {
+        e.type = down ? plat::EventType::RButtonDown : plat::EventType::RButtonUp;
+      } else {
+        break;
+      }
+      queue.push_back(e);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+SdlPlatform::SdlPlatform() : s_(std::make_unique<State>()) {}
+
+SdlPlatform::~SdlPlatform() {
+  DestroyWindow();
+  for (pid_t pid : s_->children) waitpid(pid, nullptr, WNOHANG);
+  if (s_->started) SDL_Quit();
+}
+
+bool SdlPlatform::Start() {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    std::fprintf(stderr, "velmoquin: cannot start the display: %s\n", SDL_GetError());
+    return false;
+  }
+  s_->started = true;
+  return true;
+}
+
+bool SdlPlatform::CreateWindow(const std::string& title, int width, int height, int background) {
+  DestroyWindow();
+  s_->background = static_cast<uint32_t>(background) & 0xFFFFFF;
+  s_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+  if (!s_->window) return false;
+  // No vsync: the loop keeps its own time and must never block on a present.
+  s_->renderer = SDL_CreateRenderer(s_->window, -1, SDL_RENDERER_ACCELERATED);
+  if (!s_->renderer) s_->renderer = SDL_CreateRenderer(s_->window, -1, SDL_RENDERER_SOFTWARE);
+  if (!s_->renderer) {
+    SDL_DestroyWindow(s_->window);
+    s_->window = nullptr;
+    return false;
+  }
+  SDL_GetWindowPosition(s_->window, &s_->windowX, &s_->windowY);
+  s_->windowW = width;
+  s_->windowH = height;
+  s_->ResizeFrame(width, height);
+  SDL_StartTextInput();
+  return true;
+}
+
+void SdlPlatform::DestroyWindow() {
+  if (!s_->window) return;
+  LeaveFullScreen();
+  SDL_StopTextInput();
+  if (s_->texture) SDL_DestroyTexture(s_->texture);
+  SDL_DestroyRenderer(s_->renderer);
+  SDL_DestroyWindow(s_->window);
+  s_->texture = nullptr;
+  s_->renderer = nullptr;
+  s_->window = nullptr;
+}
+
+bool SdlPlatform::HasWindow() const { return s_->window != nullptr; }
+
+void SdlPlatform::ShowWindow(plat::ShowMode mode) {
+  if (!s_->window) return;
+  if (mode == plat::ShowMode::Minimised) {
+    SDL_MinimizeWindow(s_->window);
+    return;
+  }
+  SDL_ShowWindow(s_->window);
+  if (mode == plat::ShowMode::Restored) SDL_RestoreWindow(s_->window);
+  SDL_RaiseWindow(s_->window);
+}
+
+void SdlPlatform::SetWindowPlacement(int x, int y, int width, int height) {
+  if (!s_->window || s_->fullScreen) return;
+  s_->windowX = x;
+  s_->windowY = y;
+  if (width != s_->windowW || height != s_->windowH) {
+    s_->windowW = width;
+    s_->windowH = height;
+    SDL_SetWindowSize(s_->window, width, height);
+    s_->ResizeFrame(width, height);
+  }
+  SDL_SetWindowPosition(s_->window, x, y);
+}
+
+void SdlPlatform::GetClientSize(int& width, int& height) const {
+  bool minimised = s_->window && (SDL_GetWindowFlags(s_->window) & SDL_WINDOW_MINIMIZED);
+  width = minimised ? 0 : s_->clientW;
+  height = minimised ? 0 : s_->clientH;
+}
+
+void SdlPlatform::GetDesktopSize(int& width, int& height) const {
+  SDL_DisplayMode mode;
+  int display = s_->window ? SDL_GetWindowDisplayIndex(s_->window) : 0;
+  if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0) {
+    width = mode.w;
+    height = mode.h;
+  } else {
+    width = 800;
+    height = 600;
+  }
+}
+
+bool SdlPlatform::EnterFullScreen(int width, int height) {
+  if (!s_->window) return false;
+  if (s_->fullScreen) return true;
+  if (SDL_SetWindowFullscreen(s_->window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+  SDL_RenderSetLogicalSize(s_->renderer, width, height);
+  s_->fullScreen = true;
+  s_->ResizeFrame(width, height);
+  return true;
+}
+
+void SdlPlatform::LeaveFullScreen() {
+  if (!s_->window || !s_->fullScreen) return;
+  s_->fullScreen = false;
+  SDL_SetWindowFullscreen(s_->window, 0);
+  SDL_RenderSetLogicalSize(s_->renderer, 0, 0);
+  SDL_SetWindowSize(s_->window, s_->windowW, s_->windowH);
+  SDL_SetWindowPosition(s_->window, s_->windowX, s_->windowY);
+  s_->ResizeFrame(s_->windowW, s_->windowH);
+}
+
+bool SdlPlatform::PollEvent(plat::Event& event) {
+  SDL_Event ev;
+  while (s_->queue.empty() && SDL_PollEvent(&ev)) s_->Translate(ev);
+  if (s_->queue.empty()) return false;
+  event = s_->queue.front();
+  s_->queue.pop_front();
+  return true;
+}
+
+void SdlPlatform::WaitEvent(int timeoutMs) {
+  if (!s_->queue.empty() || timeoutMs <= 0) return;
+  SDL_Event ev;
+  if (SDL_WaitEventTimeout(&ev, timeoutMs)) s_->Translate(ev);
+}
+
+void SdlPlatform::PostQuit(int code) {
+  plat::Event e;
+  e.type = plat::EventType::Quit;
+  e.code = code;
+  s_->queue.push_back(e);
+}
+
+void SdlPlatform::Blit(const plat::PixelView& src, int srcX, int srcY, int w, int h, int dstX, int dstY) {
+  if (!s_->window || !src.bottomRow) return;
+  if (srcX < 0) { w += srcX; dstX -= srcX; srcX = 0; }
+  if (srcY < 0) { h += srcY; dstY -= srcY; srcY = 0; }
+  w = std::min(w, src.width - srcX);
+  h = std::min(h, src.height - srcY);
+  if (dstX < 0) { w += dstX; srcX -= dstX; dstX = 0; }
+  if (dstY < 0) { h += dstY; srcY -= dstY; dstY = 0; }
+  w = std::min(w, s_->clientW - dstX);
+  h = std::min(h, s_->clientH - dstY);
+  if (w <= 0 || h <= 0) return;
+  for (int r = 0; r < h; ++r) {
+    const uint8_t* p = src.bottomRow + static_cast<ptrdiff_t>(src.height - 1 - (srcY + r)) * src.stride + srcX * 3;
+    uint32_t* d = &s_->frame[static_cast<size_t>(dstY + r) * s_->clientW + dstX];
+    for (int c = 0; c < w; ++c, p += 3) d[c] = 0xFF000000u | p[0] | (p[1] << 8) | (p[2] << 16);
+  }
+  s_->drawn = true;
+}
+
+void SdlPlatform::Present() {
+  if (!s_->drawn || !s_->renderer || !s_->texture) return;
+  s_->drawn = false;
+  SDL_UpdateTexture(s_->texture, nullptr, s_->frame.data(), s_->clientW * 4);
+  SDL_SetRenderDrawColor(s_->renderer, 0, 0, 0, 255);
+  SDL_RenderClear(s_->renderer);
+  SDL_RenderCopy(s_->renderer, s_->texture, nullptr, nullptr);
+  SDL_RenderPresent(s_->renderer);
+}
+
+uint32_t SdlPlatform::Milliseconds() { return SDL_GetTicks(); }
+
+bool SdlPlatform::IsKeyHeld(int vk) { return vk >= 0 && vk < key::Count && s_->held[vk]; }
+
+bool SdlPlatform::PollKey(int vk) {
+  if (vk < 0 || vk >= key::Count) return false;
+  SDL_PumpEvents();
+  bool down = s_->held[vk] || s_->pressed[vk];
+  s_->pressed[vk] = false;
+  return down;
+}
+
+void SdlPlatform::GetCursorPos(int& x, int& y) {
+  if (s_->window && !s_->fullScreen) {
+    int gx, gy, wx, wy;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(s_->window, &wx, &wy);
+    x = gx - wx;
+    y = gy - wy;
+    return;
+  }
+  x = s_->mouseX;
+  y = s_->mouseY;
+}
+
+bool SdlPlatform::IsInFront() {
+  if (!s_->window) return false;
+  Uint32 f = SDL_GetWindowFlags(s_->window);
+  return (f & SDL_WINDOW_INPUT_FOCUS) && !(f & SDL_WINDOW_MINIMIZED);
+}
+
+bool SdlPlatform::GetClipboardText(std::string& text) {
+  if (!SDL_HasClipboardText()) return false;
+  char* utf8 = SDL_GetClipboardText();
+  if (!utf8) return false;
+  text = plat::Utf8To1252(utf8);
+  SDL_free(utf8);
+  return true;
+}
+
+void SdlPlatform::ShowMessage(const std::string& text) {
+  LeaveFullScreen();
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::string utf8 = plat::Cp1252ToUtf8(text);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "", utf8.c_str(), s_->window);
+}
+
+void SdlPlatform::OpenAddress(const std::string& address) {
+  for (auto it = s_->children.begin(); it != s_->children.end();)
+    it = waitpid(*it, nullptr, WNOHANG) != 0 ? s_->children.erase(it) : it + 1;
+  if (!plat::IsWebAddress(address)) {
+    std::fprintf(stderr, "velmoquin: not opening %s: only http and https addresses are opened\n", address.c_str());
+    return;
+  }
+  LeaveFullScreen();
+  std::string program = "xdg-open";
+  std::vector<char*> argv = {program.data(), const_cast<char*>(address.c_str()), nullptr};
+  pid_t pid;
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ) == 0) s_->children.push_back(pid);
+  else std::fprintf(stderr, "velmoquin: cannot start xdg-open for %s\n", address.c_str());
+}
+
+plat::SystemVersion SdlPlatform::GetSystemVersion() { return {5, 1}; }
+
+void SdlPlatform::Exit(int code) {
+  DestroyWindow();
+  if (s_->started) SDL_Quit();
+  s_->started = false;
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+}  // namespace sdlp

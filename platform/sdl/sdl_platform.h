@@ -1,0 +1,49 @@
+// The real backend on SDL2. This header includes no SDL header, so the game
+// binary's main can create it.
+#pragma once
+
+#include <memory>
+
+#include "platform/platform.h"
+
+namespace sdlp {
+
+class SdlPlatform : public plat::Platform {
+ public:
+  SdlPlatform();
+  ~SdlPlatform() override;
+  // Starts SDL's video and event subsystems; false (with a message on
+  // stderr) when there is no display.
+  bool Start();
+
+  bool CreateWindow(const std::string& title, int width, int height, int background) override;
+  void DestroyWindow() override;
+  bool HasWindow() const override;
+  void ShowWindow(plat::ShowMode mode) override;
+  void SetWindowPlacement(int x, int y, int width, int height) override;
+  void GetClientSize(int& width, int& height) const override;
+  void GetDesktopSize(int& width, int& height) const override;
+  bool EnterFullScreen(int width, int height) override;
+  void LeaveFullScreen() override;
+  bool PollEvent(plat::Event& event) override;
+  void WaitEvent(int timeoutMs) override;
+  void PostQuit(int code) override;
+  void Blit(const plat::PixelView& src, int srcX, int srcY, int w, int h, int dstX, int dstY) override;
+  void Present() override;
+  uint32_t Milliseconds() override;
+  bool IsKeyHeld(int vk) override;
+  bool PollKey(int vk) override;
+  void GetCursorPos(int& x, int& y) override;
+  bool IsInFront() override;
+  bool GetClipboardText(std::string& text) override;
+  void ShowMessage(const std::string& text) override;
+  void OpenAddress(const std::string& address) override;
+  plat::SystemVersion GetSystemVersion() override;
+  [[noreturn]] void Exit(int code) override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+}  // namespace sdlp

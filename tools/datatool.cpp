@@ -1,0 +1,47 @@
+// datatool: builds and checks the game's data. One subcommand per job.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "tools/commands.h"
+
+namespace {
+
+struct Command {
+  const char* name;
+  int (*run)(int argc, char** argv);  // argv[0] is the subcommand
+  const char* usage;
+};
+
+int BuildData(int argc, char** argv) {
+  if (argc != 3) return tools::Usage("build-data SRC_DIR OUT_DIR");
+  std::error_code ec;
+  std::filesystem::create_directories(argv[2], ec);
+  if (ec) {
+    std::fprintf(stderr, "datatool: cannot create %s\n", argv[2]);
+    return 1;
+  }
+  return 0;
+}
+
+const Command kCommands[] = {
+    {"build-data", BuildData, "build-data SRC_DIR OUT_DIR"},
+};
+
+}  // namespace
+
+int tools::Usage(const char* usage) {
+  std::fprintf(stderr, "usage: datatool %s\n", usage);
+  return 2;
+}
+
+int main(int argc, char** argv) {
+  if (argc >= 2) {
+    for (const Command& c : kCommands)
+      if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1);
+  }
+  std::fprintf(stderr, "usage: datatool COMMAND ...\ncommands:\n");
+  for (const Command& c : kCommands) std::fprintf(stderr, "  %s\n", c.usage);
+  return 2;
+}
