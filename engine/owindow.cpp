@@ -1,0 +1,229 @@
+#include "engine/owindow.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+
+namespace {
+constexpr int kFullScreenWidth = 800;
+constexpr int kFullScreenHeight = 600;
+constexpr size_t kMaxTitle = 1023;
+constexpr int kDefaultWidth = 640, kDefaultHeight = 480;
+}  // namespace
+
+OWindow::OWindow() = default;
+OWindow::~OWindow() = default;
+
+bool OWindow::OnCreate() { return false; }
+void OWindow::OnDestroy() {}
+void OWindow::RequestClose() {
+  closeAllowed = true;
+  Close();
+}
+void OWindow::OnActivate() {}
+void OWindow::OnTick(int) {}
+void OWindow::OnPaint() {}
+void OWindow::OnMouseMove(int, int) {}
+void OWindow::OnLButtonDown(int, int) {}
+void OWindow::OnRButtonDown(int, int) {}
+void OWindow::OnLButtonUp(int, int) {}
+void OWindow::OnRButtonUp(int, int) {}
+void OWindow::OnLButtonDblClk(int, int) {}
+void OWindow::OnKeyDown(int, int) {}
+void OWindow::OnKeyUp(int, int) {}
+void OWindow::OnChar(int, int) {}
+void OWindow::OnSize() {}
+void OWindow::OnCommand(OWindowChild*) {}
+
+void OWindow::ShowRestored(bool restore) {
+  if (platform) platform->ShowWindow(restore ? plat::ShowMode::Restored : plat::ShowMode::Minimised);
+}
+
+bool OWindow::Create(const std::string& titleText, const std::string&, int w, int h, plat::ShowMode show) {
+  if (w) width = w;
+  if (h) height = h;
+  showCommand = show;
+  if (!platform) return false;
+  int cw = (w == 0 || h == 0) ? kDefaultWidth : width;
+  int ch = (w == 0 || h == 0) ? kDefaultHeight : height;
+  if (!platform->CreateWindow(titleText, cw, ch, backgroundColour)) {
+    platform->ShowMessage("Can't create window");
+    return false;
+  }
+  hasWindow = true;
+  title = titleText.substr(0, kMaxTitle);
+  platform->GetClientSize(width, height);
+  if (!OnCreate()) {
+    OnDestroy();
+    return false;
+  }
+  return true;
+}
+
+void OWindow::Show() {
+  if (platform && hasWindow) platform->ShowWindow(showCommand);
+}
+
+int OWindow::Run() {
+  if (!platform) return 0;
+  lastTickTime = platform->Milliseconds();
+  for (;;) {
+    plat::Event event;
+    if (platform->PollEvent(event)) {
+      if (event.type == plat::EventType::Quit) {
+        quitCode = event.code;
+        break;
+      }
+      HandleEvent(event);
+    } else {
+      uint32_t now = platform->Milliseconds();
+      int32_t elapsed = static_cast<int32_t>(now - lastTickTime);
+      int interval = std::max(1, tickInterval);  // a zero interval would tick without pause
+      if (elapsed >= interval) {
+        lastTickTime = now;
+        OnTick(elapsed);
+      } else {
+        // Nothing to do until the next event or the next tick.
+        platform->WaitEvent(interval - elapsed);
+      }
+    }
+    platform->Present();
+  }
+  OnDestroy();
+  return quitCode;
+}
+
+void OWindow::HandleEvent(const plat::Event& e) {
+  using plat::EventType;
+  switch (e.type) {
+    case EventType::KeyDown:
+      if (e.system) {
+        if (e.key == key::F4) Close();
+        else if (e.key == key::Alt) OnKeyDown(key::Alt, GetModifiers());
+      } else {
+        OnKeyDown(e.key, GetModifiers());
+      }
+      break;
+    case EventType::KeyUp:
+      if (e.system) {
+        if (e.key == key::Alt) OnKeyUp(key::Alt, GetModifiers());
+      } else {
+        OnKeyUp(e.key, GetModifiers());
+      }
+      break;
+    case EventType::Char:
+      // Bytes 128-255 arrive as -128..-1, as the handlers expect.
+      OnChar(static_cast<signed char>(e.ch & 0xFF), GetModifiers());
+      break;
+    case EventType::MouseMove: OnMouseMove(e.x, e.y); break;
+    case EventType::LButtonDown: OnLButtonDown(e.x, e.y); break;
+    case EventType::LButtonUp: OnLButtonUp(e.x, e.y); break;
+    case EventType::LButtonDblClk: OnLButtonDblClk(e.x, e.y); break;
+    case EventType::RButtonDown: OnRButtonDown(e.x, e.y); break;
+    case EventType::RButtonUp: OnRButtonUp(e.x, e.y); break;
+    case EventType::Activate:
+      reactivated = true;
+      OnActivate();
+      break;
+    case EventType::Paint:
+      inPaint = true;
+      OnPaint();
+      inPaint = false;
+      break;
+    case EventType::Show: OnPaint(); break;
+    case EventType::Size: {
+      int cw = 0, ch = 0;
+      if (platform) platform->GetClientSize(cw, ch);
+      if (reactivated && cw > 0 && ch > 0) {
+        if (platform && !fullScreen) platform->SetWindowPlacement(x, y, width, height);
+        reactivated = false;
+      }
+      OnSize();
+      break;
+    }
+    case EventType::CloseRequest: Close(); break;
+    case EventType::Quit: break;
+  }
+}
+
+void OWindow::SetPlacement(int px, int py, int w, int h) {
+  if (fullScreen) return;
+  x = px;
+  y = py;
+  if (w) width = w;
+  if (h) height = h;
+  if (platform && hasWindow) platform->SetWindowPlacement(x, y, width, height);
+}
+
+void OWindow::Destroy() {
+  if (!hasWindow) return;
+  if (fullScreen) LeaveFullScreen();
+  hasWindow = false;
+  if (platform) {
+    platform->DestroyWindow();
+    platform->PostQuit(0);
+  }
+}
+
+void OWindow::Close() {
+  if (closeAllowed) Destroy();
+  else RequestClose();
+}
+
+void OWindow::GetCursorPos(int& cx, int& cy) const {
+  cx = cy = 0;
+  if (platform) platform->GetCursorPos(cx, cy);
+}
+
+int OWindow::GetModifiers() const {
+  if (!platform) return 0;
+  int m = 0;
+  if (platform->IsKeyHeld(key::Shift)) m |= mod::Shift;
+  if (platform->IsKeyHeld(key::Ctrl)) m |= mod::Ctrl;
+  if (platform->IsKeyHeld(key::Alt)) m |= mod::Alt;
+  return m;
+}
+
+void OWindow::GetClipboardText(char* buffer, int n) const {
+  std::string text;
+  if (!platform || !buffer || n < 0 || !platform->GetClipboardText(text)) return;
+  size_t len = std::min(std::strlen(text.c_str()), static_cast<size_t>(n));
+  std::memcpy(buffer, text.data(), len);
+  buffer[len] = '\0';
+}
+
+void OWindow::Blit(const plat::PixelView& picture, int px, int py, const ORect* rect) {
+  if (!platform || !hasWindow || !picture.bottomRow) return;
+  int left = 0, top = 0, w = picture.width, h = picture.height;
+  if (rect) {
+    left = std::min(rect->left, rect->right);
+    top = std::min(rect->top, rect->bottom);
+    w = std::abs(rect->right - rect->left);
+    h = std::abs(rect->bottom - rect->top);
+  }
+  platform->Blit(picture, left, top, w, h, px + left, py + top);
+}
+
+bool OWindow::EnterFullScreen() {
+  if (fullScreen) return true;
+  if (!platform || !hasWindow) return false;
+  plat::SystemVersion v = platform->GetSystemVersion();
+  if (v.major <= 4 && v.minor < 10) return false;
+  if (!platform->EnterFullScreen(kFullScreenWidth, kFullScreenHeight)) {
+    LeaveFullScreen();
+    return false;
+  }
+  fullScreen = true;
+  return true;
+}
+
+bool OWindow::LeaveFullScreen() {
+  bool was = fullScreen;
+  fullScreen = false;
+  if (platform && hasWindow) {
+    if (was) platform->LeaveFullScreen();
+    platform->SetWindowPlacement(x, y, width, height);
+  }
+  return true;
+}
