@@ -5,4 +5,7 @@
 namespace tools {
 // Prints "usage: datatool USAGE" to stderr and returns 2.
 int Usage(const char* usage);
+
+// config-check FILE [--kind K]: parse a configuration text and list its keys.
+int ConfigCheck(int argc, char** argv);
 }  // namespace tools

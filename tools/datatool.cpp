@@ -27,14 +27,10 @@ int BuildData(int argc, char** argv) {
 
 const Command kCommands[] = {
     {"build-data", BuildData, "build-data SRC_DIR OUT_DIR"},
+    {"config-check", tools::ConfigCheck, "config-check FILE [--kind K]"},
 };
 
 }  // namespace
-
-int tools::Usage(const char* usage) {
-  std::fprintf(stderr, "usage: datatool %s\n", usage);
-  return 2;
-}
 
 int main(int argc, char** argv) {
   if (argc >= 2) {

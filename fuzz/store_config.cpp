@@ -1,0 +1,43 @@
+// Fuzzes the configuration parser: any input parses without fault, the
+// getters read every stored value, and whatever was stored and can be
+// written reads back unchanged after SaveText.
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "store/oconfig.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  OConfig cfg;
+  cfg.LoadString(std::string_view(reinterpret_cast<const char*>(data), size));
+  for (const auto& [key, value] : cfg.values) {
+    cfg.GetInt(key, 0);
+    cfg.GetInts(key, ' ');
+    cfg.GetInts(key, ',');
+    cfg.GetString(key, "");
+  }
+  cfg.ListSubKeys("");
+  cfg.ListSubKeys("rparams");
+
+  std::map<std::string, std::string> expected;
+  std::string lastTopEmpty;
+  for (const auto& [key, value] : cfg.values) {
+    if (!OConfig::IsWritableKey(key) || !OConfig::IsWritableValue(value)) continue;
+    if (key.find('.') == std::string::npos && value.empty()) {
+      lastTopEmpty = key;  // only one can end the text
+      continue;
+    }
+    expected[key] = value;
+  }
+  if (!lastTopEmpty.empty()) expected[lastTopEmpty] = "";
+
+  const std::string text = cfg.SaveText();
+  OConfig back;
+  if (back.LoadString(text) != 0) std::abort();
+  if (std::map<std::string, std::string>(back.values.begin(), back.values.end()) != expected)
+    std::abort();
+  if (back.SaveText() != text) std::abort();
+  return 0;
+}
