@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/orect.h"
 #include "platform/platform.h"
 
 class OBitmap;
@@ -15,11 +16,6 @@ class OBitmap;
 // A child-control record; only its command id is used.
 struct OWindowChild {
   int id = 0;
-};
-
-// A rectangle: left, top, right, bottom (right and bottom exclusive).
-struct ORect {
-  int left = 0, top = 0, right = 0, bottom = 0;
 };
 
 class OWindow {
