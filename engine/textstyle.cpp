@@ -1,0 +1,5 @@
+#include "engine/textstyle.h"
+
+TextStyle g_TextStyle;
+
+void InitTextStyle() { g_TextStyle = TextStyle{}; }
