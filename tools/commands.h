@@ -8,4 +8,8 @@ int Usage(const char* usage);
 
 // config-check FILE [--kind K]: parse a configuration text and list its keys.
 int ConfigCheck(int argc, char** argv);
+
+// encrypt / decrypt (--kind K | --key-text TEXT) IN OUT: enciphered files.
+int Encrypt(int argc, char** argv);
+int Decrypt(int argc, char** argv);
 }  // namespace tools

@@ -28,6 +28,8 @@ int BuildData(int argc, char** argv) {
 const Command kCommands[] = {
     {"build-data", BuildData, "build-data SRC_DIR OUT_DIR"},
     {"config-check", tools::ConfigCheck, "config-check FILE [--kind K]"},
+    {"encrypt", tools::Encrypt, "encrypt (--kind K | --key-text TEXT) IN OUT"},
+    {"decrypt", tools::Decrypt, "decrypt (--kind K | --key-text TEXT) IN OUT"},
 };
 
 }  // namespace
