@@ -12,4 +12,11 @@ int ConfigCheck(int argc, char** argv);
 // encrypt / decrypt (--kind K | --key-text TEXT) IN OUT: enciphered files.
 int Encrypt(int argc, char** argv);
 int Decrypt(int argc, char** argv);
+
+// art-build MANIFEST OUT.clp, or art-build ART_DIR OUT_DIR: sprite files
+// from art manifests.
+int ArtBuild(int argc, char** argv);
+
+// contact-sheet DIR OUT.png: every frame of every sprite file, for review.
+int ContactSheet(int argc, char** argv);
 }  // namespace tools

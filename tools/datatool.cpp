@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tools/artbuild.h"
 #include "tools/commands.h"
 
 namespace {
@@ -22,6 +23,11 @@ int BuildData(int argc, char** argv) {
     std::fprintf(stderr, "datatool: cannot create %s\n", argv[2]);
     return 1;
   }
+  std::string error;
+  if (!BuildArt(std::string(argv[1]) + "/art", argv[2], error)) {
+    std::fprintf(stderr, "datatool: %s\n", error.c_str());
+    return 1;
+  }
   return 0;
 }
 
@@ -30,6 +36,8 @@ const Command kCommands[] = {
     {"config-check", tools::ConfigCheck, "config-check FILE [--kind K]"},
     {"encrypt", tools::Encrypt, "encrypt (--kind K | --key-text TEXT) IN OUT"},
     {"decrypt", tools::Decrypt, "decrypt (--kind K | --key-text TEXT) IN OUT"},
+    {"art-build", tools::ArtBuild, "art-build MANIFEST|ART_DIR OUT"},
+    {"contact-sheet", tools::ContactSheet, "contact-sheet DIR OUT.png"},
 };
 
 }  // namespace
