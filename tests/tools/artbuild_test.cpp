@@ -1,0 +1,167 @@
+// Rasterizing SVG to exact pixels, colour keys, and sprite files built from a
+// manifest and read back.
+#include "tools/artbuild.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tools/artclp.h"
+#include "tools/svgraster.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Four pixel-aligned squares: red, green, blue and a half-transparent white;
+// one 2 x 2 quarter is left empty.
+const char kTiny[] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4">
+  <rect x="0" y="0" width="2" height="2" fill="#ff0000"/>
+  <g id="right"><rect x="2" y="0" width="2" height="2" fill="#00ff00"/></g>
+  <rect x="0" y="2" width="2" height="2" fill="#0000ff"/>
+  <rect id="faint" x="2" y="2" width="1" height="2" fill="#ffffff" fill-opacity="0.25"/>
+</svg>)";
+
+TEST(SvgRaster, TinyPictureToExactPixels) {
+  art::RgbaImage rgba;
+  std::string error;
+  ASSERT_TRUE(art::RasterizeSvg(kTiny, ".", "", 0, 0, rgba, error)) << error;
+  ASSERT_EQ(rgba.width, 4);
+  ASSERT_EQ(rgba.height, 4);
+  art::BgrImage on = art::Flatten(rgba, 0x102030);
+  const std::uint32_t want[4][4] = {
+      {0xFF0000, 0xFF0000, 0x00FF00, 0x00FF00},
+      {0xFF0000, 0xFF0000, 0x00FF00, 0x00FF00},
+      {0x0000FF, 0x0000FF, 0x4C5864, 0x102030},  // a quarter of white over the matte
+      {0x0000FF, 0x0000FF, 0x4C5864, 0x102030},
+  };
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(on.Pixel(x, y), want[y][x]) << x << "," << y;
+  // Stored blue, green, red.
+  EXPECT_EQ(on.bgr[0], 0x00);
+  EXPECT_EQ(on.bgr[2], 0xFF);
+}
+
+TEST(SvgRaster, KeyedPicturesKeepTheKeyForTheBackgroundOnly) {
+  // A red square on nothing, and a pixel that is the key colour itself.
+  const char svg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="3" height="1">
+    <rect x="0" y="0" width="1" height="1" fill="#ff0000"/>
+    <rect x="1" y="0" width="1" height="1" fill="#ff00ff"/>
+    <rect x="2" y="0" width="1" height="1" fill="#00ff00" fill-opacity="0.4"/></svg>)";
+  art::RgbaImage rgba;
+  std::string error;
+  ASSERT_TRUE(art::RasterizeSvg(svg, ".", "", 0, 0, rgba, error)) << error;
+  art::BgrImage k = art::FlattenKeyed(rgba, 0x000000, 0xFF00FF);
+  EXPECT_EQ(k.Pixel(0, 0), 0xFF0000u);
+  EXPECT_EQ(k.Pixel(1, 0), 0xFF00FEu);  // drawn, so nudged off the key
+  EXPECT_EQ(k.Pixel(2, 0), 0xFF00FFu);  // less than half covered: transparent
+}
+
+TEST(SvgRaster, LayersAndStretching) {
+  art::RgbaImage rgba;
+  std::string error;
+  ASSERT_TRUE(art::RasterizeSvg(kTiny, ".", "right", 0, 0, rgba, error)) << error;
+  art::BgrImage right = art::Flatten(rgba, 0x000000);
+  EXPECT_EQ(right.Pixel(0, 0), 0x000000u);  // only the layer, where it stands
+  EXPECT_EQ(right.Pixel(3, 1), 0x00FF00u);
+  EXPECT_EQ(right.Pixel(3, 3), 0x000000u);
+
+  ASSERT_TRUE(art::RasterizeSvg(kTiny, ".", "", 8, 2, rgba, error)) << error;
+  art::BgrImage wide = art::Flatten(rgba, 0x000000);
+  ASSERT_EQ(wide.width, 8);
+  ASSERT_EQ(wide.height, 2);
+  EXPECT_EQ(wide.Pixel(0, 0), 0xFF0000u);
+  EXPECT_EQ(wide.Pixel(7, 0), 0x00FF00u);
+  EXPECT_EQ(wide.Pixel(0, 1), 0x0000FFu);
+
+  EXPECT_FALSE(art::RasterizeSvg(kTiny, ".", "nosuch", 0, 0, rgba, error));
+  EXPECT_NE(error.find("no element with id \"nosuch\""), std::string::npos) << error;
+  EXPECT_FALSE(art::RasterizeSvg("<svg", ".", "", 0, 0, rgba, error));
+  EXPECT_FALSE(art::RasterizeSvg(R"(<svg xmlns="http://www.w3.org/2000/svg"/>)", ".", "", 0, 0, rgba, error));
+}
+
+class ArtBuild : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) / ("artbuild." + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "art" / "svg");
+    fs::create_directories(dir_ / "art" / "clp");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void Write(const std::string& rel, const std::string& text) {
+    std::ofstream(dir_ / "art" / rel, std::ios::binary) << text;
+  }
+  fs::path dir_;
+};
+
+TEST_F(ArtBuild, ManifestToSpriteFileAndBack) {
+  // A template: a square of a given colour in a keyed 3 x 2 picture.
+  Write("svg/sq.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="3" height="2">
+    <rect id="a" x="0" y="0" width="2" height="2" fill="${c}"/>
+    <rect id="b" x="2" y="0" width="1" height="1" fill="#ffffff"/></svg>)");
+  Write("clp/lamp.art", R"(source svg/sq.svg
+param c #00ff00
+key 0xFF00FF
+state
+frame a offset=1,2 action=stop
+state
+frame a action=goto,0,0
+param c #0000ff
+frame -
+)");
+  std::string error;
+  ASSERT_TRUE(BuildArt((dir_ / "art").string(), (dir_ / "out").string(), error)) << error;
+  art::ClpFile clp;
+  ASSERT_TRUE(art::ReadClpFile((dir_ / "out" / "clp" / "lamp.clp").string(), clp, error)) << error;
+  ASSERT_EQ(clp.images.size(), 2u);  // the green square is stored once
+  ASSERT_EQ(clp.sequences.size(), 2u);
+  ASSERT_EQ(clp.sequences[1].size(), 2u);
+  const art::ClpFrame& f = clp.sequences[0][0];
+  EXPECT_EQ(f.x, 1);
+  EXPECT_EQ(f.y, 2);
+  EXPECT_EQ(f.image, 0);
+  EXPECT_EQ(f.key, 0xFF00FF);
+  EXPECT_EQ(f.action, 1);
+  EXPECT_EQ(clp.sequences[1][0].image, 0);
+  EXPECT_EQ(clp.sequences[1][0].action, 3);
+  EXPECT_EQ(clp.sequences[1][1].image, 1);
+  const art::ClpImage& blue = clp.images[1];
+  ASSERT_EQ(blue.width, 3);
+  ASSERT_EQ(blue.height, 2);
+  EXPECT_EQ(blue.kind, 0);
+  // Row 0: blue, blue, white; row 1: blue, blue, key. Stored B, G, R.
+  const std::vector<std::uint8_t> want = {255, 0, 0, 255, 0, 0, 255, 255, 255,
+                                          255, 0, 0, 255, 0, 0, 255, 0,   255};
+  EXPECT_EQ(blue.data, want);
+  // Layer "a" alone leaves the white pixel keyed.
+  EXPECT_EQ(clp.images[0].data[6 + 0], 255);
+  EXPECT_EQ(clp.images[0].data[6 + 1], 0);
+  EXPECT_EQ(clp.images[0].data[6 + 2], 255);
+}
+
+TEST_F(ArtBuild, FaultsNameTheManifest) {
+  struct Case {
+    const char* manifest;
+    const char* error;
+  } cases[] = {
+      {"source svg/none.svg\nframe -\n", "cannot read svg/none.svg"},
+      {"source ../outside.svg\nframe -\n", "must stay inside the art folder"},
+      {"source svg/t.svg\nframe -\n", "\"c\" has no value"},
+      {"source svg/t.svg\nparam c red\nframe x\n", "no element with id \"x\""},
+      {"include /etc/passwd\n", "cannot read /etc/passwd"},
+  };
+  Write("svg/t.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="2" height="2"><rect width="2" height="2" fill="${c}"/></svg>)");
+  for (const Case& c : cases) {
+    Write("clp/x.art", c.manifest);
+    std::string error;
+    EXPECT_FALSE(BuildArt((dir_ / "art").string(), (dir_ / "out").string(), error)) << c.manifest;
+    EXPECT_NE(error.find("x.art"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.manifest << "\ngot: " << error;
+  }
+}
+
+}  // namespace
