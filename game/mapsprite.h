@@ -1,0 +1,20 @@
+// All the map asks of sprite clips and of the screen that lists them. The map
+// owns its sprites: the screen only lists them, and takes them off its list
+// without deleting them.
+#pragma once
+
+class OClip;
+class OEngine;
+
+namespace mapsprite {
+
+int Width(const OClip* clip);   // 0 without a clip
+int Height(const OClip* clip);
+void MoveTo(OClip* clip, double x, double y);
+void Show(OEngine* screen, OClip* clip);  // onto the screen's list (revives a dead clip)
+void Hide(OEngine* screen, OClip* clip);  // off the list at once, not deleted
+void MarkGone(OClip* clip);               // lifetime 0: the next DropGone takes it off
+void DropGone(OEngine* screen);           // every clip marked gone leaves the list, none deleted
+void Delete(OClip* clip);
+
+}  // namespace mapsprite

@@ -1,0 +1,109 @@
+// OMap: the objects of one level on a grid of cells, the objects that move in
+// a list of their own, and the window of the map (the view) shown on a
+// screen. The battle and the editor derive from it and implement its hooks.
+//
+// Demos replay recorded input against Tick, so the order of every test and
+// hook call in it is part of the game's behaviour (see omap_step.cpp).
+//
+// Ownership: the map owns the objects in grid, movers and tiles, deletes the
+// objects in pendingRemovals at the commit, and deletes the objects still
+// pending for addition when it goes. An object owns its sprite; the screen
+// only lists it. Delete a map object through DeleteObject, which takes its
+// sprite off the screen first.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "game/omapobject.h"
+
+class OConfig;
+class OEngine;
+
+class OMap {
+ public:
+  OMap();
+  OMap(const OMap&) = delete;
+  OMap& operator=(const OMap&) = delete;
+
+  // Virtual operations in slot order.
+  virtual ~OMap();  // Clear, then deletes what is still pending for addition
+  // Fills grid, movers and tiles from "<prefix>.map" and "<prefix>.width".
+  // False, with the map left empty, for a level that breaks the rules of
+  // game/levelrules.h; the caller decides what the player sees.
+  virtual bool Load(OConfig& config, const std::string& prefix);
+  virtual void Tick(int ms);  // one movement step (omap_step.cpp)
+
+  // Hooks, implemented by each field.
+  virtual OMapObject* CreateObject(int code) = 0;  // complete but for col and row
+  virtual bool CanEnter(OMapObject* mover, OMapObject* object) = 0;
+  virtual bool CanTurn(OMapObject* mover, OMapObject* cellObject) = 0;
+  virtual bool IsStaticElement(int code) = 0;  // lives in the grid
+  virtual bool IsMover(int code) = 0;          // lives in movers
+  virtual int EmptyCode() = 0;
+  virtual void OnContactBegin(OMapObject* mover, OMapObject* object) = 0;
+  virtual void OnCellCentre(OMapObject* mover, OMapObject* cellObject) = 0;
+  virtual void OnContactEnd(OMapObject* mover, OMapObject* object) = 0;
+  virtual void OnOverlap(OMapObject* mover, OMapObject* other) = 0;
+  virtual void OnDirectionChanged(OMapObject* mover) = 0;
+  virtual void OnBlocked(OMapObject* mover) = 0;
+  virtual void TickObject(OMapObject* object, int ms) = 0;
+
+  // Loading and clearing.
+  bool LoadCodes(int mapWidth, std::span<const int> codes);  // Load after reading the keys
+  void BuildTiles();
+  void FreeTiles();
+  void Clear();  // deletes every object and the tiles; the map is empty
+  void DeleteObject(OMapObject* object);
+
+  // Cells.
+  bool IsOnMap(int c, int r) const { return c >= 0 && r >= 0 && c < width && r < height; }
+  OMapObject* GridAt(int c, int r) const;  // null for an empty cell or one off the map
+
+  // The view.
+  void ShowAt(int& column, int& row);
+  void HideView();
+  void ShowPage(int p);
+  int PageOf(const OMapObject* object) const;
+  void GoToPageOf(const OMapObject* object) { ShowPage(PageOf(object)); }
+  bool IsInView(int c, int r) const;
+  bool IsObjectInView(const OMapObject* o) const { return IsInView(o->col, o->row); }
+  bool IsNearView(int c, int r) const;
+  bool IsObjectNearView(const OMapObject* o) const { return IsNearView(o->col, o->row); }
+  void PlaceSprite(OMapObject* object);
+  void PlaceMovers();
+  void UpdateMoverSprites() { PlaceMovers(); }
+
+  // The step (omap_step.cpp).
+  void Commit();
+  bool IsStepFree(OMapObject* mover, int colStep, int rowStep);
+  void AddMover(OMapObject* object);
+  bool Overlaps(const OMapObject* a, const OMapObject* b) const;
+
+  OEngine* screen = nullptr;  // not owned
+  int viewY = 0;              // screen position of the drawn area
+  int viewX = 0;
+  int width = 0;  // cells
+  int height = 0;
+  int viewCols = 0;  // the drawn area is viewCols + 2 by viewRows + 2 cells
+  int viewRows = 0;
+  int page = 0;
+  int viewCol = 0;  // first drawn cell
+  int viewRow = 0;
+  int cellWidth = 0;  // pixels
+  int cellHeight = 0;
+  std::vector<OMapObject*> grid;   // row-major, null = empty cell
+  std::vector<OMapObject*> tiles;  // background of each drawn cell position
+  std::vector<OMapObject*> movers;
+  std::vector<OMapObject*> pendingRemovals;  // may hold an object more than once
+  std::vector<OMapObject*> pendingAdditions;
+
+ private:
+  // A cell as the step's decisions see it: off the map it reads as a wall.
+  OMapObject* DecisionCell(int c, int r);
+  OMapObject** CellSlot(int c, int r);  // null off the map
+  void MoverStep(size_t index, int ms);
+
+  OMapObject outside_;  // the wall beyond the map's edge; never on the map
+};

@@ -1,0 +1,5 @@
+#include "game/omapobject.h"
+
+#include "game/mapsprite.h"
+
+OMapObject::~OMapObject() { mapsprite::Delete(sprite); }

@@ -1,0 +1,78 @@
+// The objects of a cell map: one element each, with its cell, its box for the
+// overlap tests, its current and pending move and a timer. The subclasses add
+// the data of tanks, gun turrets, missiles, breakable walls and explosion
+// cells; the battle gives that data its meaning.
+#pragma once
+
+#include <cstdint>
+
+class OClip;
+
+class OMapObject {
+ public:
+  // Values are replayed by demos and stored in saved games.
+  enum direction : uint8_t { None = 0, Up = 1, Down = 2, Right = 3, Left = 4 };
+
+  OMapObject() = default;
+  OMapObject(const OMapObject&) = delete;
+  OMapObject& operator=(const OMapObject&) = delete;
+  virtual ~OMapObject();  // deletes the sprite
+
+  OClip* sprite = nullptr;  // owned
+  int code = 0;             // ElementCode
+  int state = 0;
+  int col = -1;
+  int row = -1;
+  int width = -1;   // box for the overlap tests, pixels
+  int height = -1;
+  int dx = 0;       // sprite displacement in the cell, display only
+  int dy = 0;
+  direction dir = None;
+  double speed = 0;   // pixels per step
+  double offset = 0;  // from the cell centre along dir's axis; + is right or down
+  direction nextDir = None;
+  double nextSpeed = 0;
+  double nextOffset = 0;  // written with the pending move, never read
+  int timer = -1;         // milliseconds; -1 = none
+};
+
+// PlayerTank and RobotTank. The parts are movers of their own, owned by the map.
+class Robot : public OMapObject {
+ public:
+  OMapObject* chassis = nullptr;
+  OMapObject* gun = nullptr;
+  OMapObject* machineGun = nullptr;
+  OMapObject* damageLook = nullptr;
+  int hitPoints = 1000;
+  int machineGunReload = 0;
+  int gunReload = 0;
+  int steerCooldown = 0;
+};
+
+// GunManCell: the fixed gun turret.
+class GunMan : public OMapObject {
+ public:
+  int hitPoints = 0;
+  int gunCode = 0;  // picks the turret's missile
+};
+
+// Missile1-Missile5.
+class Missile : public OMapObject {
+ public:
+  int owner = 0;       // 0 the player, 1 a robot or a turret
+  int sideOffset = 0;  // sprite distance right of the line of flight, pixels
+};
+
+// BWall1-BWall3: the sprite frame follows hitPoints / maxHitPoints.
+class BWall : public OMapObject {
+ public:
+  int hitPoints = 0;
+  int maxHitPoints = 0;
+};
+
+// Blast: one cell of an explosion.
+class Explosion : public OMapObject {
+ public:
+  int damage = 0;  // dealt to what it overlaps
+  int source = 0;  // code of what caused it; Explosive for a chain
+};
