@@ -1,6 +1,4 @@
 #include "game/omap.h"
-
-#if __has_include("store/oconfig.h")
 #include "store/oconfig.h"
 
 bool OMap::Load(OConfig& config, const std::string& prefix) {
@@ -8,17 +6,10 @@ bool OMap::Load(OConfig& config, const std::string& prefix) {
   viewRow = 0;
   const auto codes = config.GetInts(prefix + ".map", ',');
   const int mapWidth = config.GetInt(prefix + ".width", 0);
-  if (!codes) {
+  if (!codes) {  // a level without its map is refused like any other bad level
     width = 0;
     height = 0;
     return false;
   }
   return LoadCodes(mapWidth, *codes);
 }
-#else
-bool OMap::Load(OConfig&, const std::string&) {
-  width = 0;
-  height = 0;
-  return false;
-}
-#endif
