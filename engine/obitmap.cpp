@@ -20,11 +20,7 @@ inline uint32_t Colour(const uint8_t* p) {
   return v & 0xFFFFFF;
 }
 
-inline void Copy3(uint8_t* d, const uint8_t* s) {
-  d[0] = s[0];
-  d[1] = s[1];
-  d[2] = s[2];
-}
+inline void Copy3(uint8_t* d, const uint8_t* s) { std::memcpy(d, s, 3); }
 
 // s + floor((d - s) * t / 256): the arithmetic shift rounds toward minus infinity.
 inline uint8_t Mix(int s, int d, int t) { return uint8_t(s + (((d - s) * t) >> 8)); }
@@ -63,9 +59,12 @@ void EachUnkeyed(const Span& s, int key, PixelOp op) {
     return;
   }
   const uint32_t k = uint32_t(key);
-  EachPixel(s, [&](uint8_t* d, const uint8_t* p) {
-    if (Colour(p) != k) op(d, p);
-  });
+  uint8_t* d = s.dst;
+  const uint8_t* p = s.src;
+  for (int r = 0; r < s.rows; ++r, d -= s.dstStride, p -= s.srcStride) {
+    for (int c = 0; c < s.cols; ++c)
+      if (Colour(p + c * 3) != k) op(d + c * 3, p + c * 3);
+  }
 }
 
 }  // namespace

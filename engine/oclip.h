@@ -1,0 +1,107 @@
+// Animated sprites: a list of frame pictures, or a list of child clips used
+// as states, each frame carrying an action that drives the animation when
+// its time is up. A screen moves clips along their waypoints, ticks them and
+// draws their layers.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "engine/obitmap.h"
+
+// One waypoint; the tags are handed back to the path callbacks.
+struct PointSpeed {
+  double x = 0, y = 0;
+  int tagA = 0, tagB = 0;
+  double speed = 0;
+};
+
+// A rectangle as position and size.
+struct OClipRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const OClipRect&) const = default;
+};
+
+// Frame action codes, stored in a frame picture's `action`.
+enum FrameAction {
+  FrameNext = 0,       // next frame, wrapping (not while stopped, only with 2+ frames)
+  FrameStop = 1,       // set stopped
+  FrameDie = 2,        // the owner's lifetime becomes 0
+  FrameGoTo = 3,       // frame a of state b (not while stopped)
+  FrameGoToStop = 4,   // frame a of state b, then stop
+  FrameEvent = 5,      // the owner's OnFrameEvent (a, b), then as FrameNext
+};
+
+class OClip {
+ public:
+  // `shared`: the section the clip's pictures are placed in; the clip holds
+  // a reference to it (see DibSection).
+  explicit OClip(DibSection* shared = nullptr);
+  OClip(const OClip& source);  // frames share the source's pixels
+  OClip& operator=(const OClip&) = delete;
+
+  // Virtual slots in this order.
+  virtual ~OClip();
+  // The sprite-file reader: true when the whole file was read. Defined with
+  // the sprite file format in engine/clipfile.cpp.
+  virtual bool LoadFile(const char* path);
+  virtual void CopyFrom(const OClip* source);
+  virtual void OnPathPoint(PointSpeed point);
+  virtual void OnPathEnd(PointSpeed point);
+  virtual void OnFrameEvent(int a, int b);
+  virtual void OnDeath();
+  virtual void Tick(int elapsedMs);
+  virtual void OnFrameChanged();
+
+  // Every field but the lists, the path, the section and the parent link
+  // back to its default; layers gets its one empty entry again.
+  void Reset();
+  // Deletes every state and frame and empties states, frames and layers.
+  void Clear();
+  // A new state (a clip with frames is cleared and reset first).
+  OClip* AddState();
+  // Takes ownership of the picture as the next frame (a clip with states is
+  // cleared and reset first); null adds nothing.
+  OClip* AddFrame(OBitmap* picture);
+  // A negative or too large frame means the last; a state index of -1 or
+  // out of range means state 0.
+  void SetFrameAction(int action, int a, int b, int frame = -1, int state = -1);
+  void SetFrame(int frame, int state = -1);
+  void SetFrameDelay(int ms, int state = -1);
+  void SetColourKey(int key);
+  void SetTranslucency(int value);
+  void AddPathPoint(double x, double y, int tagA, int tagB, double speed, bool clearFirst);
+  // Takes a reference to the section and drops the old one.
+  void SetSharedDib(DibSection* section);
+
+  int width = 0, height = 0;  // largest frame ever added; only grows
+  double x = 0, y = 0, depth = 0;  // a larger depth is drawn first
+  double velocityX = 0, velocityY = 0, velocityDepth = 0;
+  int translucency = -1;  // last value given to all frames
+  int currentFrame = 0, frameCount = 0, currentState = 0, stateCount = 0;
+  bool visible = true;
+  bool stopped = false;
+  bool moving = true;
+  std::vector<std::unique_ptr<OBitmap>> frames;
+  std::vector<std::unique_ptr<OClip>> states;
+  OClip* parent = nullptr;
+  std::vector<OBitmap*> layers;  // what the screen draws; entry 0 is the current frame
+  int lifetime = -1;             // ms; -1 for ever, 0 dead
+  int frameDelay = 100;          // ms each frame is shown
+
+  // What the screen last drew, kept by the screen engine.
+  OClipRect drawnRect;
+  bool drawnVisible = false;
+  int drawnTranslucency = 0;
+  int drawnFrame = 0;
+
+  int frameTime = 0;  // ms gathered toward frameDelay
+  std::deque<PointSpeed> path;
+  DibSection* sharedDib = nullptr;
+
+ private:
+  void SetLayer(OBitmap* picture);
+  void RunAction(int action, int a, int b);
+  void NextFrame();
+};
