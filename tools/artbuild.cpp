@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 
+#include "tools/artjpeg.h"
 #include "tools/svgraster.h"
 
 namespace fs = std::filesystem;
@@ -63,8 +64,13 @@ bool RenderManifest(const ArtManifest& m, const std::string& artDir, ClpFile& ou
     ClpImage ci;
     ci.width = bgr.width;
     ci.height = bgr.height;
-    ci.kind = 0;
-    ci.data = std::move(bgr.bgr);
+    ci.kind = img.jpeg ? 10 : 0;
+    if (!img.jpeg) {
+      ci.data = std::move(bgr.bgr);
+    } else if (!EncodeJpeg(bgr.bgr, bgr.width, bgr.height, img.quality, ci.data, why)) {
+      error = img.source + ": " + why;
+      return false;
+    }
     out.images.push_back(std::move(ci));
   }
   for (const auto& state : m.states) {

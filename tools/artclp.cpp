@@ -4,6 +4,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/crypt.h"
+#include "engine/cryptkeys.h"
+
 namespace art {
 namespace {
 
@@ -37,14 +40,25 @@ bool WriteClpFile(const ClpFile& clp, const std::string& path, std::string& erro
   Put32(out, 0);
   Put32(out, 0);
   for (const ClpImage& img : clp.images) {
-    if (img.kind != 0 || img.data.size() != static_cast<std::size_t>(img.width) * img.height * 3) {
-      error = "only raw pictures of the right size can be written";
-      return false;
-    }
     Put32(out, img.width);
     Put32(out, img.height);
     Put32(out, img.kind);
-    out.append(reinterpret_cast<const char*>(img.data.data()), img.data.size());
+    if (img.kind == 10) {
+      std::vector<std::uint8_t> body =
+          EncipherBody(img.data.data(), img.data.size(), CryptKey(CryptKind::ClipImage));
+      if (img.data.empty() || body.empty()) {
+        error = "cannot encipher a JPEG picture";
+        return false;
+      }
+      Put32(out, static_cast<std::int64_t>(img.data.size()));
+      Put32(out, static_cast<std::int64_t>(body.size()));
+      out.append(reinterpret_cast<const char*>(body.data()), body.size());
+    } else if (img.kind == 0 && img.data.size() == static_cast<std::size_t>(img.width) * img.height * 3) {
+      out.append(reinterpret_cast<const char*>(img.data.data()), img.data.size());
+    } else {
+      error = "only raw pictures of the right size and JPEG pictures can be written";
+      return false;
+    }
   }
   for (const auto& seq : clp.sequences) {
     Put32(out, static_cast<std::int64_t>(seq.size()));
@@ -93,8 +107,22 @@ bool ReadClpFile(const std::string& path, ClpFile& clp, std::string& error) {
       return false;
     }
     std::size_t n = static_cast<std::size_t>(img.width) * img.height * 3;
-    if (img.kind == 10 || img.kind == 26) {
-      error = path + ": JPEG pictures are read by the game's reader only";
+    if (img.kind == 10) {
+      std::int32_t plain = 0, stored = 0;
+      if (!r.Get32(plain) || !r.Get32(stored) || plain < 0 || stored < 0 ||
+          s.size() - r.pos < static_cast<std::size_t>(stored) ||
+          !DecipherBody(s.data() + r.pos, static_cast<std::size_t>(stored), img.data,
+                        CryptKey(CryptKind::ClipImage)) ||
+          img.data.size() != static_cast<std::size_t>(plain)) {
+        error = path + ": bad JPEG picture";
+        return false;
+      }
+      r.pos += static_cast<std::size_t>(stored);
+      clp.images.push_back(std::move(img));
+      continue;
+    }
+    if (img.kind == 26) {
+      error = path + ": JPEG pictures with alpha are not read here";
       return false;
     }
     if (s.size() - r.pos < n) {

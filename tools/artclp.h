@@ -1,5 +1,6 @@
-// A sprite file in memory, with the raw writer and reader the art tools use
-// until the shared writer and the game's reader are in.
+// A sprite file in memory, with the writer and reader the art tools use
+// until the shared writer and the game's reader are in. JPEG pictures are
+// held plain here and enciphered with the clip-image key in the file.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@ namespace art {
 struct ClpImage {
   int width = 0, height = 0;
   int kind = 0;                    // 0 raw 24-bit, 10 enciphered JPEG
-  std::vector<std::uint8_t> data;  // raw: BGR rows top first; kind 10: the JPEG file
+  std::vector<std::uint8_t> data;  // raw: BGR rows top first; kind 10: the plain JPEG file
 };
 
 struct ClpFrame {

@@ -32,10 +32,11 @@ int tools::ArtBuild(int argc, char** argv) {
 }
 
 int tools::ContactSheet(int argc, char** argv) {
-  if (argc != 3) return Usage("contact-sheet DIR OUT.png");
+  const bool full = argc == 4 && std::string(argv[3]) == "--full";
+  if (argc != 3 && !full) return Usage("contact-sheet DIR OUT.png [--full]");
   std::vector<std::string> written;
   std::string error;
-  if (!DrawContactSheets(argv[1], argv[2], written, error)) {
+  if (!DrawContactSheets(argv[1], argv[2], full, written, error)) {
     std::fprintf(stderr, "datatool: %s\n", error.c_str());
     return 1;
   }

@@ -17,6 +17,7 @@ int Decrypt(int argc, char** argv);
 // from art manifests.
 int ArtBuild(int argc, char** argv);
 
-// contact-sheet DIR OUT.png: every frame of every sprite file, for review.
+// contact-sheet DIR OUT.png [--full]: every frame of every sprite file, for
+// review (--full: at 1:1).
 int ContactSheet(int argc, char** argv);
 }  // namespace tools

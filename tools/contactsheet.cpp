@@ -9,14 +9,14 @@
 #include <memory>
 
 #include "tools/artclp.h"
+#include "tools/artjpeg.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSheetWidth = 1600;
-constexpr int kSheetHeight = 1200;
-constexpr int kCellMax = 300;   // frames larger than this are scaled down
+constexpr int kSheetWidth = 1640;
+constexpr int kSheetHeight = 1240;
 constexpr int kLabel = 14;      // label line height
 constexpr int kPad = 8;
 
@@ -153,8 +153,10 @@ bool NaturalLess(const fs::path& pa, const fs::path& pb) {
 
 }  // namespace
 
-bool DrawContactSheets(const std::string& dir, const std::string& outPng,
+bool DrawContactSheets(const std::string& dir, const std::string& outPng, bool fullSize,
                        std::vector<std::string>& written, std::string& error) {
+  // Frames larger than this are scaled down.
+  const int kCellMax = fullSize ? 800 : 300;
   std::vector<fs::path> files;
   std::error_code ec;
   for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
@@ -172,15 +174,24 @@ bool DrawContactSheets(const std::string& dir, const std::string& outPng,
     for (std::size_t s = 0; s < clp.sequences.size(); ++s) {
       for (std::size_t f = 0; f < clp.sequences[s].size(); ++f) {
         const art::ClpFrame& fr = clp.sequences[s][f];
-        const art::ClpImage& img = clp.images[static_cast<std::size_t>(fr.image)];
+        art::ClpImage img = clp.images[static_cast<std::size_t>(fr.image)];
+        const bool jpeg = img.kind == 10;
+        if (jpeg) {
+          std::vector<std::uint8_t> bgr;
+          if (!art::DecodeJpeg(img.data, img.width, img.height, bgr, error)) {
+            error = file.string() + ": " + error;
+            return false;
+          }
+          img.data = std::move(bgr);
+        }
         double scale = 1.0;
         if (img.width > kCellMax || img.height > kCellMax)
           scale = std::min(double(kCellMax) / img.width, double(kCellMax) / img.height);
-        else if (img.width <= 24 && img.height <= 24)
+        else if (!fullSize && img.width <= 24 && img.height <= 24)
           scale = 2.0;
         char info[96];
-        std::snprintf(info, sizeof info, "s%zu f%zu %dx%d a%d(%d,%d)", s, f, img.width, img.height,
-                      fr.action, fr.a, fr.b);
+        std::snprintf(info, sizeof info, "s%zu f%zu %dx%d a%d(%d,%d)%s", s, f, img.width, img.height,
+                      fr.action, fr.a, fr.b, jpeg ? " jpeg" : "");
         const int w = std::max({static_cast<int>(img.width * scale), 120});
         const int h = static_cast<int>(img.height * scale) + 2 * kLabel;
         int x = 0, y = 0;

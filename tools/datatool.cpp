@@ -37,7 +37,7 @@ const Command kCommands[] = {
     {"encrypt", tools::Encrypt, "encrypt (--kind K | --key-text TEXT) IN OUT"},
     {"decrypt", tools::Decrypt, "decrypt (--kind K | --key-text TEXT) IN OUT"},
     {"art-build", tools::ArtBuild, "art-build MANIFEST|ART_DIR OUT"},
-    {"contact-sheet", tools::ContactSheet, "contact-sheet DIR OUT.png"},
+    {"contact-sheet", tools::ContactSheet, "contact-sheet DIR OUT.png [--full]"},
 };
 
 }  // namespace
