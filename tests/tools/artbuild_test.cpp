@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tools/artclp.h"
+#include "tools/artjpeg.h"
 #include "tools/svgraster.h"
 
 namespace {
@@ -141,6 +144,49 @@ frame -
   EXPECT_EQ(clp.images[0].data[6 + 0], 255);
   EXPECT_EQ(clp.images[0].data[6 + 1], 0);
   EXPECT_EQ(clp.images[0].data[6 + 2], 255);
+}
+
+TEST_F(ArtBuild, JpegPicturesAreEncipheredAndDecodeCloseToTheirSource) {
+  Write("svg/flat.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="16">
+    <rect width="16" height="16" fill="#204080"/><rect x="16" width="16" height="16" fill="#e5c60f"/></svg>)");
+  Write("clp/bg.art", "source svg/flat.svg\njpeg 95\nframe -\n");
+  std::string error;
+  ASSERT_TRUE(BuildArt((dir_ / "art").string(), (dir_ / "out").string(), error)) << error;
+  const fs::path file = dir_ / "out" / "clp" / "bg.clp";
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto word = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= std::uint32_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
+    return v;
+  };
+  ASSERT_GE(bytes.size(), 48u);
+  EXPECT_EQ(word(28), 32u);  // width, height, kind 10
+  EXPECT_EQ(word(32), 16u);
+  EXPECT_EQ(word(36), 10u);
+  const std::uint32_t plain = word(40), stored = word(44);
+  EXPECT_EQ(stored, (plain / 8 + 1) * 8);  // the body of an enciphered file, no trailer
+  // Not stored in the clear: no JPEG start-of-image marker at the body's start.
+  EXPECT_FALSE(static_cast<unsigned char>(bytes[48]) == 0xFF && static_cast<unsigned char>(bytes[49]) == 0xD8);
+  EXPECT_EQ(bytes.size(), 48u + stored + 4 + 28);  // one sequence of one frame
+
+  art::ClpFile clp;
+  ASSERT_TRUE(art::ReadClpFile(file.string(), clp, error)) << error;
+  ASSERT_EQ(clp.images.size(), 1u);
+  ASSERT_EQ(clp.images[0].kind, 10);
+  ASSERT_EQ(clp.images[0].data.size(), plain);
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> bgr;
+  ASSERT_TRUE(art::DecodeJpeg(clp.images[0].data, w, h, bgr, error)) << error;
+  ASSERT_EQ(w, 32);
+  ASSERT_EQ(h, 16);
+  auto near = [&](int x, int y, int r, int g, int b) {
+    const std::uint8_t* p = &bgr[(static_cast<std::size_t>(y) * w + x) * 3];
+    return std::abs(p[2] - r) <= 6 && std::abs(p[1] - g) <= 6 && std::abs(p[0] - b) <= 6;
+  };
+  EXPECT_TRUE(near(4, 8, 0x20, 0x40, 0x80));
+  EXPECT_TRUE(near(27, 8, 0xE5, 0xC6, 0x0F));
+  EXPECT_EQ(clp.sequences[0][0].key, -2);  // nothing transparent
 }
 
 TEST_F(ArtBuild, FaultsNameTheManifest) {
