@@ -8,6 +8,15 @@
 
 OMap::OMap() { outside_.code = Wall; }
 
+void OMap::SetView(OEngine* onScreen, int x, int y, const MapViewSize& size) {
+  screen = onScreen;
+  viewX = x;
+  viewY = y;
+  viewCols = size.cols;
+  viewRows = size.rows;
+  cellWidth = cellHeight = size.cell;
+}
+
 OMap::~OMap() {
   Clear();
   for (OMapObject* o : pendingAdditions) DeleteObject(o);

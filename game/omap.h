@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "game/mapelements.h"
 #include "game/omapobject.h"
 
 class OConfig;
@@ -49,6 +50,9 @@ class OMap {
   virtual void OnDirectionChanged(OMapObject* mover) = 0;
   virtual void OnBlocked(OMapObject* mover) = 0;
   virtual void TickObject(OMapObject* object, int ms) = 0;
+
+  // The fields' constructors: the screen, the drawn area's origin and its size.
+  void SetView(OEngine* onScreen, int x, int y, const MapViewSize& size);
 
   // Loading and clearing.
   bool LoadCodes(int mapWidth, std::span<const int> codes);  // Load after reading the keys
