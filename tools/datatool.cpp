@@ -6,6 +6,7 @@
 
 #include "tools/artbuild.h"
 #include "tools/commands.h"
+#include "tools/sounddata.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ int BuildData(int argc, char** argv) {
     return 1;
   }
   std::string error;
-  if (!BuildArt(std::string(argv[1]) + "/art", argv[2], error)) {
+  if (!BuildArt(std::string(argv[1]) + "/art", argv[2], error) || !tools::BuildSounds(argv[1], argv[2], error) ||
+      !tools::BuildMusic(argv[1], argv[2], error)) {
     std::fprintf(stderr, "datatool: %s\n", error.c_str());
     return 1;
   }
@@ -38,6 +40,10 @@ const Command kCommands[] = {
     {"decrypt", tools::Decrypt, "decrypt (--kind K | --key-text TEXT) IN OUT"},
     {"art-build", tools::ArtBuild, "art-build MANIFEST|ART_DIR OUT"},
     {"contact-sheet", tools::ContactSheet, "contact-sheet DIR OUT.png [--full]"},
+    {"wav-build", tools::WavBuildCommand, "wav-build RECIPE OUT.wav"},
+    {"wav-check", tools::WavCheckCommand, "wav-check FILE..."},
+    {"midi-build", tools::MidiBuildCommand, "midi-build SONG OUT.mid"},
+    {"midi-check", tools::MidiCheckCommand, "midi-check FILE..."},
 };
 
 }  // namespace

@@ -1,0 +1,237 @@
+#include "tools/sounddata.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <vector>
+
+#include "tools/midicheck.h"
+#include "tools/songnotation.h"
+#include "tools/wavfile.h"
+#include "tools/wavsynth.h"
+
+namespace fs = std::filesystem;
+
+namespace tools {
+namespace {
+
+constexpr double kMinSongSeconds = 90, kMaxSongSeconds = 180;
+constexpr double kMaxTrailingSeconds = 0.25;
+
+// Longest each effect may be: interface sounds stay short, and a machine
+// gun sound must end before the next shot.
+double MaxSeconds(int id) {
+  switch (id) {
+    case 0: return 0.12;          // click
+    case 3: return 0.06;          // hover tick
+    case 5: return 0.5;           // never played
+    case 8: case 9: case 10: return 0.06;  // machine gun
+    case 12: case 13: return 0.5; // dialog slides
+    default: return 3.0;
+  }
+}
+
+int Usage(const char* usage) {
+  std::fprintf(stderr, "usage: datatool %s\n", usage);
+  return 2;
+}
+
+bool ReadFile(const fs::path& path, std::vector<uint8_t>& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool ReadText(const fs::path& path, std::string& text) {
+  std::vector<uint8_t> bytes;
+  if (!ReadFile(path, bytes)) return false;
+  text.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+bool WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
+}
+
+bool MakeDir(const fs::path& dir, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) error = "cannot create " + dir.string();
+  return !ec;
+}
+
+// Sorted, so builds and messages do not depend on the directory order.
+std::vector<fs::path> FilesWithExtension(const fs::path& dir, const std::string& ext) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec))
+    if (entry.is_regular_file() && entry.path().extension() == ext) out.push_back(entry.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool BuildWav(const fs::path& recipePath, const fs::path& outPath, std::string& error) {
+  std::string text;
+  if (!ReadText(recipePath, text)) return error = "cannot read " + recipePath.string(), false;
+  Recipe recipe;
+  if (!ParseRecipe(text, recipe, error)) return error = recipePath.string() + ": " + error, false;
+  if (!WriteFile(outPath, WriteWav(Synthesize(recipe)))) return error = "cannot write " + outPath.string(), false;
+  return true;
+}
+
+bool BuildMid(const fs::path& songPath, const fs::path& outPath, std::string& error) {
+  std::string text;
+  if (!ReadText(songPath, text)) return error = "cannot read " + songPath.string(), false;
+  std::vector<uint8_t> midi;
+  if (!SongToMidi(text, midi, error)) return error = songPath.string() + ": " + error, false;
+  if (!WriteFile(outPath, midi)) return error = "cannot write " + outPath.string(), false;
+  return true;
+}
+
+bool CheckWavFile(const fs::path& path, WavInfo& info, std::string& error) {
+  std::vector<uint8_t> bytes;
+  if (!ReadFile(path, bytes)) return error = "cannot read " + path.string(), false;
+  if (!CheckWav(bytes, info, error)) return error = path.string() + ": " + error, false;
+  return true;
+}
+
+bool CheckMidFile(const fs::path& path, MidiInfo& info, std::string& error) {
+  std::vector<uint8_t> bytes;
+  if (!ReadFile(path, bytes)) return error = "cannot read " + path.string(), false;
+  if (!CheckMidi(bytes, info, error)) return error = path.string() + ": " + error, false;
+  return true;
+}
+
+}  // namespace
+
+bool BuildSounds(const std::string& srcDir, const std::string& outDir, std::string& error) {
+  std::map<int, fs::path> recipes;
+  for (const fs::path& p : FilesWithExtension(fs::path(srcDir) / "sounds", ".sfx")) {
+    const std::string stem = p.stem().string();
+    int id = -1;
+    if (std::sscanf(stem.c_str(), "%d", &id) != 1 || id < 0 || id >= kSoundCount)
+      return error = p.string() + ": name does not start with an id 0-13", false;
+    if (!recipes.emplace(id, p).second) return error = "two recipes for sound " + std::to_string(id), false;
+  }
+  const fs::path wavDir = fs::path(outDir) / "wav";
+  if (!MakeDir(wavDir, error)) return false;
+  for (int id = 0; id < kSoundCount; ++id) {
+    auto it = recipes.find(id);
+    if (it == recipes.end()) return error = "no recipe for sound " + std::to_string(id), false;
+    if (!BuildWav(it->second, wavDir / ("i" + std::to_string(id) + ".wav"), error)) return false;
+  }
+  return true;
+}
+
+bool BuildMusic(const std::string& srcDir, const std::string& outDir, std::string& error) {
+  const std::vector<fs::path> songs = FilesWithExtension(fs::path(srcDir) / "music", ".song");
+  if (songs.empty()) return error = "no songs in " + (fs::path(srcDir) / "music").string(), false;
+  const fs::path midDir = fs::path(outDir) / "music";
+  if (!MakeDir(midDir, error)) return false;
+  for (const fs::path& p : songs)
+    if (!BuildMid(p, midDir / (p.stem().string() + ".mid"), error)) return false;
+  return true;
+}
+
+bool CheckSounds(const std::string& dir, std::string& error) {
+  for (int id = 0; id < kSoundCount; ++id) {
+    const fs::path path = fs::path(dir) / "wav" / ("i" + std::to_string(id) + ".wav");
+    WavInfo info;
+    if (!CheckWavFile(path, info, error)) return false;
+    const double seconds = double(info.samples) / kWavRate;
+    if (seconds > MaxSeconds(id) + 1e-9) {
+      char buf[96];
+      std::snprintf(buf, sizeof buf, ": %.3f s long, at most %.3f s", seconds, MaxSeconds(id));
+      return error = path.string() + buf, false;
+    }
+    if (id != 5 && info.peak == 0) return error = path.string() + ": silent", false;
+  }
+  return true;
+}
+
+bool CheckMusic(const std::string& dir, std::string& error) {
+  const std::vector<fs::path> files = FilesWithExtension(fs::path(dir) / "music", ".mid");
+  if (files.empty()) return error = "no .mid files in " + (fs::path(dir) / "music").string(), false;
+  for (const fs::path& p : files) {
+    MidiInfo info;
+    if (!CheckMidFile(p, info, error)) return false;
+    char buf[128];
+    if (info.seconds < kMinSongSeconds || info.seconds > kMaxSongSeconds) {
+      std::snprintf(buf, sizeof buf, ": %.1f s long, not %.0f-%.0f s", info.seconds, kMinSongSeconds,
+                    kMaxSongSeconds);
+      return error = p.string() + buf, false;
+    }
+    if (info.trailingSeconds > kMaxTrailingSeconds) {
+      std::snprintf(buf, sizeof buf, ": %.2f s of silence at the end", info.trailingSeconds);
+      return error = p.string() + buf, false;
+    }
+  }
+  return true;
+}
+
+int WavBuildCommand(int argc, char** argv) {
+  if (argc != 3) return Usage("wav-build RECIPE OUT.wav");
+  std::string error;
+  WavInfo info;
+  if (!BuildWav(argv[1], argv[2], error) || !CheckWavFile(argv[2], info, error)) {
+    std::fprintf(stderr, "datatool: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s: %.0f ms, peak %.2f dBFS\n", argv[2], 1000.0 * info.samples / kWavRate, info.peakDb);
+  return 0;
+}
+
+int WavCheckCommand(int argc, char** argv) {
+  if (argc < 2) return Usage("wav-check FILE...");
+  int rc = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string error;
+    WavInfo info;
+    if (!CheckWavFile(argv[i], info, error)) {
+      std::fprintf(stderr, "datatool: %s\n", error.c_str());
+      rc = 1;
+      continue;
+    }
+    std::printf("%s: %u samples, %.0f ms, peak %.2f dBFS\n", argv[i], info.samples,
+                1000.0 * info.samples / kWavRate, info.peakDb);
+  }
+  return rc;
+}
+
+int MidiBuildCommand(int argc, char** argv) {
+  if (argc != 3) return Usage("midi-build SONG OUT.mid");
+  std::string error;
+  MidiInfo info;
+  if (!BuildMid(argv[1], argv[2], error) || !CheckMidFile(argv[2], info, error)) {
+    std::fprintf(stderr, "datatool: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s: %d tracks, %d notes, %.1f s\n", argv[2], info.tracks, info.notes, info.seconds);
+  return 0;
+}
+
+int MidiCheckCommand(int argc, char** argv) {
+  if (argc < 2) return Usage("midi-check FILE...");
+  int rc = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string error;
+    MidiInfo info;
+    if (!CheckMidFile(argv[i], info, error)) {
+      std::fprintf(stderr, "datatool: %s\n", error.c_str());
+      rc = 1;
+      continue;
+    }
+    std::printf("%s: format %d, %d tracks, %d ticks a quarter, %d notes, %.1f s (%.2f s after the last note)\n",
+                argv[i], info.format, info.tracks, info.division, info.notes, info.seconds,
+                info.trailingSeconds);
+  }
+  return rc;
+}
+
+}  // namespace tools

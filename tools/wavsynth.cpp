@@ -1,0 +1,311 @@
+#include "tools/wavsynth.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "tools/wavfile.h"
+
+namespace tools {
+namespace {
+
+// "#" starts a comment only at the start of a word: "C#4" is a note.
+std::string StripComment(const std::string& line) {
+  for (size_t i = 0; i < line.size(); ++i)
+    if (line[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1]))))
+      return line.substr(0, i);
+  return line;
+}
+
+constexpr double kPi = 3.14159265358979323846;
+
+// One voice as written, before its "notes" line (if any) repeats it.
+struct Draft {
+  Voice voice;
+  bool freqGiven = false;
+  double step = 0;
+  std::vector<std::string> notes;
+  int line = 0;
+};
+
+bool ParseNumber(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return end == s.c_str() + s.size() && std::isfinite(out);
+}
+
+// A frequency in Hz or a note name.
+bool ParseFreq(const std::string& s, double& out) {
+  if (ParseNumber(s, out)) return out > 0;
+  out = NoteFrequency(s);
+  return out > 0;
+}
+
+bool CloseDraft(Draft& d, Recipe& r, std::string& error) {
+  Voice v = d.voice;
+  if (v.wave == Wave::Noise && !d.freqGiven) v.freq0 = v.freq1 = kWavRate;
+  if (v.dur <= 0 || v.start < 0) {
+    error = "line " + std::to_string(d.line) + ": voice needs dur > 0 and start >= 0";
+    return false;
+  }
+  if (d.notes.empty()) {
+    r.voices.push_back(v);
+    return true;
+  }
+  const double ratio = v.freq1 / v.freq0;
+  for (size_t i = 0; i < d.notes.size(); ++i) {
+    if (d.notes[i] == "-") continue;
+    Voice n = v;
+    n.start = v.start + d.step * static_cast<double>(i);
+    n.freq0 = NoteFrequency(d.notes[i]);
+    n.freq1 = n.freq0 * ratio;
+    n.seed = v.seed + static_cast<uint32_t>(i);
+    r.voices.push_back(n);
+  }
+  return true;
+}
+
+// Topology-preserving state-variable filter.
+struct Svf {
+  double ic1 = 0, ic2 = 0;
+  // Returns {low, high}.
+  std::pair<double, double> Run(double x, double cutoff, double q) {
+    const double fc = std::clamp(cutoff, 10.0, 0.45 * kWavRate);
+    const double g = std::tan(kPi * fc / kWavRate);
+    const double k = 1.0 / std::max(q, 0.1);
+    const double a1 = 1.0 / (1.0 + g * (g + k)), a2 = g * a1, a3 = g * a2;
+    const double v3 = x - ic2;
+    const double v1 = a1 * ic1 + a2 * v3;
+    const double v2 = ic2 + a2 * ic1 + a3 * v3;
+    ic1 = 2 * v1 - ic1;
+    ic2 = 2 * v2 - ic2;
+    return {v2, x - k * v1 - v2};
+  }
+};
+
+// Band-limited step correction for the square and saw edges.
+double PolyBlep(double t, double dt) {
+  if (dt <= 0) return 0;
+  if (t < dt) {
+    t /= dt;
+    return t + t - t * t - 1.0;
+  }
+  if (t > 1.0 - dt) {
+    t = (t - 1.0) / dt;
+    return t * t + t + t + 1.0;
+  }
+  return 0;
+}
+
+double Envelope(const Voice& v, double t) {
+  double e = 1.0;
+  if (v.attack > 0 && t < v.attack) {
+    e = t / v.attack;
+  } else if (v.decay > 0 && t < v.attack + v.decay) {
+    const double x = 1.0 - (t - v.attack) / v.decay;
+    e = v.sustain + (1.0 - v.sustain) * x * x;
+  } else {
+    e = v.sustain;
+  }
+  const double rel = std::min(v.release, v.dur);
+  if (rel > 0 && t > v.dur - rel) {
+    const double x = std::max(0.0, (v.dur - t) / rel);
+    e *= x * x;
+  }
+  return e;
+}
+
+void Render(const Voice& v, std::vector<double>& mix) {
+  const size_t first = static_cast<size_t>(std::lround(v.start * kWavRate));
+  const size_t count = static_cast<size_t>(std::lround(v.dur * kWavRate));
+  double phase = 0, held = 0;
+  uint32_t rng = v.seed * 2654435761u + 1;
+  auto random = [&rng] {
+    rng = rng * 1664525u + 1013904223u;
+    return static_cast<double>(rng >> 8) / 8388608.0 - 1.0;
+  };
+  Svf low, high;
+  const double drive = v.drive > 0 ? std::tanh(v.drive) : 1.0;
+  for (size_t i = 0; i < count && first + i < mix.size(); ++i) {
+    const double t = static_cast<double>(i) / kWavRate;
+    const double x = t / v.dur;
+    double f = v.freq0 * std::pow(v.freq1 / v.freq0, x);
+    if (v.vibDepth > 0) f *= 1.0 + v.vibDepth * std::sin(2 * kPi * v.vibRate * t);
+    const double dt = std::min(f / kWavRate, 1.0);
+    double s = 0;
+    switch (v.wave) {
+      case Wave::Sine: s = std::sin(2 * kPi * phase); break;
+      case Wave::Square: {
+        s = phase < v.duty ? 1.0 : -1.0;
+        s += PolyBlep(phase, dt);
+        s -= PolyBlep(std::fmod(phase + 1.0 - v.duty, 1.0), dt);
+        s -= 2.0 * v.duty - 1.0;  // a narrow pulse would sit off centre
+        break;
+      }
+      case Wave::Saw: s = 2.0 * phase - 1.0 - PolyBlep(phase, dt); break;
+      case Wave::Triangle: s = 1.0 - 4.0 * std::fabs(phase - 0.5); break;
+      case Wave::Noise:
+        if (i == 0 || phase + dt >= 1.0) held = random();
+        s = held;
+        break;
+    }
+    phase += dt;
+    if (phase >= 1.0) phase -= 1.0;
+    if (v.lowpass0 > 0) {
+      const double fc = v.lowpass0 * std::pow(v.lowpass1 / v.lowpass0, x);
+      s = low.Run(s, fc, v.resonance).first;
+    }
+    if (v.highpass > 0) s = high.Run(s, v.highpass, 0.7).second;
+    if (v.drive > 0) s = std::tanh(v.drive * s) / drive;
+    mix[first + i] += s * v.level * Envelope(v, t);
+  }
+}
+
+}  // namespace
+
+double NoteFrequency(const std::string& name) {
+  static const int kSteps[7] = {9, 11, 0, 2, 4, 5, 7};  // A..G from C
+  if (name.size() < 2 || name[0] < 'A' || name[0] > 'G') return 0;
+  int semi = kSteps[name[0] - 'A'];
+  size_t at = 1;
+  if (name[at] == '#') semi++, at++;
+  else if (name[at] == 'b') semi--, at++;
+  if (at + 1 != name.size() || name[at] < '0' || name[at] > '9') return 0;
+  const int midi = 12 * (name[at] - '0' + 1) + semi;
+  return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
+
+bool ParseRecipe(const std::string& text, Recipe& recipe, std::string& error) {
+  recipe = Recipe{};
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  bool inVoice = false;
+  Draft draft;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    raw = StripComment(raw);
+    std::istringstream words(raw);
+    std::vector<std::string> w;
+    for (std::string s; words >> s;) w.push_back(s);
+    if (w.empty()) continue;
+    const std::string& key = w[0];
+    std::vector<double> num;
+    bool numeric = true;
+    for (size_t i = 1; i < w.size(); ++i) {
+      double d = 0;
+      numeric = numeric && ParseNumber(w[i], d);
+      num.push_back(d);
+    }
+    auto bad = [&](const char* why) {
+      error = "line " + std::to_string(lineNo) + ": " + key + ": " + why;
+      return false;
+    };
+    auto want = [&](size_t lo, size_t hi) { return numeric && num.size() >= lo && num.size() <= hi; };
+    Voice& v = draft.voice;
+    if (key == "voice") {
+      if (w.size() != 1) return bad("takes nothing");
+      if (inVoice && !CloseDraft(draft, recipe, error)) return false;
+      draft = Draft{};
+      draft.line = lineNo;
+      draft.voice.seed = static_cast<uint32_t>(recipe.voices.size() + 1);
+      inVoice = true;
+    } else if (key == "length" || key == "peak" || key == "fade" || key == "echo") {
+      if (key == "length") {
+        if (!want(1, 1) || num[0] <= 0 || num[0] > 10) return bad("wants seconds (0-10]");
+        recipe.length = num[0];
+      } else if (key == "peak") {
+        if (!want(1, 1) || num[0] > 0) return bad("wants dBFS <= 0");
+        recipe.peakDb = num[0];
+      } else if (key == "fade") {
+        if (!want(2, 2) || num[0] < 0 || num[1] < 0) return bad("wants two durations");
+        recipe.fadeIn = num[0], recipe.fadeOut = num[1];
+      } else {
+        if (!want(2, 2) || num[0] <= 0 || num[1] < 0 || num[1] >= 1) return bad("wants time, feedback < 1");
+        recipe.echoTime = num[0], recipe.echoFeedback = num[1];
+      }
+    } else if (!inVoice) {
+      return bad("unknown setting, or needs a voice line first");
+    } else if (key == "wave") {
+      static const char* kNames[] = {"sine", "square", "saw", "triangle", "noise"};
+      const auto* it = std::find_if(std::begin(kNames), std::end(kNames),
+                                    [&](const char* n) { return w.size() > 1 && w[1] == n; });
+      if (it == std::end(kNames) || w.size() > 3) return bad("sine, square [duty], saw, triangle or noise");
+      v.wave = static_cast<Wave>(it - std::begin(kNames));
+      if (w.size() == 3) {
+        if (v.wave != Wave::Square || !ParseNumber(w[2], v.duty) || v.duty <= 0 || v.duty >= 1)
+          return bad("only a square takes a duty in (0, 1)");
+      }
+    } else if (key == "freq") {
+      if (w.size() < 2 || w.size() > 3 || !ParseFreq(w[1], v.freq0)) return bad("wants Hz or a note");
+      v.freq1 = v.freq0;
+      if (w.size() == 3 && !ParseFreq(w[2], v.freq1)) return bad("wants Hz or a note");
+      draft.freqGiven = true;
+    } else if (key == "notes") {
+      if (w.size() < 3 || !ParseNumber(w[1], draft.step) || draft.step <= 0) return bad("wants step and notes");
+      for (size_t i = 2; i < w.size(); ++i) {
+        if (w[i] != "-" && NoteFrequency(w[i]) <= 0) return bad("unknown note");
+        draft.notes.push_back(w[i]);
+      }
+    } else if (key == "start" || key == "dur" || key == "level" || key == "drive" || key == "highpass" ||
+               key == "seed") {
+      if (!want(1, 1) || num[0] < 0) return bad("wants one number >= 0");
+      if (key == "start") v.start = num[0];
+      if (key == "dur") v.dur = num[0];
+      if (key == "level") v.level = num[0];
+      if (key == "drive") v.drive = num[0];
+      if (key == "highpass") v.highpass = num[0];
+      if (key == "seed") v.seed = static_cast<uint32_t>(num[0]);
+    } else if (key == "env") {
+      if (!want(4, 4) || *std::min_element(num.begin(), num.end()) < 0 || num[2] > 1)
+        return bad("wants attack decay sustain(0-1) release");
+      v.attack = num[0], v.decay = num[1], v.sustain = num[2], v.release = num[3];
+    } else if (key == "vibrato") {
+      if (!want(2, 2) || num[0] < 0 || num[1] < 0 || num[1] >= 1) return bad("wants rate and depth < 1");
+      v.vibRate = num[0], v.vibDepth = num[1];
+    } else if (key == "lowpass") {
+      if (!want(1, 3) || num[0] <= 0 || (num.size() > 1 && num[1] <= 0)) return bad("wants Hz [end Hz [q]]");
+      v.lowpass0 = v.lowpass1 = num[0];
+      if (num.size() > 1) v.lowpass1 = num[1];
+      if (num.size() > 2) v.resonance = num[2];
+    } else {
+      return bad("unknown setting");
+    }
+  }
+  if (inVoice && !CloseDraft(draft, recipe, error)) return false;
+  if (recipe.voices.empty() && recipe.length <= 0) {
+    error = "a recipe needs a voice or a length";
+    return false;
+  }
+  return true;
+}
+
+std::vector<int16_t> Synthesize(const Recipe& r) {
+  double end = r.length;
+  if (end <= 0)
+    for (const Voice& v : r.voices) end = std::max(end, v.start + v.dur);
+  const size_t n = std::max<size_t>(2, static_cast<size_t>(std::lround(end * kWavRate)));
+  std::vector<double> mix(n, 0.0);
+  for (const Voice& v : r.voices) Render(v, mix);
+  if (r.echoTime > 0) {
+    const size_t d = static_cast<size_t>(std::lround(r.echoTime * kWavRate));
+    for (size_t i = d; i < n; ++i) mix[i] += r.echoFeedback * mix[i - d];
+  }
+  const size_t in = std::min(n / 2, static_cast<size_t>(r.fadeIn * kWavRate));
+  const size_t out = std::min(n / 2, static_cast<size_t>(r.fadeOut * kWavRate));
+  for (size_t i = 0; i < in; ++i) mix[i] *= static_cast<double>(i) / in;
+  for (size_t i = 0; i < out; ++i) mix[n - 1 - i] *= static_cast<double>(i) / out;
+  mix[0] = mix[n - 1] = 0;
+  double peak = 0;
+  for (double s : mix) peak = std::max(peak, std::fabs(s));
+  const double scale = peak > 0 ? std::pow(10.0, r.peakDb / 20.0) * 32768.0 / peak : 0.0;
+  std::vector<int16_t> pcm(n);
+  for (size_t i = 0; i < n; ++i)
+    pcm[i] = static_cast<int16_t>(std::clamp(std::lround(mix[i] * scale), -32767L, 32767L));
+  return pcm;
+}
+
+}  // namespace tools
