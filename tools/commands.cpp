@@ -8,3 +8,18 @@ int tools::Usage(const char* usage) {
   std::fprintf(stderr, "usage: datatool %s\n", usage);
   return 2;
 }
+
+std::optional<CryptKind> tools::KindByName(std::string_view name) {
+  struct Entry {
+    const char* name;
+    CryptKind kind;
+  };
+  static const Entry kKinds[] = {{"config", CryptKind::Config},
+                                 {"options", CryptKind::Options},
+                                 {"level", CryptKind::Level},
+                                 {"help", CryptKind::Help},
+                                 {"clp", CryptKind::ClipImage}};
+  for (const Entry& e : kKinds)
+    if (name == e.name) return e.kind;
+  return std::nullopt;
+}

@@ -2,12 +2,28 @@
 // and returns the process exit code.
 #pragma once
 
+#include <optional>
+#include <string_view>
+
+#include "engine/cryptkeys.h"
+
 namespace tools {
 // Prints "usage: datatool USAGE" to stderr and returns 2.
 int Usage(const char* usage);
 
+// The file kind named on the command line: config, options, level, help, clp.
+std::optional<CryptKind> KindByName(std::string_view name);
+
 // config-check FILE [--kind K]: parse a configuration text and list its keys.
 int ConfigCheck(int argc, char** argv);
+// config-build IN.txt OUT --kind K: a checked configuration text, rewritten
+// by the configuration writer and enciphered.
+int ConfigBuild(int argc, char** argv);
+
+// level-build IN.txt OUT.cfg: a standard level from its grid source.
+// level-check FILE: a built level against the rules of the standard set.
+int LevelBuild(int argc, char** argv);
+int LevelCheck(int argc, char** argv);
 
 // encrypt / decrypt (--kind K | --key-text TEXT) IN OUT: enciphered files.
 int Encrypt(int argc, char** argv);

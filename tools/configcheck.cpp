@@ -5,25 +5,57 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/crypt.h"
 #include "tools/commands.h"
 
 namespace {
 
-constexpr const char* kUsage = "config-check FILE [--kind K]";
+constexpr const char* kCheckUsage = "config-check FILE [--kind K]\n  K: config, options, level, help";
+constexpr const char* kBuildUsage = "config-build IN.txt OUT --kind K\n  K: config, options, level, help";
 
-// The whole file, or false when it cannot be read or exceeds the loaders' cap.
-bool ReadPlain(const char* path, std::string& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  f.seekg(0, std::ios::end);
-  std::streamoff size = f.tellg();
-  if (size < 0 || static_cast<std::size_t>(size) > OConfig::kMaxText) return false;
-  f.seekg(0);
-  out.assign(static_cast<std::size_t>(size), '\0');
-  return static_cast<bool>(f.read(out.data(), size));
+// The kinds that hold configuration or help texts (not sprite images).
+std::optional<CryptKind> TextKind(const char* name) {
+  std::optional<CryptKind> k = tools::KindByName(name);
+  if (k == CryptKind::ClipImage) return std::nullopt;
+  return k;
 }
 
 }  // namespace
+
+bool tools::ReadConfigText(const char* path, std::optional<CryptKind> kind, std::string& text,
+                           std::string& error) {
+  const std::string cap = " (larger than " + std::to_string(OConfig::kMaxText) + " bytes)";
+  if (kind) {
+    CryptError e = LoadCryptFileStatus(path, text, CryptKey(*kind));
+    if (e != CryptOk) {
+      error = std::string(path) + ": " + CryptErrorText(e);
+      return false;
+    }
+    if (text.size() > OConfig::kMaxText) {
+      error = std::string(path) + ": the deciphered text is too large" + cap;
+      return false;
+    }
+    return true;
+  }
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    error = std::string(path) + ": cannot be opened";
+    return false;
+  }
+  f.seekg(0, std::ios::end);
+  std::streamoff size = f.tellg();
+  if (size < 0 || static_cast<std::size_t>(size) > OConfig::kMaxText) {
+    error = std::string(path) + ": cannot be read" + (size < 0 ? "" : cap);
+    return false;
+  }
+  f.seekg(0);
+  text.assign(static_cast<std::size_t>(size), '\0');
+  if (!f.read(text.data(), size)) {
+    error = std::string(path) + ": cannot be read";
+    return false;
+  }
+  return true;
+}
 
 std::string tools::EscapeBytes(std::string_view s) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -62,21 +94,21 @@ std::string tools::ConfigReport(const OConfig& cfg, int result) {
 
 int tools::ConfigCheck(int argc, char** argv) {
   const char* path = nullptr;
-  const char* kind = nullptr;
+  const char* kindName = nullptr;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--kind") == 0 && i + 1 < argc) kind = argv[++i];
+    if (std::strcmp(argv[i], "--kind") == 0 && i + 1 < argc) kindName = argv[++i];
     else if (!path) path = argv[i];
-    else return Usage(kUsage);
+    else return Usage(kCheckUsage);
   }
-  if (!path) return Usage(kUsage);
-  std::string text;
-  if (kind) {
-    std::fprintf(stderr, "datatool: config-check: unknown kind %s\n", kind);
+  if (!path) return Usage(kCheckUsage);
+  std::optional<CryptKind> kind;
+  if (kindName && !(kind = TextKind(kindName))) {
+    std::fprintf(stderr, "datatool: unknown kind %s\n", kindName);
     return 2;
   }
-  if (!ReadPlain(path, text)) {
-    std::fprintf(stderr, "datatool: cannot read %s (missing, unreadable or larger than %zu bytes)\n",
-                 path, OConfig::kMaxText);
+  std::string text, error;
+  if (!ReadConfigText(path, kind, text, error)) {
+    std::fprintf(stderr, "datatool: %s\n", error.c_str());
     return 1;
   }
   OConfig cfg;
@@ -84,4 +116,34 @@ int tools::ConfigCheck(int argc, char** argv) {
   std::string report = ConfigReport(cfg, result);
   std::fwrite(report.data(), 1, report.size(), stdout);
   return result == 0 ? 0 : 1;
+}
+
+int tools::ConfigBuild(int argc, char** argv) {
+  if (argc != 5 || std::strcmp(argv[3], "--kind") != 0) return Usage(kBuildUsage);
+  std::optional<CryptKind> kind = TextKind(argv[4]);
+  if (!kind) {
+    std::fprintf(stderr, "datatool: unknown kind %s\n", argv[4]);
+    return 2;
+  }
+  std::string text, error;
+  if (!ReadConfigText(argv[1], std::nullopt, text, error)) {
+    std::fprintf(stderr, "datatool: %s\n", error.c_str());
+    return 1;
+  }
+  OConfig cfg;
+  if (cfg.LoadString(text) != 0) {
+    std::fprintf(stderr, "datatool: %s does not parse (see config-check)\n", argv[1]);
+    return 1;
+  }
+  const std::string out = cfg.SaveText();
+  OConfig back;
+  if (back.LoadString(out) != 0 || back.values != cfg.values) {
+    std::fprintf(stderr, "datatool: %s holds keys or values the writer cannot keep\n", argv[1]);
+    return 1;
+  }
+  if (!SaveCryptFile(argv[2], out, CryptKey(*kind))) {
+    std::fprintf(stderr, "datatool: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  return 0;
 }

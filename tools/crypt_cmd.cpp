@@ -16,21 +16,6 @@ constexpr const char* kEncryptUsage =
 constexpr const char* kDecryptUsage =
     "decrypt (--kind K | --key-text TEXT) IN OUT\n  K: config, options, level, help, clp";
 
-std::optional<CryptKind> KindByName(std::string_view name) {
-  struct Entry {
-    const char* name;
-    CryptKind kind;
-  };
-  static const Entry kKinds[] = {{"config", CryptKind::Config},
-                                 {"options", CryptKind::Options},
-                                 {"level", CryptKind::Level},
-                                 {"help", CryptKind::Help},
-                                 {"clp", CryptKind::ClipImage}};
-  for (const Entry& e : kKinds)
-    if (name == e.name) return e.kind;
-  return std::nullopt;
-}
-
 struct Args {
   std::string key, in, out;
 };
@@ -43,7 +28,7 @@ std::optional<Args> ParseArgs(int argc, char** argv, const char* usage) {
   }
   Args a{"", argv[3], argv[4]};
   if (std::strcmp(argv[1], "--kind") == 0) {
-    const auto kind = KindByName(argv[2]);
+    const auto kind = tools::KindByName(argv[2]);
     if (!kind) {
       std::fprintf(stderr, "datatool: unknown kind %s\n", argv[2]);
       return std::nullopt;

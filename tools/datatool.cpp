@@ -36,6 +36,9 @@ int BuildData(int argc, char** argv) {
 const Command kCommands[] = {
     {"build-data", BuildData, "build-data SRC_DIR OUT_DIR"},
     {"config-check", tools::ConfigCheck, "config-check FILE [--kind K]"},
+    {"config-build", tools::ConfigBuild, "config-build IN.txt OUT --kind K"},
+    {"level-build", tools::LevelBuild, "level-build IN.txt OUT.cfg"},
+    {"level-check", tools::LevelCheck, "level-check FILE"},
     {"encrypt", tools::Encrypt, "encrypt (--kind K | --key-text TEXT) IN OUT"},
     {"decrypt", tools::Decrypt, "decrypt (--kind K | --key-text TEXT) IN OUT"},
     {"art-build", tools::ArtBuild, "art-build MANIFEST|ART_DIR OUT"},

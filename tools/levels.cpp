@@ -1,8 +1,14 @@
 #include "tools/levels.h"
 
 #include <cstdio>
+#include <cstring>
 #include <deque>
+#include <filesystem>
 #include <optional>
+
+#include "engine/crypt.h"
+#include "tools/commands.h"
+#include "tools/configcheck.h"
 
 namespace {
 
@@ -356,4 +362,44 @@ std::string tools::DescribeLevel(const LevelReport& r) {
   return "level " + std::to_string(r.number) + ": " + std::to_string(r.width) + " x " +
          std::to_string(r.height) + " cells, " + std::to_string(r.pages) + " pages, " +
          std::to_string(r.towers) + " towers, " + std::to_string(r.turrets) + " turrets";
+}
+
+int tools::LevelBuild(int argc, char** argv) {
+  if (argc != 3) return Usage("level-build IN.txt OUT.cfg");
+  std::string source, error;
+  LevelSource level;
+  if (!ReadConfigText(argv[1], std::nullopt, source, error) || !ParseLevelSource(source, level, error)) {
+    std::fprintf(stderr, "datatool: %s: %s\n", argv[1], error.c_str());
+    return 1;
+  }
+  const std::string text = MakeLevelConfig(level).SaveText();
+  LevelReport rep = CheckLevel(text);
+  for (const std::string& e : rep.errors) std::fprintf(stderr, "datatool: %s: %s\n", argv[1], e.c_str());
+  if (!rep.errors.empty()) return 1;
+  if (!SaveCryptFile(argv[2], text, CryptKey(CryptKind::Level))) {
+    std::fprintf(stderr, "datatool: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  return 0;
+}
+
+int tools::LevelCheck(int argc, char** argv) {
+  if (argc != 2) return Usage("level-check FILE");
+  std::string text, error;
+  if (!ReadConfigText(argv[1], CryptKind::Level, text, error)) {
+    std::fprintf(stderr, "datatool: %s\n", error.c_str());
+    return 1;
+  }
+  LevelReport rep = CheckLevel(text);
+  // A file of the set carries its own number.
+  const std::string name = std::filesystem::path(argv[1]).filename().string();
+  int n = 0;
+  char tail = 0;
+  if (std::sscanf(name.c_str(), "map%d.cf%c", &n, &tail) == 2 && tail == 'g' && rep.number != 0 &&
+      rep.number != n)
+    rep.errors.push_back("editor.num " + std::to_string(rep.number) + " differs from the file name");
+  for (const std::string& e : rep.errors) std::fprintf(stderr, "datatool: %s: %s\n", argv[1], e.c_str());
+  if (!rep.errors.empty()) return 1;
+  std::printf("%s\n", DescribeLevel(rep).c_str());
+  return 0;
 }

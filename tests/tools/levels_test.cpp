@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/crypt.h"
+#include "engine/cryptkeys.h"
+#include "tests/support/datatool.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -293,6 +297,75 @@ TEST(ShippedConfig, ThemesSelectorsAndPalette) {
   }
   for (int needed : {1, 7, 8, 39}) EXPECT_NE(std::find(elements->begin(), elements->end(), needed), elements->end());
   EXPECT_EQ(cfg.values.size(), 5u);
+}
+
+class LevelTool : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = testsupport::ScratchDir("levels"); }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const std::string& name) { return (dir_ / name).string(); }
+  std::string Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+    return Path(name);
+  }
+  testsupport::ToolRun Datatool(const std::string& args) { return testsupport::RunDatatool(args, dir_); }
+  fs::path dir_;
+};
+
+using testsupport::Quote;
+
+TEST_F(LevelTool, BuildsAnEncipheredLevelThatChecks) {
+  const std::string in = Write("map003.txt", Good());
+  testsupport::ToolRun build = Datatool("level-build " + Quote(in) + " " + Quote(Path("map003.cfg")));
+  ASSERT_EQ(build.exitCode, 0) << build.err;
+  std::string text;
+  ASSERT_TRUE(LoadCryptFile(Path("map003.cfg"), text, CryptKey(CryptKind::Level)));
+  EXPECT_EQ(text, tools::MakeLevelConfig(Parse(Good())).SaveText());
+
+  testsupport::ToolRun check = Datatool("level-check " + Quote(Path("map003.cfg")));
+  EXPECT_EQ(check.exitCode, 0) << check.err;
+  EXPECT_EQ(check.out, "level 3: 16 x 12 cells, 1 pages, 1 towers, 1 turrets\n");
+
+  // The same file under another number of the set is refused.
+  fs::copy_file(Path("map003.cfg"), Path("map004.cfg"));
+  testsupport::ToolRun moved = Datatool("level-check " + Quote(Path("map004.cfg")));
+  EXPECT_NE(moved.exitCode, 0);
+  EXPECT_NE(moved.err.find("differs from the file name"), std::string::npos) << moved.err;
+}
+
+TEST_F(LevelTool, RefusesBadSourcesAndFiles) {
+  std::string open = Good();
+  open.replace(open.find("#@"), 1, ".");
+  testsupport::ToolRun bad = Datatool("level-build " + Quote(Write("open.txt", open)) + " " + Quote(Path("o.cfg")));
+  EXPECT_NE(bad.exitCode, 0);
+  EXPECT_NE(bad.err.find("the border is open at column 0, row 1"), std::string::npos) << bad.err;
+  EXPECT_FALSE(fs::exists(Path("o.cfg")));
+
+  testsupport::ToolRun syntax = Datatool("level-build " + Quote(Write("s.txt", "level 1\nmap\n#X#\n")) + " " + Quote(Path("s.cfg")));
+  EXPECT_NE(syntax.exitCode, 0);
+  EXPECT_NE(syntax.err.find("line 3: unknown cell 'X'"), std::string::npos) << syntax.err;
+
+  // A plain text is no level file; neither is a missing one.
+  EXPECT_NE(Datatool("level-check " + Quote(Write("plain.cfg", "level.width=16\n"))).exitCode, 0);
+  EXPECT_NE(Datatool("level-check " + Quote(Path("none.cfg"))).exitCode, 0);
+  EXPECT_NE(Datatool("level-check").exitCode, 0);
+  EXPECT_NE(Datatool("level-build " + Quote(Path("none.txt")) + " " + Quote(Path("n.cfg"))).exitCode, 0);
+}
+
+TEST_F(LevelTool, EveryShippedLevelBuildsAndChecks) {
+  fs::path src = fs::path(VMQ_SOURCE_DIR) / "data" / "levels";
+  int built = 0;
+  for (const auto& e : fs::directory_iterator(src)) {
+    if (e.path().extension() != ".txt") continue;
+    SCOPED_TRACE(e.path().filename().string());
+    const std::string out = Path(e.path().stem().string() + ".cfg");
+    testsupport::ToolRun b = Datatool("level-build " + Quote(e.path().string()) + " " + Quote(out));
+    ASSERT_EQ(b.exitCode, 0) << b.err;
+    testsupport::ToolRun c = Datatool("level-check " + Quote(out));
+    EXPECT_EQ(c.exitCode, 0) << c.err;
+    ++built;
+  }
+  EXPECT_GE(built, 10);
 }
 
 }  // namespace
