@@ -37,17 +37,34 @@ void BM_Draw(benchmark::State& state) {
   OBitmap src(kW, kH), dst(kW, kH);
   uint8_t* p = src.Pixels();
   for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW * 3; ++x) p[y * src.Stride() + x] = uint8_t(x * 7 + y * 13);
-  // A key pixel every few pixels, as in a sprite with holes.
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; x += 3) std::memset(p + y * src.Stride() + x * 3, 0, 3);
+    for (int x = 0; x < kW * 3; ++x) p[y * src.Stride() + x] = uint8_t(1 + (x * 7 + y * 13) % 250);
+  // Like a sprite sheet: about a third of each row is key (or transparent in
+  // the mask) in stretches of 4 to 40 pixels, with a blended pixel at each
+  // edge of the mask.
+  uint8_t* m = mode == Mask ? src.NewAlpha() : nullptr;
+  uint32_t seed = 1;
+  auto next = [&seed](int n) {
+    seed = seed * 22695477 + 1;
+    return int((seed >> 16) % unsigned(n));
+  };
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW;) {
+      const int opaque = 8 + next(40), hole = 4 + next(20);
+      for (int i = x + opaque; i < std::min(kW, x + opaque + hole); ++i) {
+        std::memset(p + y * src.Stride() + i * 3, 0, 3);
+        if (m) m[y * kW + i] = 255;
+      }
+      if (m) {
+        for (int i = x; i < std::min(kW, x + opaque); ++i) m[y * kW + i] = 0;
+        m[y * kW + x] = 100;
+        if (x + opaque - 1 < kW) m[y * kW + x + opaque - 1] = 160;
+      }
+      x += opaque + hole;
+    }
+  }
   if (mode != Copy) src.colourKey = 0;
   if (mode == Blend) src.translucency = 128;
   if (mode == Silhouette) src.translucency = 256;
-  if (mode == Mask) {
-    uint8_t* m = src.NewAlpha();
-    for (int i = 0; i < kW * kH; ++i) m[i] = uint8_t(i % 3 == 0 ? 0 : i % 3 == 1 ? 255 : 100);
-  }
   double total = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();

@@ -20,15 +20,23 @@ inline uint32_t Colour(const uint8_t* p) {
   return v & 0xFFFFFF;
 }
 
-inline void Copy3(uint8_t* d, const uint8_t* s) { std::memcpy(d, s, 3); }
+// s + floor((d - s) * t / 256) for t 0..256, written as
+// floor((s * (256 - t) + d * t) / 256), the same value with no negative
+// product, so loops over whole stretches of bytes vectorise.
+inline uint8_t Mix(unsigned s, unsigned d, unsigned t) { return uint8_t((s * (256 - t) + d * t) >> 8); }
 
-// s + floor((d - s) * t / 256): the arithmetic shift rounds toward minus infinity.
-inline uint8_t Mix(int s, int d, int t) { return uint8_t(s + (((d - s) * t) >> 8)); }
-
-inline void Blend3(uint8_t* d, const uint8_t* s, int t) {
+inline void Blend3(uint8_t* d, const uint8_t* s, unsigned t) {
   d[0] = Mix(s[0], d[0], t);
   d[1] = Mix(s[1], d[1], t);
   d[2] = Mix(s[2], d[2], t);
+}
+
+void BlendBytes(uint8_t* __restrict d, const uint8_t* __restrict s, size_t n, unsigned t) {
+  for (size_t i = 0; i < n; ++i) d[i] = Mix(s[i], d[i], t);
+}
+
+void PaintPixels(uint8_t* d, size_t n, const uint8_t colour[3]) {
+  for (size_t i = 0; i < n; ++i, d += 3) std::memcpy(d, colour, 3);
 }
 
 // The rectangle both pictures agree on, as row pointers that step upward in
@@ -36,34 +44,30 @@ inline void Blend3(uint8_t* d, const uint8_t* s, int t) {
 struct Span {
   uint8_t* dst;
   const uint8_t* src;
-  const uint8_t* mask;
-  int dstStride, srcStride, maskStride;
+  int dstStride, srcStride;
   int cols, rows;
 };
 
-template <class PixelOp>
-void EachPixel(const Span& s, PixelOp op) {
+// Calls op(destination, source, pixel count) for every stretch of source
+// pixels that differ from the key; a key outside 0..0xFFFFFF matches
+// nothing, so each row is one stretch.
+template <class RunOp>
+void EachRun(const Span& s, int key, RunOp op) {
   uint8_t* d = s.dst;
   const uint8_t* p = s.src;
-  for (int r = 0; r < s.rows; ++r, d -= s.dstStride, p -= s.srcStride) {
-    for (int c = 0; c < s.cols; ++c) op(d + c * 3, p + c * 3);
-  }
-}
-
-// Runs op on every source pixel that differs from the key; a key outside
-// 0..0xFFFFFF matches nothing and needs no test.
-template <class PixelOp>
-void EachUnkeyed(const Span& s, int key, PixelOp op) {
   if (key < 0 || key > 0xFFFFFF) {
-    EachPixel(s, op);
+    for (int r = 0; r < s.rows; ++r, d -= s.dstStride, p -= s.srcStride) op(d, p, size_t(s.cols));
     return;
   }
   const uint32_t k = uint32_t(key);
-  uint8_t* d = s.dst;
-  const uint8_t* p = s.src;
   for (int r = 0; r < s.rows; ++r, d -= s.dstStride, p -= s.srcStride) {
-    for (int c = 0; c < s.cols; ++c)
-      if (Colour(p + c * 3) != k) op(d + c * 3, p + c * 3);
+    int c = 0;
+    while (c < s.cols) {
+      while (c < s.cols && Colour(p + c * 3) == k) ++c;
+      const int first = c;
+      while (c < s.cols && Colour(p + c * 3) != k) ++c;
+      if (c > first) op(d + first * 3, p + first * 3, size_t(c - first));
+    }
   }
 }
 
@@ -262,33 +266,34 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const ORect* rect) {
   const int tr = source->translucency;
 
   if (mask) {
-    const unsigned extra = unsigned(tr);  // a negative translucency counts as very large
+    // v = mask + translucency; a negative translucency counts as very large.
+    const unsigned extra = unsigned(tr);
     const uint8_t* m = mask + (sh - 1 - t) * sw + l;
     uint8_t* d = s.dst;
     const uint8_t* p = s.src;
     for (int row = 0; row < s.rows; ++row, d -= s.dstStride, p -= s.srcStride, m -= sw) {
-      for (int c = 0; c < s.cols; ++c) {
+      int c = 0;
+      while (c < s.cols) {
         const unsigned v = m[c] + extra;
-        if (v == 0)
-          Copy3(d + c * 3, p + c * 3);
-        else if (v < 255)
-          Blend3(d + c * 3, p + c * 3, int(v));
+        if (v == 0) {
+          const int first = c;
+          while (++c < s.cols && m[c] + extra == 0) {
+          }
+          std::memmove(d + first * 3, p + first * 3, size_t(c - first) * 3);
+        } else {
+          if (v < 255) Blend3(d + c * 3, p + c * 3, v);
+          ++c;
+        }
       }
     }
   } else if (tr == 0) {
-    if (source->colourKey < 0 || source->colourKey > 0xFFFFFF) {
-      uint8_t* d = s.dst;
-      const uint8_t* p = s.src;
-      for (int row = 0; row < s.rows; ++row, d -= s.dstStride, p -= s.srcStride)
-        std::memmove(d, p, size_t(s.cols) * 3);
-    } else {
-      EachUnkeyed(s, source->colourKey, Copy3);
-    }
+    EachRun(s, source->colourKey, [](uint8_t* d, const uint8_t* p, size_t n) { std::memmove(d, p, n * 3); });
   } else if (tr > 0 && tr < 256) {
-    EachUnkeyed(s, source->colourKey, [tr](uint8_t* d, const uint8_t* p) { Blend3(d, p, tr); });
+    EachRun(s, source->colourKey,
+            [tr](uint8_t* d, const uint8_t* p, size_t n) { BlendBytes(d, p, n * 3, unsigned(tr)); });
   } else {
-    const uint8_t fill[4] = {uint8_t(fillColour), uint8_t(fillColour >> 8), uint8_t(fillColour >> 16), 0};
-    EachUnkeyed(s, source->colourKey, [&fill](uint8_t* d, const uint8_t*) { Copy3(d, fill); });
+    const uint8_t fill[3] = {uint8_t(fillColour), uint8_t(fillColour >> 8), uint8_t(fillColour >> 16)};
+    EachRun(s, source->colourKey, [&fill](uint8_t* d, const uint8_t*, size_t n) { PaintPixels(d, n, fill); });
   }
 }
 

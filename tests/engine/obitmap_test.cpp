@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "tests/support/golden.h"
@@ -273,6 +275,77 @@ TEST(Draw, SourceRectangleLandsAtItsOwnPlace) {
       const bool inside = x >= 5 && x <= 6 && y >= 3 && y <= 4;
       EXPECT_EQ(Get(*dst, x, y), inside ? Get(*src, x - 3, y - 1) : 0u) << x << "," << y;
     }
+}
+
+// The rules one pixel at a time, for comparison with the real drawing.
+uint32_t ReferencePixel(const OBitmap& src, const uint8_t* mask, int sx, int sy, uint32_t s, uint32_t d,
+                        int destFill) {
+  auto blend = [](uint32_t sc, uint32_t dc, int t) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int a = int(sc >> shift & 0xFF), b = int(dc >> shift & 0xFF);
+      const int v = a + (int)std::floor(double((b - a) * t) / 256.0);
+      out |= uint32_t(v) << shift;
+    }
+    return out;
+  };
+  if (mask) {
+    const int64_t v = int64_t(mask[(src.Height() - 1 - sy) * src.Width() + sx]) + uint32_t(src.translucency);
+    const uint32_t uv = uint32_t(v);
+    if (uv == 0) return s;
+    if (uv >= 255) return d;
+    return blend(s, d, int(uv));
+  }
+  if (int64_t(s) == src.colourKey) return d;
+  if (src.translucency == 0) return s;
+  if (src.translucency > 0 && src.translucency < 256) return blend(s, d, src.translucency);
+  return uint32_t(destFill);
+}
+
+TEST(Draw, MatchesThePerPixelRulesOnRandomPictures) {
+  std::mt19937 rng(12345);
+  auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+  const uint32_t palette[] = {0xFF00FF, 0x000000, 0xFFFFFF, 0x123456, 0x80FF10};
+  const int translucencies[] = {0, 0, 1, 100, 128, 255, 256, 999, -1, -7};
+  for (int round = 0; round < 3000; ++round) {
+    const int sw = 1 + pick(12), sh = 1 + pick(6), dw = 1 + pick(12), dh = 1 + pick(6);
+    auto src = Solid(sw, sh, 0);
+    // Runs of one colour, so keyed stretches of every length occur.
+    for (int y = 0; y < sh; ++y)
+      for (int x = 0; x < sw; ++x)
+        Put(*src, x, y, (x > 0 && pick(3) != 0) ? Get(*src, x - 1, y) : palette[pick(5)]);
+    src->colourKey = pick(3) == 0 ? -1 : int(palette[pick(5)]);
+    src->translucency = translucencies[pick(10)];
+    uint8_t* mask = nullptr;
+    if (pick(4) == 0) {
+      mask = src->NewAlpha();
+      for (int i = 0; i < sw * sh; ++i) {
+        const int kind = pick(4);
+        mask[i] = kind == 0 ? 0 : kind == 1 ? 255 : uint8_t(pick(256));
+      }
+      if (pick(2)) src->translucency = pick(3) == 0 ? 1 - pick(3) : pick(300);
+    }
+    auto dst = Pattern(dw, dh);
+    dst->fillColour = 0x0A0B0C;
+    const golden::Image before = golden::FromBitmap(*dst);
+    const golden::Image from = golden::FromBitmap(*src);
+    const int x = pick(2 * dw + 8) - dw - 4, y = pick(2 * dh + 8) - dh - 4;
+    ORect rect{pick(sw + 2) - 1, pick(sh + 2) - 1, pick(sw + 2), pick(sh + 2)};
+    const bool useRect = pick(3) == 0;
+    dst->Draw(src.get(), x, y, useRect ? &rect : nullptr);
+
+    golden::Image want = before;
+    for (int sy = 0; sy < sh; ++sy)
+      for (int sx = 0; sx < sw; ++sx) {
+        if (useRect && (sx < rect.left || sx >= rect.right || sy < rect.top || sy >= rect.bottom)) continue;
+        const int tx = sx + x, ty = sy + y;
+        if (tx < 0 || tx >= dw || ty < 0 || ty >= dh) continue;
+        want.At(tx, ty) = ReferencePixel(*src, mask, sx, sy, from.At(sx, sy), before.At(tx, ty), dst->fillColour);
+      }
+    ASSERT_EQ(golden::FromBitmap(*dst), want)
+        << "round " << round << ": " << sw << "x" << sh << " onto " << dw << "x" << dh << " at " << x << "," << y
+        << " key " << src->colourKey << " translucency " << src->translucency << (mask ? " masked" : "");
+  }
 }
 
 struct FillCase {
