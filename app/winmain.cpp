@@ -1,6 +1,16 @@
 #include "app/winmain.h"
 
+#include "app/globals.h"
+#include "engine/services.h"
+
 int WinMain(plat::Platform& platform) {
-  if (!platform.CreateWindow("Velmoquin", 800, 600, 0)) return 0;
-  return 0;
+  SetHostPlatform(&platform);
+  g_MainWindow.SetPlatform(&platform);
+  g_MainWindow.backgroundColour = 0;
+  g_MainWindow.borderless = true;
+  g_MainWindow.fixedSize = true;
+  g_MainWindow.SetTickInterval(30);
+  if (!g_MainWindow.Create("Velmoquin", "OMainWindow", 800, 600, plat::ShowMode::Normal)) return 0;
+  g_MainWindow.Show();
+  return g_MainWindow.Run();
 }

@@ -1,0 +1,159 @@
+#include "app/omainwindow.h"
+
+#include "app/globals.h"
+#include "app/show.h"
+#include "screens/aframedwnd.h"
+
+OMainWindow g_MainWindow;
+
+OEngine* g_ControlCenter = nullptr;
+OEngine* g_IntroWnd = nullptr;
+OEngine* g_HelpWnd = nullptr;
+OEngine* g_GameOverWnd = nullptr;
+OEngine* g_StatisticsWnd = nullptr;
+OEngine* g_OptionsWnd = nullptr;
+OEngine* g_MenuWnd = nullptr;
+OEngine* g_ReklamaWnd = nullptr;
+OEngine* g_Top10Wnd = nullptr;
+OEngine* g_RestartWnd = nullptr;
+OEngine* g_SaveGameWnd = nullptr;
+OEngine* g_ClearTop10Wnd = nullptr;
+OEngine* g_ExitWnd = nullptr;
+
+OEngine* g_CurrentScreen = nullptr;
+OEngine* g_PendingScreen = nullptr;
+OEngine* g_PressedScreen = nullptr;
+bool g_QuitRequested = false;
+bool g_MusicEnabled = false;
+
+namespace {
+
+AFramedWnd* Framed(OEngine* screen) { return dynamic_cast<AFramedWnd*>(screen); }
+
+void DeleteScreen(OEngine*& screen) {
+  delete screen;
+  screen = nullptr;
+}
+
+}  // namespace
+
+OMainWindow::~OMainWindow() = default;
+
+void OMainWindow::GetScreenSize(int& w, int& h) const {
+  w = 800;
+  h = 600;
+  if (platform) platform->GetDesktopSize(w, h);
+}
+
+bool OMainWindow::OnCreate() {
+  // The screens are created here in a fixed order as each of them is built:
+  // the game screen, the intro (shrinking the window to 400 x 400 and made
+  // current), the shared clips, then the dialogs and the sounds.
+  g_CurrentScreen = nullptr;
+  closeAllowed = true;
+  g_PendingScreen = nullptr;
+  return true;
+}
+
+void OMainWindow::OnDestroy() {
+  DeleteScreen(g_IntroWnd);
+  DeleteScreen(g_ControlCenter);
+  DeleteScreen(g_GameOverWnd);
+  DeleteScreen(g_HelpWnd);
+  DeleteScreen(g_ExitWnd);
+  DeleteScreen(g_RestartWnd);
+  DeleteScreen(g_ClearTop10Wnd);
+  DeleteScreen(g_Top10Wnd);
+  DeleteScreen(g_OptionsWnd);
+  DeleteScreen(g_StatisticsWnd);
+  DeleteScreen(g_MenuWnd);
+  DeleteScreen(g_ReklamaWnd);
+  DeleteScreen(g_SaveGameWnd);
+  g_CurrentScreen = g_PendingScreen = g_PressedScreen = nullptr;
+}
+
+void OMainWindow::RequestClose() {
+  if (g_CurrentScreen && g_CurrentScreen == g_ReklamaWnd) return;
+  // The menu gives way at once, without its slide, so the game screen below
+  // it hears that it closed.
+  if (g_CurrentScreen && g_CurrentScreen == g_MenuWnd) g_MenuWnd->OEngine::Close(0);
+  ShowReklamaWnd();
+}
+
+void OMainWindow::OnTick(int ms) {
+  if (g_QuitRequested && g_CurrentScreen != g_ReklamaWnd) {
+    Close();
+    return;
+  }
+  if (!g_CurrentScreen) return;
+  g_CurrentScreen->OnTick(ms);
+
+  OEngine* current = g_CurrentScreen;
+  if (!g_PendingScreen || !current || current == g_IntroWnd || current == g_ReklamaWnd) return;
+  if (current == g_ControlCenter) {
+    g_PendingScreen->Activate(&g_CurrentScreen);
+    g_PendingScreen = nullptr;
+    return;
+  }
+  AFramedWnd* dialog = Framed(current);
+  if (!dialog) return;
+  if (dialog->frameState == FrameIdle) {
+    dialog->Hide();
+  } else if (dialog->frameState == FrameHidden) {
+    OEngine* pending = g_PendingScreen;
+    g_PendingScreen = nullptr;
+    pending->Activate(&g_CurrentScreen);
+  }
+}
+
+void OMainWindow::OnPaint() {
+  if (!g_CurrentScreen) return;
+  RedrawScreenStack(g_CurrentScreen);
+  g_CurrentScreen->RedrawAll();
+}
+
+void OMainWindow::OnMouseMove(int px, int py) {
+  if (g_CurrentScreen) g_CurrentScreen->OnMouseMove(px, py);
+}
+
+void OMainWindow::OnLButtonDown(int px, int py) {
+  if (g_CurrentScreen) g_CurrentScreen->OnLButtonDown(px, py);
+  g_PressedScreen = g_CurrentScreen;
+}
+
+void OMainWindow::OnRButtonDown(int px, int py) {
+  if (g_CurrentScreen) g_CurrentScreen->OnRButtonDown(px, py);
+  g_PressedScreen = g_CurrentScreen;
+}
+
+void OMainWindow::OnLButtonUp(int px, int py) {
+  if (g_CurrentScreen && g_CurrentScreen == g_PressedScreen) g_CurrentScreen->OnLButtonUp(px, py);
+}
+
+void OMainWindow::OnRButtonUp(int px, int py) {
+  if (g_CurrentScreen && g_CurrentScreen == g_PressedScreen) g_CurrentScreen->OnRButtonUp(px, py);
+}
+
+void OMainWindow::OnKeyDown(int vk, int mods) {
+  if (vk == key::F3) {
+    ShowRestored(false);
+  } else if (vk == key::F4) {
+    if (fullScreen) LeaveFullScreen();
+    else EnterFullScreen();
+    return;
+  } else if (vk == key::F5) {
+    g_MusicEnabled = !g_MusicEnabled;
+  }
+  if (!g_CurrentScreen) return;
+  // A sliding dialog gets no key-downs.
+  AFramedWnd* dialog = Framed(g_CurrentScreen);
+  if (!dialog || dialog->frameState == FrameIdle) g_CurrentScreen->OnKeyDown(vk, mods);
+}
+
+void OMainWindow::OnKeyUp(int vk, int mods) {
+  if (g_CurrentScreen) g_CurrentScreen->OnKeyUp(vk, mods);
+}
+
+void OMainWindow::OnChar(int ch, int mods) {
+  if (g_CurrentScreen) g_CurrentScreen->OnChar(ch, mods);
+}

@@ -1,0 +1,44 @@
+#include "app/show.h"
+
+#include "app/globals.h"
+#include "screens/aframedwnd.h"
+
+namespace {
+
+enum class CentreIn { Screen800x600, ClientSize };
+
+void Show(OEngine* dialog, CentreIn where) {
+  if (!dialog) return;
+  int w = 800, h = 600;
+  if (where == CentreIn::ClientSize) {
+    w = g_MainWindow.width;
+    h = g_MainWindow.height;
+  }
+  dialog->SetArea((w - dialog->width) / 2, (h - dialog->height) / 2, dialog->width, dialog->height);
+  g_PendingScreen = dialog;
+  if (g_CurrentScreen != g_ControlCenter) {
+    // Only a framed dialog can slide out of the way.
+    if (auto* framed = dynamic_cast<AFramedWnd*>(g_CurrentScreen)) framed->Hide();
+  }
+}
+
+}  // namespace
+
+void ShowGameOverWnd() { Show(g_GameOverWnd, CentreIn::ClientSize); }
+void ShowHelpWnd() { Show(g_HelpWnd, CentreIn::Screen800x600); }
+void ShowMenuWnd() { Show(g_MenuWnd, CentreIn::Screen800x600); }
+void ShowClearTop10Wnd() { Show(g_ClearTop10Wnd, CentreIn::Screen800x600); }
+void ShowTop10Wnd() { Show(g_Top10Wnd, CentreIn::Screen800x600); }
+void ShowExitWnd() { Show(g_ExitWnd, CentreIn::Screen800x600); }
+void ShowOptionsWnd() { Show(g_OptionsWnd, CentreIn::Screen800x600); }
+void ShowRestartWnd() { Show(g_RestartWnd, CentreIn::Screen800x600); }
+void ShowSaveGameWnd() { Show(g_SaveGameWnd, CentreIn::Screen800x600); }
+
+void ShowStatisticsWnd(int, int, int, int, int) {
+  // The figures go into the statistics dialog's fields once that dialog exists.
+  Show(g_StatisticsWnd, CentreIn::ClientSize);
+}
+
+void ShowReklamaWnd() {
+  if (g_ReklamaWnd) g_ReklamaWnd->Activate(&g_CurrentScreen);
+}

@@ -1,0 +1,23 @@
+// Base of every control: a clip that takes mouse and keyboard input from
+// its screen. The looks of buttons, check boxes and edit fields build on it.
+#pragma once
+
+#include "engine/oclip.h"
+
+class OClipControl : public OClip {
+ public:
+  OClipControl();
+  ~OClipControl() override;
+
+  // Slots after OClip's; the base does nothing and returns false / 0.
+  virtual bool OnMouseMove(int x, int y, bool buttonHeld);
+  virtual bool OnLButtonDown(int x, int y);
+  virtual bool OnLButtonUp(int x, int y);
+  virtual int OnKeyDown(int virtualKey, int modifiers);
+  virtual void OnChar(int character, int modifiers);
+  virtual void SetFocus(bool on);
+
+  bool clicked = false;       // pressed inside and not yet released
+  bool focused = false;       // receives keys and characters
+  bool pixelHitTest = false;  // key-coloured pixels do not count as inside
+};

@@ -1,0 +1,472 @@
+#include "engine/oengine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/obitmap.h"
+#include "engine/oclipcontrol.h"
+
+namespace {
+
+constexpr size_t kNone = static_cast<size_t>(-1);
+constexpr int kMaxFactor = 5;
+constexpr double kTinyStep = 0.00001;
+constexpr int kPasteLength = 100;
+
+bool Overlap(const ORect& a, const ORect& b) {
+  return a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top;
+}
+
+ORect Intersect(const ORect& a, const ORect& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+// The clip's picture rectangle now: position truncated plus the offsets of
+// the current frame's picture, and that picture's size.
+ORect PresentRect(const OClip* clip) {
+  const OBitmap* p = clip->layers.empty() ? nullptr : clip->layers[0];
+  int ox = p ? p->offsetX : 0, oy = p ? p->offsetY : 0;
+  int left = PixelPos(clip->x, ox), top = PixelPos(clip->y, oy);
+  int w = p ? p->Width() : 0, h = p ? p->Height() : 0;
+  return {left, top, left + w, top + h};
+}
+
+int FrameIdentity(const OClip* clip) {
+  if (clip->stateCount > 0 && clip->currentState >= 0 && clip->currentState < static_cast<int>(clip->states.size()))
+    return clip->currentState * 1000 + clip->states[clip->currentState]->currentFrame;
+  return clip->currentFrame;
+}
+
+void Merge(ORect m, std::vector<ORect>& list) {
+  for (size_t i = 0; i < list.size();) {
+    if (Overlap(list[i], m)) {
+      m = {std::min(m.left, list[i].left), std::min(m.top, list[i].top), std::max(m.right, list[i].right),
+           std::max(m.bottom, list[i].bottom)};
+      list.erase(list.begin() + static_cast<ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  if (m.left < m.right && m.top < m.bottom) list.push_back(m);
+}
+
+void DrawLayers(OBitmap* target, const OClip* clip) {
+  for (const OBitmap* p : clip->layers)
+    if (p) target->Draw(p, PixelPos(clip->x, p->offsetX), PixelPos(clip->y, p->offsetY), nullptr);
+}
+
+size_t IndexOf(const std::vector<OClip*>& list, const OClip* clip, size_t hint) {
+  if (hint < list.size() && list[hint] == clip) return hint;
+  auto it = std::find(list.begin(), list.end(), clip);
+  return it == list.end() ? kNone : static_cast<size_t>(it - list.begin());
+}
+
+}  // namespace
+
+void UpdateDirtyRects(OClip* clip, std::vector<ORect>& list) {
+  ORect r = PresentRect(clip);
+  int frame = FrameIdentity(clip);
+  const OClip::DrawnRecord& d = clip->drawn;
+  bool changed = r.left != d.x || r.top != d.y || r.right - r.left != d.width || r.bottom - r.top != d.height ||
+                 frame != d.frame || clip->visible != d.visible || clip->translucency != d.translucency;
+  if (changed) {
+    if (d.visible) Merge({d.x, d.y, d.x + d.width, d.y + d.height}, list);
+    Merge(r, list);
+  }
+  clip->drawn = {r.left, r.top, r.right - r.left, r.bottom - r.top, clip->visible, clip->translucency, frame};
+}
+
+void RedrawScreenStack(OEngine* screen) {
+  if (!screen) return;
+  std::vector<OEngine*> below;
+  for (OEngine* e = screen->parent; e; e = e->parent) {
+    if (std::find(below.begin(), below.end(), e) != below.end()) break;  // never loop on a broken chain
+    below.push_back(e);
+  }
+  for (auto it = below.rbegin(); it != below.rend(); ++it) (*it)->RedrawAll();
+}
+
+OEngine::OEngine(OWindow* ownerWindow, int px, int py, int w, int h) {
+  Init();
+  owner = ownerWindow;
+  SetArea(px, py, w, h);
+}
+
+OEngine::~OEngine() {
+  delete backBuffer;
+  backBuffer = nullptr;
+  OEngine::ClearAll(true);
+}
+
+void OEngine::Init() {
+  dirtyRects.clear();
+  clips.clear();
+  controls.clear();
+  redrawMode = 1;
+  backgroundColour = 0;
+  width = height = x = y = 0;
+  blitOnRedraw = true;
+  mouseDown = false;
+  backBuffer = nullptr;
+  parent = nullptr;
+  skipNextRedraw = false;
+  currentSlot = nullptr;
+}
+
+bool OEngine::SetArea(int px, int py, int w, int h) {
+  x = px;
+  y = py;
+  width = w;
+  height = h;
+  if (backBuffer) {
+    delete backBuffer;
+    backBuffer = new OBitmap(width, height, nullptr);
+  }
+  return true;
+}
+
+bool OEngine::Listed(const OClip* clip) const { return std::find(clips.begin(), clips.end(), clip) != clips.end(); }
+
+void OEngine::Discard(OClip* clip) {
+  auto c = std::find(controls.begin(), controls.end(), clip);
+  if (c != controls.end()) controls.erase(c);  // no event may reach a freed control
+  if (tickDepth > 0) {
+    if (std::find(doomed.begin(), doomed.end(), clip) == doomed.end()) doomed.push_back(clip);
+  } else {
+    delete clip;
+  }
+}
+
+void OEngine::ClearAll(bool del) {
+  controls.clear();
+  std::vector<OClip*> all;
+  all.swap(clips);
+  if (del)
+    for (OClip* c : all) Discard(c);
+}
+
+void OEngine::RemoveClip(OClip* clip, bool del) {
+  auto it = std::find(clips.begin(), clips.end(), clip);
+  if (it == clips.end()) return;
+  InvalidateClip(clip);
+  clips.erase(it);
+  if (del) Discard(clip);
+}
+
+void OEngine::RemoveControl(OClipControl* control, bool del) {
+  RemoveClip(control, del);
+  auto it = std::find(controls.begin(), controls.end(), control);
+  if (it != controls.end()) controls.erase(it);
+}
+
+void OEngine::PurgeDead(bool del) {
+  std::vector<OClip*> dead;
+  for (size_t i = 0; i < clips.size();) {
+    OClip* c = clips[i];
+    if (c->lifetime == 0) {
+      c->lifetime = -1;
+      InvalidateClip(c);
+      clips.erase(clips.begin() + static_cast<ptrdiff_t>(i));
+      if (del) dead.push_back(c);
+    } else {
+      ++i;
+    }
+  }
+  for (OClip* c : dead) Discard(c);
+}
+
+void OEngine::AddClip(OClip* clip) {
+  if (!clip || (clip->frameCount == 0 && clip->stateCount == 0)) return;
+  clip->lifetime = -1;
+  if (Listed(clip)) return;  // listed once only
+  clip->drawn.visible = false;
+  clips.push_back(clip);
+}
+
+void OEngine::AddControl(OClipControl* control) {
+  if (!control || (control->frameCount == 0 && control->stateCount == 0)) return;
+  if (!Listed(control)) clips.push_back(control);
+  if (std::find(controls.begin(), controls.end(), control) == controls.end()) controls.push_back(control);
+}
+
+void OEngine::SetClipVisible(OClip* clip, bool visible) {
+  if (clip) clip->visible = visible;
+}
+
+void OEngine::InvalidateClip(OClip* clip) {
+  if (!clip) return;
+  ORect r = PresentRect(clip);
+  const OClip::DrawnRecord& d = clip->drawn;
+  dirtyRects.push_back({std::min(d.x, r.left), std::min(d.y, r.top), std::max(d.x, r.left) + clip->width,
+                        std::max(d.y, r.top) + clip->height});
+}
+
+void OEngine::SortByDepth() {
+  std::stable_sort(clips.begin(), clips.end(), [](const OClip* a, const OClip* b) { return a->depth > b->depth; });
+}
+
+bool OEngine::IsOnStack(const OEngine* screen) const {
+  int guard = 0;
+  for (const OEngine* e = this; e && guard < 1000; e = e->parent, ++guard)
+    if (e == screen) return true;
+  return false;
+}
+
+void OEngine::MoveClip(OClip* c, double factor) {
+  if (c->path.empty()) {
+    c->x += c->velocityX * factor;
+    c->y += c->velocityY * factor;
+    c->depth += c->velocityDepth * factor;
+    return;
+  }
+  PointSpeed w = c->path.front();
+  double dx = w.x - c->x, dy = w.y - c->y;
+  double sx = 0, sy = 0;
+  bool tinyX = std::fabs(dx) < kTinyStep, tinyY = std::fabs(dy) < kTinyStep;
+  if (tinyX) {
+    sx = kTinyStep;
+    sy = Sign(dy) * w.speed;
+  }
+  if (tinyY) {
+    sy = kTinyStep;
+    sx = Sign(dx) * w.speed;
+  }
+  if (!tinyX && !tinyY) {
+    double k = std::fabs(dy / dx);
+    double s = std::sqrt(w.speed * w.speed / (k * k + 1));
+    sx = Sign(dx) * s;
+    sy = Sign(dy) * std::fabs(sx) * k;
+  }
+  sx *= factor;
+  sy *= factor;
+  if (sx * sx + sy * sy < dx * dx + dy * dy) {
+    c->x += sx;
+    c->y += sy;
+    return;
+  }
+  c->x = w.x;
+  c->y = w.y;
+  c->path.pop_front();
+  if (!c->path.empty()) {
+    c->OnPathPoint(w);
+    OnClipPoint(c, w);
+  } else {
+    c->OnPathEnd(w);
+    OnClipPathEnd(c, w);
+    c->velocityX = 0;
+    c->velocityY = 0;
+  }
+}
+
+void OEngine::OnTick(int ms) {
+  int interval = owner ? std::max(1, owner->GetTickInterval()) : 1;
+  double factor = std::min(ms / interval, kMaxFactor);
+  ++tickDepth;
+  uint32_t pass = ++tickPass;
+  // Callbacks may add, remove or delete clips while this walks the list:
+  // each clip is marked when ticked, and the walk picks up where the list
+  // still agrees with it, so none is skipped and none is ticked twice.
+  size_t i = 0;
+  while (i < clips.size()) {
+    OClip* c = clips[i];
+    if (c->tickPass == pass) {
+      ++i;
+      continue;
+    }
+    c->tickPass = pass;
+    OClip* next = i + 1 < clips.size() ? clips[i + 1] : nullptr;
+    if (c->moving) MoveClip(c, factor);
+    size_t at = IndexOf(clips, c, i);
+    if (at != kNone) {
+      c->Tick(ms);
+      if (c->lifetime == 0) {
+        OnClipRemoved(c);
+        c->OnDeath();
+        if (IndexOf(clips, c, at) != kNone) RemoveClip(c, true);
+      }
+    }
+    at = IndexOf(clips, c, i);
+    if (at != kNone) i = at + 1;
+    else if (!(i < clips.size() ? clips[i] == next : next == nullptr)) i = 0;
+  }
+  if (--tickDepth == 0) {
+    std::vector<OClip*> gone;
+    gone.swap(doomed);
+    for (OClip* c : gone) delete c;
+  }
+  if (skipNextRedraw) {
+    skipNextRedraw = false;
+  } else if (redrawMode == 1) {
+    RedrawAll();
+  } else if (redrawMode == 3) {
+    RedrawDirty();
+  }
+}
+
+void OEngine::RedrawAll() {
+  if (!backBuffer) return;
+  backBuffer->fillColour = backgroundColour;
+  backBuffer->Fill(nullptr);
+  for (OClip* c : clips) {
+    ORect r = PresentRect(c);
+    c->drawn.x = r.left;
+    c->drawn.y = r.top;
+    c->drawn.width = r.right - r.left;
+    c->drawn.height = r.bottom - r.top;
+    c->drawn.translucency = c->translucency;
+    if (c->visible) DrawLayers(backBuffer, c);
+  }
+  if (blitOnRedraw && owner) owner->Blit(backBuffer, x, y);
+}
+
+void OEngine::RedrawDirty() {
+  if (!backBuffer) return;
+  for (OClip* c : clips) UpdateDirtyRects(c, dirtyRects);
+  backBuffer->fillColour = backgroundColour;
+  for (const ORect& d : dirtyRects) {
+    backBuffer->Fill(&d);
+    for (OClip* c : clips) {
+      if (!c->visible) continue;
+      ORect r = PresentRect(c);
+      ORect a{r.left, r.top, r.left + c->width, r.top + c->height};
+      if (!Overlap(a, d)) continue;
+      ORect in = Intersect(a, d);
+      const OBitmap* p0 = c->layers.empty() ? nullptr : c->layers[0];
+      if (!p0) continue;
+      ORect b = r;
+      if (!Overlap(b, in)) continue;
+      if (c->layers.size() > 1) {
+        DrawLayers(backBuffer, c);
+      } else {
+        ORect part = Intersect(b, in);
+        ORect src{part.left - b.left, part.top - b.top, part.right - b.left, part.bottom - b.top};
+        backBuffer->Draw(p0, b.left, b.top, &src);
+      }
+    }
+  }
+  if (blitOnRedraw && owner)
+    for (const ORect& d : dirtyRects) owner->Blit(backBuffer, x, y, &d);
+  dirtyRects.clear();
+}
+
+OClipControl* OEngine::OnMouseMove(int px, int py) {
+  OClipControl* result = nullptr;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    OClipControl* c = controls[i];
+    if (c->visible && c->OnMouseMove(px - x, py - y, mouseDown)) result = c;
+  }
+  return result;
+}
+
+OClipControl* OEngine::OnRButtonDown(int, int) { return nullptr; }
+OClipControl* OEngine::OnRButtonUp(int, int) { return nullptr; }
+
+OClipControl* OEngine::OnLButtonDown(int px, int py) {
+  mouseDown = true;
+  // A click comes only from the press just before it.
+  for (OClipControl* c : controls) c->clicked = false;
+  OClipControl* result = nullptr;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    OClipControl* c = controls[i];
+    if (c->visible && c->OnLButtonDown(px - x, py - y)) result = c;
+  }
+  return result;
+}
+
+OClipControl* OEngine::OnLButtonUp(int px, int py) {
+  mouseDown = false;
+  OClipControl* result = nullptr;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    OClipControl* c = controls[i];
+    if (c->visible && c->OnLButtonUp(px - x, py - y)) {
+      result = c;
+      if (c->clicked) {
+        c->clicked = false;  // one press, one click
+        OnControlClick(c);
+        return c;
+      }
+    }
+    c->clicked = false;
+  }
+  return result;
+}
+
+int OEngine::OnKeyDown(int vk, int mods) {
+  if (vk == key::Tab) {
+    size_t n = controls.size();
+    size_t guard = 0;
+    for (size_t i = 0; i < controls.size() && guard++ <= 2 * n + 1;) {
+      if (controls[i]->focused) {
+        controls[i]->SetFocus(false);
+        size_t next = (i + 1) % controls.size();
+        controls[next]->SetFocus(true);
+        i = next + 1;
+      } else {
+        ++i;
+      }
+    }
+    return 0;
+  }
+  bool paste = (vk == 'V' && (mods & mod::Ctrl)) || ((vk == key::Insert || vk == key::Numpad0) && (mods & mod::Shift));
+  if (paste) {
+    char text[kPasteLength + 1] = {0};
+    if (owner) owner->GetClipboardText(text, kPasteLength);
+    for (size_t i = 0; i < controls.size(); ++i) {
+      if (!controls[i]->focused) continue;
+      for (const char* p = text; *p && i < controls.size(); ++p) controls[i]->OnChar(static_cast<unsigned char>(*p), 0);
+    }
+    return 0;
+  }
+  for (size_t i = 0; i < controls.size(); ++i)
+    if (controls[i]->focused) controls[i]->OnKeyDown(vk, mods);
+  return 0;
+}
+
+int OEngine::OnKeyUp(int, int) { return 0; }
+void OEngine::OnControlClick(OClipControl*) {}
+
+void OEngine::OnChar(int ch, int mods) {
+  for (size_t i = 0; i < controls.size(); ++i)
+    if (controls[i]->focused) controls[i]->OnChar(ch & 0xFF, mods);
+}
+
+void OEngine::OnChildClosed(OEngine*, int) {}
+void OEngine::OnClipRemoved(OClip*) {}
+void OEngine::OnClipPoint(OClip*, PointSpeed) {}
+void OEngine::OnClipPathEnd(OClip*, PointSpeed) {}
+
+void OEngine::Activate(OEngine** slot) {
+  // A screen is never its own parent and stands on the stack only once.
+  if (slot && *slot && (*slot)->IsOnStack(this)) return;
+  delete backBuffer;
+  backBuffer = new OBitmap(width, height, nullptr);
+  if (!slot) return;
+  currentSlot = slot;
+  parent = *slot;
+  *slot = this;
+  if (parent) parent->skipNextRedraw = true;
+  SortByDepth();
+  RedrawAll();
+  int cx = 0, cy = 0;
+  if (owner) owner->GetCursorPos(cx, cy);
+  OnMouseMove(cx, cy);
+}
+
+void OEngine::Close(int result) {
+  delete backBuffer;
+  backBuffer = nullptr;
+  if (!parent || !currentSlot) return;
+  OEngine* below = parent;
+  OEngine** slot = currentSlot;
+  *slot = below;
+  below->RedrawAll();
+  int cx = 0, cy = 0;
+  if (below->owner) below->owner->GetCursorPos(cx, cy);
+  below->OnMouseMove(cx, cy);
+  below->OnChildClosed(this, result);
+  if (*slot != this) {  // unless the parent brought this screen straight back
+    parent = nullptr;
+    currentSlot = nullptr;
+  }
+  skipNextRedraw = true;
+}

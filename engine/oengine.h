@@ -1,0 +1,88 @@
+// The base of every screen: its clips and controls, its back buffer, input
+// dispatch in screen coordinates, the modal stack, and the tick that moves,
+// animates and redraws its clips.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/oclip.h"
+#include "engine/owindow.h"
+
+class OBitmap;
+class OClipControl;
+
+class OEngine {
+ public:
+  OEngine(OWindow* owner, int x, int y, int width, int height);
+  virtual ~OEngine();
+
+  // Virtual operations in slot order.
+  virtual void ClearAll(bool del);
+  virtual void RemoveClip(OClip* clip, bool del);
+  virtual void RemoveControl(OClipControl* control, bool del);
+  virtual void PurgeDead(bool del);
+  virtual void AddClip(OClip* clip);
+  virtual void AddControl(OClipControl* control);
+  virtual void OnTick(int elapsedMs);
+  virtual OClipControl* OnMouseMove(int x, int y);
+  virtual OClipControl* OnRButtonDown(int x, int y);
+  virtual OClipControl* OnRButtonUp(int x, int y);
+  virtual OClipControl* OnLButtonDown(int x, int y);
+  virtual OClipControl* OnLButtonUp(int x, int y);
+  virtual int OnKeyDown(int virtualKey, int modifiers);
+  virtual int OnKeyUp(int virtualKey, int modifiers);
+  virtual void OnControlClick(OClipControl* control);
+  virtual void OnChar(int character, int modifiers);
+  virtual void OnChildClosed(OEngine* child, int result);
+  virtual void OnClipRemoved(OClip* clip);
+  virtual void OnClipPoint(OClip* clip, PointSpeed point);
+  virtual void OnClipPathEnd(OClip* clip, PointSpeed point);
+  virtual void Activate(OEngine** currentSlot);
+  virtual void Close(int result);
+
+  bool SetArea(int x, int y, int width, int height);
+  void SetClipVisible(OClip* clip, bool visible);
+  void InvalidateClip(OClip* clip);
+  void RedrawAll();
+  void RedrawDirty();
+  void SortByDepth();
+  static int Sign(double v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+  // True when the screen is this one or lies below it on the modal stack.
+  bool IsOnStack(const OEngine* screen) const;
+
+  OWindow* owner = nullptr;
+  std::vector<ORect> dirtyRects;
+  std::vector<OClip*> clips;
+  std::vector<OClipControl*> controls;
+  int redrawMode = 1;
+  int backgroundColour = 0;
+  int width = 0, height = 0;
+  int x = 0, y = 0;
+  bool blitOnRedraw = true;
+  bool mouseDown = false;
+  OBitmap* backBuffer = nullptr;
+  OEngine* parent = nullptr;
+  bool skipNextRedraw = false;
+  OEngine** currentSlot = nullptr;
+
+ private:
+  void Init();
+  bool Listed(const OClip* clip) const;
+  void Discard(OClip* clip);  // deletes now, or at the end of the running tick
+  void MoveClip(OClip* clip, double factor);
+
+  // Deletions asked for while the tick walks the clip list wait until the
+  // walk is over, so no callback can leave it holding a freed clip.
+  int tickDepth = 0;
+  uint32_t tickPass = 0;
+  std::vector<OClip*> doomed;
+};
+
+// The change test and merge of one clip into a dirty-rectangle list.
+void UpdateDirtyRects(OClip* clip, std::vector<ORect>& list);
+// Redraws every screen below the given one, the lowest first.
+void RedrawScreenStack(OEngine* screen);
+// The pixel column or row of a clip coordinate plus a picture offset; the
+// draw and the dirty-rectangle code both use it, so no trail is left.
+inline int PixelPos(double clipPos, int offset) { return static_cast<int>(clipPos) + offset; }

@@ -1,0 +1,287 @@
+// The application's spine through the headless backend: hand-over of
+// pending dialogs, input forwarding, the F keys, quit and close requests.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/show.h"
+#include "app/winmain.h"
+#include "engine/obitmap.h"
+#include "engine/oclip.h"
+#include "engine/services.h"
+#include "platform/headless/headless.h"
+#include "screens/aframedwnd.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+std::vector<int> g_tickMs;
+
+// A screen that records what reaches it; it needs one clip to be drawable.
+template <class Base>
+class Recorder : public Base {
+ public:
+  Recorder(const std::string& name, int w = 800, int h = 600) : Base(&g_MainWindow, 0, 0, w, h), name(name) {}
+  int OnKeyDown(int vk, int) override {
+    g_log.push_back(name + " key " + std::to_string(vk));
+    return 0;
+  }
+  OClipControl* OnLButtonDown(int, int) override {
+    g_log.push_back(name + " ldown");
+    return nullptr;
+  }
+  OClipControl* OnLButtonUp(int, int) override {
+    g_log.push_back(name + " lup");
+    return nullptr;
+  }
+  void OnTick(int ms) override {
+    ++ticks;
+    lastTick = ms;
+    g_tickMs.push_back(ms);
+    Base::OnTick(ms);
+  }
+  void OnChildClosed(OEngine* child, int result) override {
+    g_log.push_back(name + " child-closed " + static_cast<Recorder*>(child)->name + " " + std::to_string(result));
+  }
+  std::string name;
+  int ticks = 0;
+  int lastTick = 0;
+};
+
+using TestScreen = Recorder<OEngine>;
+
+// A dialog whose slide takes two ticks.
+class TestDialog : public Recorder<AFramedWnd> {
+ public:
+  using Recorder<AFramedWnd>::Recorder;
+  void Hide() override {
+    g_log.push_back(name + " hide");
+    frameState = FrameHiding;
+    slideTicks = 2;
+  }
+  void OnTick(int ms) override {
+    if (frameState == FrameHiding && --slideTicks == 0) frameState = FrameHidden;
+    Recorder<AFramedWnd>::OnTick(ms);
+  }
+  int slideTicks = 0;
+};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  headless::Headless hp;
+  void SetUp() override {
+    g_log.clear();
+    SetHostPlatform(&hp);
+    g_MainWindow.SetPlatform(&hp);
+    g_MainWindow.SetTickInterval(30);
+    ASSERT_TRUE(g_MainWindow.Create("Velmoquin", "OMainWindow", 800, 600, plat::ShowMode::Normal));
+    game = new TestScreen("game");
+    g_ControlCenter = game;
+    game->Activate(&g_CurrentScreen);
+  }
+  void TearDown() override {
+    g_MainWindow.OnDestroy();
+    g_QuitRequested = false;
+    g_MusicEnabled = false;
+  }
+  void Tick() { g_MainWindow.OnTick(30); }
+  TestScreen* game = nullptr;
+};
+
+TEST_F(MainWindowTest, PendingDialogOverTheGameScreenOpensInTheSameTick) {
+  auto* menu = new TestDialog("menu", 420, 320);
+  g_MenuWnd = menu;
+  ShowMenuWnd();
+  EXPECT_EQ(g_PendingScreen, menu);
+  EXPECT_EQ(menu->x, 190);
+  EXPECT_EQ(menu->y, 140);
+  Tick();
+  EXPECT_EQ(g_CurrentScreen, menu);
+  EXPECT_EQ(menu->parent, game);
+  EXPECT_EQ(g_PendingScreen, nullptr);
+  EXPECT_EQ(game->ticks, 1);
+}
+
+TEST_F(MainWindowTest, PendingDialogWaitsUntilTheCurrentOneHasSlidOut) {
+  auto* menu = new TestDialog("menu");
+  auto* options = new TestDialog("options");
+  g_MenuWnd = menu;
+  g_OptionsWnd = options;
+  menu->Activate(&g_CurrentScreen);
+  ShowOptionsWnd();  // asks the menu to slide out at once
+  EXPECT_EQ(g_log, std::vector<std::string>{"menu hide"});
+  Tick();  // still sliding
+  EXPECT_EQ(g_CurrentScreen, menu);
+  Tick();  // hidden now: the options take over
+  EXPECT_EQ(g_CurrentScreen, options);
+  EXPECT_EQ(options->parent, menu);
+  EXPECT_EQ(g_PendingScreen, nullptr);
+}
+
+TEST_F(MainWindowTest, IdleDialogIsToldToHideByTheTick) {
+  auto* menu = new TestDialog("menu");
+  auto* help = new TestDialog("help");
+  g_MenuWnd = menu;
+  g_HelpWnd = help;
+  menu->Activate(&g_CurrentScreen);
+  g_PendingScreen = help;  // pending without a Show function
+  Tick();
+  EXPECT_EQ(g_log, std::vector<std::string>{"menu hide"});
+  Tick();
+  Tick();
+  EXPECT_EQ(g_CurrentScreen, help);
+}
+
+TEST_F(MainWindowTest, LaterShowWinsInOneTick) {
+  auto* menu = new TestDialog("menu");
+  auto* help = new TestDialog("help");
+  g_MenuWnd = menu;
+  g_HelpWnd = help;
+  ShowMenuWnd();
+  ShowHelpWnd();
+  Tick();
+  EXPECT_EQ(g_CurrentScreen, help);
+  EXPECT_EQ(menu->backBuffer, nullptr);  // never shown
+}
+
+TEST_F(MainWindowTest, IntroAndAdvertisementHoldThePendingDialog) {
+  for (int which = 0; which < 2; ++which) {
+    auto* screen = new TestScreen(which ? "reklama" : "intro");
+    (which ? g_ReklamaWnd : g_IntroWnd) = screen;
+    auto* menu = new TestDialog("menu");
+    g_MenuWnd = menu;
+    screen->Activate(&g_CurrentScreen);
+    ShowMenuWnd();  // a plain screen is never told to hide
+    Tick();
+    EXPECT_EQ(g_CurrentScreen, screen);
+    EXPECT_EQ(g_PendingScreen, menu);
+    EXPECT_TRUE(g_log.empty());
+    screen->Close(0);
+    g_PendingScreen = nullptr;
+  }
+}
+
+TEST_F(MainWindowTest, ReleaseReachesOnlyTheScreenThatGotThePress) {
+  auto* menu = new TestDialog("menu");
+  g_MenuWnd = menu;
+  g_MainWindow.OnLButtonDown(5, 5);
+  menu->Activate(&g_CurrentScreen);
+  g_MainWindow.OnLButtonUp(5, 5);  // dropped
+  g_MainWindow.OnLButtonDown(6, 6);
+  g_MainWindow.OnLButtonUp(6, 6);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"game ldown", "menu ldown", "menu lup"}));
+}
+
+TEST_F(MainWindowTest, FunctionKeys) {
+  g_MainWindow.OnKeyDown(key::F4, 0);
+  EXPECT_TRUE(g_MainWindow.fullScreen);
+  EXPECT_TRUE(hp.FullScreen());
+  g_MainWindow.OnKeyDown(key::F4, 0);
+  EXPECT_FALSE(g_MainWindow.fullScreen);
+  EXPECT_TRUE(g_log.empty());  // F4 reaches no screen
+  g_MainWindow.OnKeyDown(key::F5, 0);
+  EXPECT_TRUE(g_MusicEnabled);
+  g_MainWindow.OnKeyDown(key::F3, 0);
+  EXPECT_TRUE(hp.WindowMinimised());
+  EXPECT_EQ(g_log, (std::vector<std::string>{"game key 116", "game key 114"}));
+}
+
+TEST_F(MainWindowTest, SlidingDialogGetsNoKeys) {
+  auto* menu = new TestDialog("menu");
+  g_MenuWnd = menu;
+  menu->Activate(&g_CurrentScreen);
+  menu->frameState = FrameOpening;
+  g_MainWindow.OnKeyDown('A', 0);
+  menu->frameState = FrameIdle;
+  g_MainWindow.OnKeyDown('B', 0);
+  EXPECT_EQ(g_log, std::vector<std::string>{"menu key 66"});
+}
+
+TEST_F(MainWindowTest, QuitRequestWaitsWhileTheAdvertisementIsCurrent) {
+  auto* reklama = new TestScreen("reklama");
+  g_ReklamaWnd = reklama;
+  reklama->Activate(&g_CurrentScreen);
+  g_QuitRequested = true;
+  g_MainWindow.closeAllowed = true;
+  Tick();
+  EXPECT_TRUE(hp.HasWindow());
+  EXPECT_EQ(reklama->ticks, 1);
+  reklama->Close(0);
+  Tick();
+  EXPECT_FALSE(hp.HasWindow());
+  EXPECT_EQ(game->ticks, 0);  // the closing tick does nothing else
+}
+
+TEST_F(MainWindowTest, CloseRequestWithoutPermissionShowsTheAdvertisement) {
+  auto* menu = new TestDialog("menu");
+  auto* reklama = new TestScreen("reklama");
+  g_MenuWnd = menu;
+  g_ReklamaWnd = reklama;
+  menu->Activate(&g_CurrentScreen);
+  g_MainWindow.closeAllowed = false;
+  g_MainWindow.Close();
+  EXPECT_TRUE(hp.HasWindow());
+  EXPECT_EQ(g_CurrentScreen, reklama);
+  EXPECT_EQ(reklama->parent, game);  // the menu closed at once, without its slide
+  EXPECT_EQ(g_log, std::vector<std::string>{"game child-closed menu 0"});
+  g_MainWindow.Close();  // over the advertisement nothing happens
+  EXPECT_EQ(g_CurrentScreen, reklama);
+}
+
+TEST_F(MainWindowTest, NoCurrentScreenIsHarmless) {
+  game->Close(0);
+  g_CurrentScreen = nullptr;
+  g_PendingScreen = new TestDialog("menu");
+  g_MenuWnd = g_PendingScreen;
+  Tick();
+  g_MainWindow.OnKeyDown('A', 0);
+  g_MainWindow.OnMouseMove(1, 1);
+  g_MainWindow.OnLButtonDown(1, 1);
+  g_MainWindow.OnLButtonUp(1, 1);
+  g_MainWindow.OnChar('a', 0);
+  g_MainWindow.OnPaint();
+  EXPECT_TRUE(g_log.empty());
+}
+
+TEST_F(MainWindowTest, ScreenAlreadyOnTheStackIsNotActivatedAgain) {
+  auto* menu = new TestDialog("menu");
+  g_MenuWnd = menu;
+  menu->Activate(&g_CurrentScreen);
+  game->Activate(&g_CurrentScreen);  // would make a loop
+  menu->Activate(&g_CurrentScreen);  // would be its own parent
+  EXPECT_EQ(g_CurrentScreen, menu);
+  EXPECT_EQ(menu->parent, game);
+  EXPECT_EQ(game->parent, nullptr);
+}
+
+// The whole program through WinMain: ticks every 30 ms of virtual time, a
+// key reaching the current screen, Alt+F4 ending the run.
+TEST(WinMainEndToEnd, TicksKeysAndAltF4) {
+  headless::Headless hp;
+  g_log.clear();
+  g_tickMs.clear();
+  TestScreen* screen = nullptr;
+  hp.onTimeAdvanced = [&](uint32_t) {
+    if (!screen) {
+      screen = new TestScreen("game");
+      g_ControlCenter = screen;
+      screen->Activate(&g_CurrentScreen);
+    }
+  };
+  hp.KeyDownAt(100, 'K');
+  hp.KeyUpAt(110, 'K');
+  hp.KeyDownAt(200, key::Alt);
+  hp.KeyDownAt(200, key::F4);
+  int rc = WinMain(hp);
+  EXPECT_EQ(rc, 0);
+  EXPECT_FALSE(hp.HasWindow());
+  EXPECT_FALSE(hp.ExitWasCalled());
+  EXPECT_EQ(g_log, std::vector<std::string>{"game key 75"});
+  EXPECT_EQ(g_tickMs, std::vector<int>(6, 30));  // 30, 60, ... 180 ms; Alt+F4 at 200
+  EXPECT_EQ(g_CurrentScreen, nullptr);  // every screen deleted at shutdown
+  EXPECT_EQ(g_ControlCenter, nullptr);
+}
+
+}  // namespace

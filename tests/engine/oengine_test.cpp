@@ -1,0 +1,481 @@
+// The screen engine: lists, input dispatch, the modal stack, the tick with
+// movement and the two redraw modes.
+#include "engine/oengine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/obitmap.h"
+#include "engine/oclipcontrol.h"
+#include "platform/headless/headless.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+
+// A solid clip of one frame.
+OClip* Solid(int w, int h, int colour) {
+  auto* pic = new OBitmap(w, h, nullptr);
+  pic->fillColour = colour;
+  pic->Fill(nullptr);
+  auto* clip = new OClip(nullptr);
+  clip->AddFrame(pic);
+  return clip;
+}
+
+// A clip that reports its callbacks and its deletion.
+class Probe : public OClip {
+ public:
+  explicit Probe(std::string n) : OClip(nullptr), name(std::move(n)) {
+    auto* pic = new OBitmap(4, 4, nullptr);
+    AddFrame(pic);
+  }
+  ~Probe() override { g_log.push_back(name + " deleted"); }
+  void OnPathPoint(PointSpeed p) override { g_log.push_back(name + " point " + std::to_string(p.tagA)); }
+  void OnPathEnd(PointSpeed p) override { g_log.push_back(name + " end " + std::to_string(p.tagA)); }
+  void OnDeath() override { g_log.push_back(name + " death"); }
+  void Tick(int ms) override {
+    g_log.push_back(name + " tick");
+    OClip::Tick(ms);
+  }
+  std::string name;
+};
+
+// A control that takes everything inside its box and records it.
+class Ctl : public OClipControl {
+ public:
+  Ctl(std::string n, int px, int py) : name(std::move(n)) {
+    AddFrame(new OBitmap(10, 10, nullptr));
+    x = px;
+    y = py;
+  }
+  bool Inside(int px, int py) const { return px >= x && px <= x + width && py >= y && py <= y + height; }
+  bool OnLButtonDown(int px, int py) override {
+    if (!Inside(px, py)) return false;
+    clicked = true;
+    return true;
+  }
+  bool OnLButtonUp(int px, int py) override { return Inside(px, py); }
+  bool OnMouseMove(int px, int py, bool held) override {
+    g_log.push_back(name + " move " + std::to_string(px) + "," + std::to_string(py) + (held ? " held" : ""));
+    return Inside(px, py);
+  }
+  int OnKeyDown(int vk, int) override {
+    g_log.push_back(name + " key " + std::to_string(vk));
+    return 0;
+  }
+  void OnChar(int c, int) override { text += static_cast<char>(c); }
+  void SetFocus(bool on) override {
+    g_log.push_back(name + (on ? " focus" : " blur"));
+    focused = on;
+  }
+  std::string name;
+  std::string text;
+};
+
+class Screen : public OEngine {
+ public:
+  using OEngine::OEngine;
+  void OnControlClick(OClipControl* c) override { g_log.push_back("click " + static_cast<Ctl*>(c)->name); }
+  void OnChildClosed(OEngine*, int result) override { g_log.push_back("child closed " + std::to_string(result)); }
+  void OnClipRemoved(OClip* c) override { g_log.push_back("removed " + static_cast<Probe*>(c)->name); }
+  void OnClipPoint(OClip*, PointSpeed p) override { g_log.push_back("screen point " + std::to_string(p.tagA)); }
+  void OnClipPathEnd(OClip* c, PointSpeed p) override {
+    g_log.push_back("screen end " + std::to_string(p.tagA));
+    if (onPathEnd) onPathEnd(c);
+  }
+  std::function<void(OClip*)> onPathEnd;
+};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  headless::Headless hp;
+  OWindow window;
+  OEngine* current = nullptr;
+  void SetUp() override {
+    g_log.clear();
+    window.SetPlatform(&hp);
+    window.SetTickInterval(30);
+    window.hasWindow = hp.CreateWindow("t", 200, 100, 0);
+  }
+};
+
+TEST_F(EngineTest, ReleaseRaisesOneClickAndClearsTheRest) {
+  Screen s(&window, 0, 0, 200, 100);
+  auto* a = new Ctl("a", 0, 0);
+  auto* b = new Ctl("b", 5, 5);  // overlaps a
+  auto* hidden = new Ctl("hidden", 0, 0);
+  hidden->visible = false;
+  s.AddControl(a);
+  s.AddControl(b);
+  s.AddControl(hidden);
+  hidden->clicked = true;
+  s.OnLButtonDown(6, 6);
+  EXPECT_TRUE(a->clicked && b->clicked);
+  EXPECT_EQ(s.OnLButtonUp(6, 6), a);
+  EXPECT_EQ(g_log, std::vector<std::string>{"click a"});
+  EXPECT_FALSE(a->clicked);  // no second click from the same press
+  EXPECT_TRUE(b->clicked);   // not visited after the click
+  // A release elsewhere clears the flags without a click; a new press is needed.
+  EXPECT_EQ(s.OnLButtonUp(100, 90), nullptr);
+  EXPECT_FALSE(b->clicked);
+  EXPECT_FALSE(hidden->clicked);
+  EXPECT_EQ(s.OnLButtonUp(6, 6), a);
+  EXPECT_EQ(g_log.size(), 1u);
+}
+
+TEST_F(EngineTest, PressOutsideAllowsNoPhantomClickFromAnEarlierPress) {
+  Screen s(&window, 0, 0, 200, 100);
+  auto* a = new Ctl("a", 0, 0);
+  auto* b = new Ctl("b", 5, 5);
+  s.AddControl(a);
+  s.AddControl(b);
+  s.OnLButtonDown(6, 6);
+  s.OnLButtonUp(6, 6);  // a clicks, b keeps its flag
+  s.OnLButtonDown(150, 80);
+  s.OnLButtonUp(12, 12);  // inside b only: no press inside b came before
+  EXPECT_EQ(g_log, std::vector<std::string>{"click a"});
+}
+
+TEST_F(EngineTest, MouseGoesToVisibleControlsInScreenCoordinates) {
+  Screen s(&window, 50, 20, 100, 60);
+  auto* a = new Ctl("a", 0, 0);
+  auto* hidden = new Ctl("h", 0, 0);
+  hidden->visible = false;
+  s.AddControl(a);
+  s.AddControl(hidden);
+  EXPECT_EQ(s.OnMouseMove(55, 25), a);
+  EXPECT_EQ(g_log, std::vector<std::string>{"a move 5,5"});
+  s.OnLButtonDown(0, 0);
+  s.OnMouseMove(50, 20);
+  EXPECT_EQ(g_log.back(), "a move 0,0 held");
+}
+
+TEST_F(EngineTest, TabMovesFocusAndWraps) {
+  Screen s(&window, 0, 0, 200, 100);
+  auto* a = new Ctl("a", 0, 0);
+  auto* b = new Ctl("b", 0, 0);
+  auto* c = new Ctl("c", 0, 0);
+  for (Ctl* k : {a, b, c}) s.AddControl(k);
+  s.OnKeyDown(key::Tab, 0);  // nobody focused: nothing
+  EXPECT_TRUE(g_log.empty());
+  c->focused = true;
+  s.OnKeyDown(key::Tab, 0);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"c blur", "a focus"}));
+  EXPECT_TRUE(a->focused);
+  g_log.clear();
+  s.OnKeyDown(key::Tab, 0);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"a blur", "b focus"}));
+}
+
+TEST_F(EngineTest, KeysAndCharactersReachEveryFocusedControl) {
+  Screen s(&window, 0, 0, 200, 100);
+  auto* a = new Ctl("a", 0, 0);
+  auto* b = new Ctl("b", 0, 0);
+  auto* c = new Ctl("c", 0, 0);
+  for (Ctl* k : {a, b, c}) s.AddControl(k);
+  a->focused = c->focused = true;
+  s.OnKeyDown('Q', 0);
+  s.OnChar('x', 0);
+  s.OnChar(-23, 0);  // a high byte arrives as its byte value
+  EXPECT_EQ(g_log, (std::vector<std::string>{"a key 81", "c key 81"}));
+  EXPECT_EQ(a->text, "x\xE9");
+  EXPECT_EQ(b->text, "");
+}
+
+TEST_F(EngineTest, PasteSendsTheFirstHundredCharactersToEachFocusedControl) {
+  Screen s(&window, 0, 0, 200, 100);
+  auto* a = new Ctl("a", 0, 0);
+  auto* b = new Ctl("b", 0, 0);
+  s.AddControl(a);
+  s.AddControl(b);
+  a->focused = b->focused = true;
+  std::string text;
+  for (int i = 0; i < 250; ++i) text += static_cast<char>('a' + i % 26);
+  struct Case {
+    int vk, mods;
+  } keys[] = {{'V', mod::Ctrl}, {key::Insert, mod::Shift}, {key::Numpad0, mod::Shift}};
+  for (const Case& k : keys) {
+    a->text.clear();
+    b->text.clear();
+    hp.ClearClipboard();
+    s.OnKeyDown(k.vk, k.mods);  // nothing on the clipboard: nothing pasted
+    EXPECT_EQ(a->text, "");
+    hp.SetClipboard(text);
+    s.OnKeyDown(k.vk, k.mods);
+    EXPECT_EQ(a->text, text.substr(0, 100));
+    EXPECT_EQ(b->text, text.substr(0, 100));
+  }
+  EXPECT_TRUE(g_log.empty());  // the paste keys themselves reach no control
+}
+
+TEST_F(EngineTest, ListsRefuseEmptyClipsAndNeverListTwice) {
+  Screen s(&window, 0, 0, 200, 100);
+  s.AddClip(nullptr);
+  auto* empty = new OClip(nullptr);
+  s.AddClip(empty);
+  EXPECT_TRUE(s.clips.empty());
+  delete empty;
+  OClip* a = Solid(4, 4, 0xFF0000);
+  OClip* b = Solid(4, 4, 0x00FF00);
+  a->lifetime = 0;
+  s.AddClip(a);
+  EXPECT_EQ(a->lifetime, -1);  // revived
+  s.AddClip(b);
+  s.AddClip(a);
+  EXPECT_EQ(s.clips, (std::vector<OClip*>{a, b}));
+  s.RemoveClip(a, false);
+  s.AddClip(a);  // back at the end of the drawing order
+  EXPECT_EQ(s.clips, (std::vector<OClip*>{b, a}));
+  auto* c = new Ctl("c", 0, 0);
+  s.AddControl(c);
+  s.AddControl(c);
+  EXPECT_EQ(s.controls.size(), 1u);
+  EXPECT_EQ(s.clips.size(), 3u);
+}
+
+TEST_F(EngineTest, DeletedControlsLeaveTheControlList) {
+  Screen s(&window, 0, 0, 200, 100);
+  auto* a = new Ctl("a", 0, 0);
+  auto* b = new Ctl("b", 0, 0);
+  auto* c = new Ctl("c", 0, 0);
+  for (Ctl* k : {a, b, c}) s.AddControl(k);
+  s.RemoveClip(a, false);  // kept as a control when not deleted
+  EXPECT_EQ(s.controls.size(), 3u);
+  s.AddClip(a);
+  s.RemoveClip(a, true);
+  b->lifetime = 0;
+  s.PurgeDead(true);
+  c->lifetime = 0;  // dies in the tick
+  s.OnTick(30);
+  EXPECT_TRUE(s.controls.empty());
+  EXPECT_TRUE(s.clips.empty());
+  s.OnMouseMove(1, 1);
+  s.OnLButtonDown(1, 1);
+  s.OnLButtonUp(1, 1);
+  EXPECT_TRUE(g_log.empty());
+}
+
+TEST_F(EngineTest, ModalStackHandsTheResultToTheParent) {
+  Screen base(&window, 0, 0, 200, 100);
+  Screen dialog(&window, 0, 0, 200, 100);
+  dialog.Activate(nullptr);  // no variable: only the back buffer
+  EXPECT_NE(dialog.backBuffer, nullptr);
+  EXPECT_EQ(current, nullptr);
+  base.Activate(&current);
+  dialog.Activate(&current);
+  EXPECT_EQ(current, &dialog);
+  EXPECT_EQ(dialog.parent, &base);
+  EXPECT_TRUE(base.skipNextRedraw);
+  base.Activate(&current);  // already on the stack: refused
+  dialog.Activate(&current);
+  EXPECT_EQ(current, &dialog);
+  EXPECT_EQ(base.parent, nullptr);
+  dialog.Close(7);
+  EXPECT_EQ(current, &base);
+  EXPECT_EQ(g_log, std::vector<std::string>{"child closed 7"});
+  EXPECT_EQ(dialog.backBuffer, nullptr);
+  EXPECT_EQ(dialog.parent, nullptr);
+  EXPECT_TRUE(dialog.skipNextRedraw);
+  base.Close(0);  // nothing below: only the back buffer goes
+  EXPECT_EQ(current, &base);
+  EXPECT_EQ(base.backBuffer, nullptr);
+}
+
+TEST_F(EngineTest, MovementFactorIsWholeTicksUpToFive) {
+  struct Case {
+    int ms;
+    double factor;
+  } cases[] = {{30, 1}, {59, 1}, {60, 2}, {75, 2}, {150, 5}, {400, 5}, {29, 0}};
+  for (const Case& c : cases) {
+    Screen s(&window, 0, 0, 200, 100);
+    s.redrawMode = 0;
+    OClip* clip = Solid(4, 4, 0);
+    clip->velocityX = 2;
+    clip->velocityY = -1;
+    clip->velocityDepth = 0.5;
+    s.AddClip(clip);
+    s.OnTick(c.ms);
+    EXPECT_DOUBLE_EQ(clip->x, 2 * c.factor) << c.ms;
+    EXPECT_DOUBLE_EQ(clip->y, -c.factor) << c.ms;
+    EXPECT_DOUBLE_EQ(clip->depth, 0.5 * c.factor) << c.ms;
+  }
+}
+
+TEST_F(EngineTest, WaypointsArriveExactlyAndRaiseTheirCallbacks) {
+  Screen s(&window, 0, 0, 200, 100);
+  s.redrawMode = 0;
+  auto* p = new Probe("p");
+  p->velocityX = 3;
+  p->velocityY = 3;
+  p->velocityDepth = 1;
+  p->AddPathPoint(25, 0, 1, 0, 10, false);
+  p->AddPathPoint(25, 30, 2, 0, 10, false);
+  p->AddPathPoint(0, 30, 3, 0, 100, false);
+  s.AddClip(p);
+  std::vector<double> xs;
+  for (int i = 0; i < 3; ++i) {
+    s.OnTick(30);
+    xs.push_back(p->x);
+  }
+  EXPECT_EQ(xs, (std::vector<double>{10, 20, 25}));
+  EXPECT_EQ(p->y, 0);
+  s.OnTick(30);  // straight down: x creeps by the tiny step
+  EXPECT_DOUBLE_EQ(p->x, 25.00001);
+  s.OnTick(30);
+  s.OnTick(30);  // 30 reached exactly on the third step
+  EXPECT_EQ(p->x, 25);
+  EXPECT_EQ(p->y, 30);
+  s.OnTick(30);  // a step as long as the rest arrives
+  EXPECT_EQ(p->x, 0);
+  std::vector<std::string> calls;
+  for (auto& l : g_log)
+    if (l.find("tick") == std::string::npos) calls.push_back(l);
+  EXPECT_EQ(calls, (std::vector<std::string>{"p point 1", "screen point 1", "p point 2", "screen point 2", "p end 3",
+                                             "screen end 3"}));
+  EXPECT_EQ(p->velocityX, 0);
+  EXPECT_EQ(p->velocityY, 0);
+  EXPECT_EQ(p->velocityDepth, 1);
+}
+
+TEST_F(EngineTest, DeadClipIsRemovedInItsTickAndTheNextStillTicks) {
+  Screen s(&window, 0, 0, 200, 100);
+  s.redrawMode = 0;
+  auto* a = new Probe("a");
+  auto* b = new Probe("b");
+  a->lifetime = 20;
+  s.AddClip(a);
+  s.AddClip(b);
+  a->lifetime = 20;
+  s.OnTick(30);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"a tick", "removed a", "a death", "a deleted", "b tick"}));
+  EXPECT_EQ(s.clips, std::vector<OClip*>{b});
+}
+
+TEST_F(EngineTest, CallbacksMayDeleteClipsDuringTheTick) {
+  Screen s(&window, 0, 0, 200, 100);
+  s.redrawMode = 0;
+  auto* a = new Probe("a");
+  auto* b = new Probe("b");
+  auto* c = new Probe("c");
+  a->AddPathPoint(1, 0, 0, 0, 5, false);
+  for (Probe* p : {a, b, c}) s.AddClip(p);
+  // a's arrival deletes a itself and b; c must still tick, and d (added
+  // during the tick) ticks in the same pass.
+  auto* d = new Probe("d");
+  s.onPathEnd = [&](OClip*) {
+    s.RemoveClip(a, true);
+    s.RemoveClip(b, true);
+    s.AddClip(d);
+  };
+  s.OnTick(30);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"a end 0", "screen end 0", "c tick", "d tick", "a deleted",
+                                             "b deleted"}));
+  EXPECT_EQ(s.clips, (std::vector<OClip*>{c, d}));
+}
+
+TEST_F(EngineTest, SortByDepthIsStableDeepestFirst) {
+  Screen s(&window, 0, 0, 200, 100);
+  OClip* d5 = Solid(1, 1, 0);
+  OClip* d10a = Solid(1, 1, 0);
+  OClip* d10b = Solid(1, 1, 0);
+  OClip* d1 = Solid(1, 1, 0);
+  d5->depth = 5;
+  d10a->depth = 10;
+  d10b->depth = 10;
+  d1->depth = 1;
+  for (OClip* c : {d5, d10a, d10b, d1}) s.AddClip(c);
+  s.SortByDepth();
+  EXPECT_EQ(s.clips, (std::vector<OClip*>{d10a, d10b, d5, d1}));
+}
+
+TEST(DirtyRects, MergeRules) {
+  std::vector<ORect> list;
+  OClip* a = Solid(10, 10, 0);
+  // Added but never drawn: only the new rectangle.
+  UpdateDirtyRects(a, list);
+  ASSERT_EQ(list.size(), 1u);
+  list.clear();
+  // Unchanged: nothing.
+  UpdateDirtyRects(a, list);
+  EXPECT_TRUE(list.empty());
+  // One pixel to the right: old and new merge into one.
+  a->x = 1;
+  UpdateDirtyRects(a, list);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].left, 0);
+  EXPECT_EQ(list[0].right, 11);
+  list.clear();
+  // Moved by its width: the two only touch and stay two.
+  a->x = 11;
+  UpdateDirtyRects(a, list);
+  EXPECT_EQ(list.size(), 2u);
+  list.clear();
+  // Translucency alone redraws.
+  a->SetTranslucency(128);
+  UpdateDirtyRects(a, list);
+  EXPECT_EQ(list.size(), 1u);
+  list.clear();
+  // Hidden: its old rectangle; shown again: only the new one.
+  a->visible = false;
+  UpdateDirtyRects(a, list);
+  EXPECT_EQ(list.size(), 1u);
+  list.clear();
+  a->x = 50;
+  a->visible = true;
+  UpdateDirtyRects(a, list);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].left, 50);
+  delete a;
+  // A growing rectangle swallows later ones it now overlaps.
+  std::vector<ORect> chain{{0, 0, 5, 5}, {20, 0, 25, 5}};
+  OClip* b = Solid(30, 5, 0);
+  b->x = 2;
+  UpdateDirtyRects(b, chain);
+  ASSERT_EQ(chain.size(), 1u);
+  EXPECT_EQ(chain[0].left, 0);
+  EXPECT_EQ(chain[0].right, 32);
+  delete b;
+}
+
+// A clip moving over a screen in mode 3, with a fractional and a negative
+// position: the window shows exactly what a full redraw would, no trail.
+TEST_F(EngineTest, DirtyRedrawLeavesNothingBehind) {
+  Screen s(&window, 10, 5, 120, 60);
+  s.redrawMode = 3;
+  s.backgroundColour = 0x102030;
+  OClip* mover = Solid(12, 8, 0xFF0000);
+  OClip* still = Solid(20, 20, 0x00FF00);
+  still->x = 40;
+  still->y = 20;
+  still->depth = 5;  // drawn under the mover
+  mover->x = -6.5;
+  mover->y = 10.75;
+  mover->velocityX = 3.3;
+  mover->velocityY = 0.9;
+  s.AddClip(still);
+  s.AddClip(mover);
+  s.Activate(&current);
+  for (int t = 0; t < 40; ++t) {
+    if (t == 20) mover->velocityY = -1.7;
+    s.OnTick(30);
+    // What a full redraw of the same state gives:
+    Screen ref(&window, 0, 0, 120, 60);
+    ref.blitOnRedraw = false;
+    ref.backgroundColour = s.backgroundColour;
+    ref.Activate(nullptr);
+    ref.clips = s.clips;
+    ref.RedrawAll();
+    for (int py = 0; py < 60; ++py)
+      for (int px = 0; px < 120; ++px) {
+        const uint8_t* p = ref.backBuffer->View().bottomRow + (59 - py) * ref.backBuffer->View().stride + px * 3;
+        uint32_t want = p[0] | (p[1] << 8) | (p[2] << 16);
+        ASSERT_EQ(hp.Pixel(10 + px, 5 + py), want) << "tick " << t << " at " << px << "," << py;
+      }
+    ref.clips.clear();
+  }
+}
+
+}  // namespace
