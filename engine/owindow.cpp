@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/obitmap.h"
 
 namespace {
 constexpr int kFullScreenWidth = 800;
@@ -191,6 +192,10 @@ void OWindow::GetClipboardText(char* buffer, int n) const {
   size_t len = std::min(std::strlen(text.c_str()), static_cast<size_t>(n));
   std::memcpy(buffer, text.data(), len);
   buffer[len] = '\0';
+}
+
+void OWindow::Blit(const OBitmap* picture, int px, int py, const ORect* rect) {
+  if (picture) Blit(picture->View(), px, py, rect);
 }
 
 void OWindow::Blit(const plat::PixelView& picture, int px, int py, const ORect* rect) {
