@@ -66,14 +66,18 @@ size_t IndexOf(const std::vector<OClip*>& list, const OClip* clip, size_t hint) 
 void UpdateDirtyRects(OClip* clip, std::vector<ORect>& list) {
   ORect r = PresentRect(clip);
   int frame = FrameIdentity(clip);
-  const OClip::DrawnRecord& d = clip->drawn;
-  bool changed = r.left != d.x || r.top != d.y || r.right - r.left != d.width || r.bottom - r.top != d.height ||
-                 frame != d.frame || clip->visible != d.visible || clip->translucency != d.translucency;
+  const OClipRect& d = clip->drawnRect;
+  OClipRect now{r.left, r.top, r.right - r.left, r.bottom - r.top};
+  bool changed = !(now == d) || frame != clip->drawnFrame || clip->visible != clip->drawnVisible ||
+                 clip->translucency != clip->drawnTranslucency;
   if (changed) {
-    if (d.visible) Merge({d.x, d.y, d.x + d.width, d.y + d.height}, list);
+    if (clip->drawnVisible) Merge({d.x, d.y, d.x + d.width, d.y + d.height}, list);
     Merge(r, list);
   }
-  clip->drawn = {r.left, r.top, r.right - r.left, r.bottom - r.top, clip->visible, clip->translucency, frame};
+  clip->drawnRect = now;
+  clip->drawnVisible = clip->visible;
+  clip->drawnTranslucency = clip->translucency;
+  clip->drawnFrame = frame;
 }
 
 void RedrawScreenStack(OEngine* screen) {
@@ -179,7 +183,7 @@ void OEngine::AddClip(OClip* clip) {
   if (!clip || (clip->frameCount == 0 && clip->stateCount == 0)) return;
   clip->lifetime = -1;
   if (Listed(clip)) return;  // listed once only
-  clip->drawn.visible = false;
+  clip->drawnVisible = false;
   clips.push_back(clip);
 }
 
@@ -196,7 +200,7 @@ void OEngine::SetClipVisible(OClip* clip, bool visible) {
 void OEngine::InvalidateClip(OClip* clip) {
   if (!clip) return;
   ORect r = PresentRect(clip);
-  const OClip::DrawnRecord& d = clip->drawn;
+  const OClipRect& d = clip->drawnRect;
   dirtyRects.push_back({std::min(d.x, r.left), std::min(d.y, r.top), std::max(d.x, r.left) + clip->width,
                         std::max(d.y, r.top) + clip->height});
 }
@@ -309,11 +313,8 @@ void OEngine::RedrawAll() {
   backBuffer->Fill(nullptr);
   for (OClip* c : clips) {
     ORect r = PresentRect(c);
-    c->drawn.x = r.left;
-    c->drawn.y = r.top;
-    c->drawn.width = r.right - r.left;
-    c->drawn.height = r.bottom - r.top;
-    c->drawn.translucency = c->translucency;
+    c->drawnRect = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    c->drawnTranslucency = c->translucency;
     if (c->visible) DrawLayers(backBuffer, c);
   }
   if (blitOnRedraw && owner) owner->Blit(backBuffer, x, y);
