@@ -4,6 +4,7 @@
 // draws their layers.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -95,6 +96,7 @@ class OClip {
   bool drawnVisible = false;
   int drawnTranslucency = 0;
   int drawnFrame = 0;
+  uint32_t tickPass = 0;  // the screen tick that last ticked the clip
 
   int frameTime = 0;  // ms gathered toward frameDelay
   std::deque<PointSpeed> path;

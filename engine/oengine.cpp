@@ -313,8 +313,12 @@ void OEngine::RedrawAll() {
   backBuffer->Fill(nullptr);
   for (OClip* c : clips) {
     ORect r = PresentRect(c);
+    // The whole record: what a full redraw leaves on screen is what the next
+    // dirty redraw must clear when the clip moves.
     c->drawnRect = {r.left, r.top, r.right - r.left, r.bottom - r.top};
     c->drawnTranslucency = c->translucency;
+    c->drawnVisible = c->visible;
+    c->drawnFrame = FrameIdentity(c);
     if (c->visible) DrawLayers(backBuffer, c);
   }
   if (blitOnRedraw && owner) owner->Blit(backBuffer, x, y);

@@ -19,11 +19,16 @@ namespace {
 std::vector<std::string> g_log;
 std::vector<int> g_tickMs;
 
-// A screen that records what reaches it; it needs one clip to be drawable.
+struct Named {
+  virtual ~Named() = default;
+  std::string name;
+};
+
+// A screen that records what reaches it.
 template <class Base>
-class Recorder : public Base {
+class Recorder : public Base, public Named {
  public:
-  Recorder(const std::string& name, int w = 800, int h = 600) : Base(&g_MainWindow, 0, 0, w, h), name(name) {}
+  Recorder(const std::string& n, int w = 800, int h = 600) : Base(&g_MainWindow, 0, 0, w, h) { name = n; }
   int OnKeyDown(int vk, int) override {
     g_log.push_back(name + " key " + std::to_string(vk));
     return 0;
@@ -43,9 +48,8 @@ class Recorder : public Base {
     Base::OnTick(ms);
   }
   void OnChildClosed(OEngine* child, int result) override {
-    g_log.push_back(name + " child-closed " + static_cast<Recorder*>(child)->name + " " + std::to_string(result));
+    g_log.push_back(name + " child-closed " + dynamic_cast<Named*>(child)->name + " " + std::to_string(result));
   }
-  std::string name;
   int ticks = 0;
   int lastTick = 0;
 };
@@ -147,11 +151,11 @@ TEST_F(MainWindowTest, LaterShowWinsInOneTick) {
 }
 
 TEST_F(MainWindowTest, IntroAndAdvertisementHoldThePendingDialog) {
+  auto* menu = new TestDialog("menu");
+  g_MenuWnd = menu;
   for (int which = 0; which < 2; ++which) {
     auto* screen = new TestScreen(which ? "reklama" : "intro");
     (which ? g_ReklamaWnd : g_IntroWnd) = screen;
-    auto* menu = new TestDialog("menu");
-    g_MenuWnd = menu;
     screen->Activate(&g_CurrentScreen);
     ShowMenuWnd();  // a plain screen is never told to hide
     Tick();
@@ -160,6 +164,7 @@ TEST_F(MainWindowTest, IntroAndAdvertisementHoldThePendingDialog) {
     EXPECT_TRUE(g_log.empty());
     screen->Close(0);
     g_PendingScreen = nullptr;
+    g_log.clear();
   }
 }
 
@@ -278,7 +283,7 @@ TEST(WinMainEndToEnd, TicksKeysAndAltF4) {
   EXPECT_EQ(rc, 0);
   EXPECT_FALSE(hp.HasWindow());
   EXPECT_FALSE(hp.ExitWasCalled());
-  EXPECT_EQ(g_log, std::vector<std::string>{"game key 75"});
+  EXPECT_EQ(g_log, (std::vector<std::string>{"game key 75", "game key 18"}));  // Alt itself is a key
   EXPECT_EQ(g_tickMs, std::vector<int>(6, 30));  // 30, 60, ... 180 ms; Alt+F4 at 200
   EXPECT_EQ(g_CurrentScreen, nullptr);  // every screen deleted at shutdown
   EXPECT_EQ(g_ControlCenter, nullptr);

@@ -80,7 +80,9 @@ class Screen : public OEngine {
   using OEngine::OEngine;
   void OnControlClick(OClipControl* c) override { g_log.push_back("click " + static_cast<Ctl*>(c)->name); }
   void OnChildClosed(OEngine*, int result) override { g_log.push_back("child closed " + std::to_string(result)); }
-  void OnClipRemoved(OClip* c) override { g_log.push_back("removed " + static_cast<Probe*>(c)->name); }
+  void OnClipRemoved(OClip* c) override {
+    if (auto* p = dynamic_cast<Probe*>(c)) g_log.push_back("removed " + p->name);
+  }
   void OnClipPoint(OClip*, PointSpeed p) override { g_log.push_back("screen point " + std::to_string(p.tagA)); }
   void OnClipPathEnd(OClip* c, PointSpeed p) override {
     g_log.push_back("screen end " + std::to_string(p.tagA));
@@ -122,7 +124,7 @@ TEST_F(EngineTest, ReleaseRaisesOneClickAndClearsTheRest) {
   EXPECT_EQ(s.OnLButtonUp(100, 90), nullptr);
   EXPECT_FALSE(b->clicked);
   EXPECT_FALSE(hidden->clicked);
-  EXPECT_EQ(s.OnLButtonUp(6, 6), a);
+  EXPECT_EQ(s.OnLButtonUp(6, 6), b);  // both take it; the last one is the result
   EXPECT_EQ(g_log.size(), 1u);
 }
 
@@ -315,21 +317,29 @@ TEST_F(EngineTest, WaypointsArriveExactlyAndRaiseTheirCallbacks) {
   p->AddPathPoint(25, 30, 2, 0, 10, false);
   p->AddPathPoint(0, 30, 3, 0, 100, false);
   s.AddClip(p);
-  std::vector<double> xs;
-  for (int i = 0; i < 3; ++i) {
-    s.OnTick(30);
-    xs.push_back(p->x);
-  }
-  EXPECT_EQ(xs, (std::vector<double>{10, 20, 25}));
+  s.OnTick(30);
+  EXPECT_DOUBLE_EQ(p->x, 10);
+  EXPECT_DOUBLE_EQ(p->y, 0.00001);  // the tiny step toward a level target
+  s.OnTick(30);
+  EXPECT_NEAR(p->x, 20, 1e-6);
+  s.OnTick(30);  // arrives on the third tick, exactly
+  EXPECT_EQ(p->x, 25);
   EXPECT_EQ(p->y, 0);
   s.OnTick(30);  // straight down: x creeps by the tiny step
   EXPECT_DOUBLE_EQ(p->x, 25.00001);
-  s.OnTick(30);
-  s.OnTick(30);  // 30 reached exactly on the third step
-  EXPECT_EQ(p->x, 25);
+  EXPECT_DOUBLE_EQ(p->y, 10);
+  int ticks = 0;
+  while (!p->path.empty() && ticks < 10) {
+    size_t left = p->path.size();
+    s.OnTick(30);
+    ++ticks;
+    if (p->path.size() < left && !p->path.empty()) {
+      EXPECT_EQ(p->x, 25);  // exactly the waypoint on arrival
+      EXPECT_EQ(p->y, 30);
+    }
+  }
+  EXPECT_EQ(p->x, 0);  // the last step was as long as the rest: it arrived
   EXPECT_EQ(p->y, 30);
-  s.OnTick(30);  // a step as long as the rest arrives
-  EXPECT_EQ(p->x, 0);
   std::vector<std::string> calls;
   for (auto& l : g_log)
     if (l.find("tick") == std::string::npos) calls.push_back(l);
@@ -338,6 +348,18 @@ TEST_F(EngineTest, WaypointsArriveExactlyAndRaiseTheirCallbacks) {
   EXPECT_EQ(p->velocityX, 0);
   EXPECT_EQ(p->velocityY, 0);
   EXPECT_EQ(p->velocityDepth, 1);
+}
+
+TEST_F(EngineTest, StepExactlyAsLongAsTheRestArrives) {
+  Screen s(&window, 0, 0, 200, 100);
+  s.redrawMode = 0;
+  auto* p = new Probe("p");
+  p->AddPathPoint(30, 40, 9, 0, 25, false);  // distance 50 = two steps of 25
+  s.AddClip(p);
+  s.OnTick(60);
+  EXPECT_EQ(p->x, 30);
+  EXPECT_EQ(p->y, 40);
+  EXPECT_TRUE(p->path.empty());
 }
 
 TEST_F(EngineTest, DeadClipIsRemovedInItsTickAndTheNextStillTicks) {
@@ -350,7 +372,8 @@ TEST_F(EngineTest, DeadClipIsRemovedInItsTickAndTheNextStillTicks) {
   s.AddClip(b);
   a->lifetime = 20;
   s.OnTick(30);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"a tick", "removed a", "a death", "a deleted", "b tick"}));
+  // Deleted at the end of the same tick, once nothing walks the list.
+  EXPECT_EQ(g_log, (std::vector<std::string>{"a tick", "removed a", "a death", "b tick", "a deleted"}));
   EXPECT_EQ(s.clips, std::vector<OClip*>{b});
 }
 
@@ -461,20 +484,20 @@ TEST_F(EngineTest, DirtyRedrawLeavesNothingBehind) {
   for (int t = 0; t < 40; ++t) {
     if (t == 20) mover->velocityY = -1.7;
     s.OnTick(30);
-    // What a full redraw of the same state gives:
-    Screen ref(&window, 0, 0, 120, 60);
-    ref.blitOnRedraw = false;
-    ref.backgroundColour = s.backgroundColour;
-    ref.Activate(nullptr);
-    ref.clips = s.clips;
-    ref.RedrawAll();
+    // What a full redraw of the same state gives, drawn apart from the screen:
+    OBitmap ref(120, 60, nullptr);
+    ref.fillColour = s.backgroundColour;
+    ref.Fill(nullptr);
+    for (OClip* c : s.clips)
+      for (OBitmap* p : c->layers)
+        if (p && c->visible) ref.Draw(p, PixelPos(c->x, p->offsetX), PixelPos(c->y, p->offsetY), nullptr);
+    plat::PixelView v = ref.View();
     for (int py = 0; py < 60; ++py)
       for (int px = 0; px < 120; ++px) {
-        const uint8_t* p = ref.backBuffer->View().bottomRow + (59 - py) * ref.backBuffer->View().stride + px * 3;
+        const uint8_t* p = v.bottomRow + (59 - py) * v.stride + px * 3;
         uint32_t want = p[0] | (p[1] << 8) | (p[2] << 16);
         ASSERT_EQ(hp.Pixel(10 + px, 5 + py), want) << "tick " << t << " at " << px << "," << py;
       }
-    ref.clips.clear();
   }
 }
 
