@@ -4,6 +4,7 @@
 // by side. Copies of a picture share a counted OBitmapData record.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/orect.h"
@@ -99,6 +100,12 @@ class OBitmap {
   // null when the picture has no pixels.
   uint8_t* NewAlpha();
   void FreeAlpha();
+
+  // Decodes a JPEG file or memory block into this picture (engine/jpeg.cpp),
+  // re-created at the JPEG's size in `shared` (or a section of its own)
+  // unless it has that size already. False on any decoding failure.
+  bool LoadJpeg(const char* path, DibSection* shared = nullptr);
+  bool LoadJpegMemory(const uint8_t* data, size_t size, DibSection* shared = nullptr);
 
   // Text in the current text style (engine/textdraw.cpp).
   void DrawText(const char* text, int x, int y);

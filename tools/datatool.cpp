@@ -5,6 +5,8 @@
 #include <string>
 
 #include "tools/artbuild.h"
+#include "tools/clpinfo.h"
+#include "tools/clppack.h"
 #include "tools/commands.h"
 #include "tools/sounddata.h"
 
@@ -47,6 +49,8 @@ const Command kCommands[] = {
     {"wav-check", tools::WavCheckCommand, "wav-check FILE..."},
     {"midi-build", tools::MidiBuildCommand, "midi-build SONG OUT.mid"},
     {"midi-check", tools::MidiCheckCommand, "midi-check FILE..."},
+    {"clp-info", tools::ClpInfoCommand, "clp-info FILE"},
+    {"clp-pack", tools::ClpPackCommand, "clp-pack DESC OUT"},
 };
 
 }  // namespace
