@@ -79,7 +79,7 @@ std::string Hex(uint32_t colour) {
 
 fs::path ActualPath(const std::string& name) {
   const char* build = std::getenv("VMQ_BUILD_DIR");
-  fs::path root = build && *build ? fs::path(build) : fs::current_path();
+  fs::path root = build && *build ? fs::path(build) : fs::path(VMQ_BINARY_DIR);
   return root / "golden-actual" / (name + ".png");
 }
 
