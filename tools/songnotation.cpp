@@ -20,6 +20,9 @@ std::string StripComment(const std::string& line) {
   return line;
 }
 
+// Far above any real piece; keeps a runaway file from eating the memory.
+constexpr size_t kMaxNotes = 1000000;
+
 struct NoteEvent {
   uint32_t start = 0, length = 0;
   int key = 60;
@@ -344,6 +347,7 @@ bool Parser::PlaceItem(const std::string& item, size_t track, uint32_t& at, std:
     }
     at += length;
     if (at > 0x0FFFFFFF / 2) return Fail("section too long");
+    if (out.size() > kMaxNotes) return Fail("too many notes");
   }
   return true;
 }
@@ -375,6 +379,7 @@ bool Parser::Render(std::vector<uint8_t>& midi) {
   if (song_.empty()) return Fail("no song order");
   std::vector<std::pair<uint32_t, int>> tempos = {{0, tempo_}};
   uint32_t at = 0, lastNoteEnd = 0;
+  size_t total = 0;
   for (const std::string& item : song_) {
     std::string name = item;
     int repeat = 1;
@@ -395,6 +400,7 @@ bool Parser::Render(std::vector<uint8_t>& midi) {
           const double gate = n.gate > 0 ? n.gate : t.gate;
           n.length = std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(n.length * gate)));
           lastNoteEnd = std::max(lastNoteEnd, n.start + n.length);
+          if (++total > kMaxNotes) return Fail("too many notes");
           tracks_[track].notes.push_back(n);
         }
       }
