@@ -14,12 +14,12 @@ AProgressBar::AProgressBar(OEngine* owner_, int segmentCount, int x_, int y_, in
     segment->depth = depth;
     segment->Uncheck();
     segments.push_back(segment);
+    // All segments are alike: the screen takes all or none of them.
+    if (i == 0) listed = owner && (segment->frameCount > 0 || segment->stateCount > 0);
+    if (listed) owner->AddControl(segment);
     width += segment->width + gap;
     height = segment->height;
   }
-  listed = owner && segmentTemplate && (segmentTemplate->frameCount > 0 || segmentTemplate->stateCount > 0);
-  if (listed)
-    for (OClipCheckBox* segment : segments) owner->AddControl(segment);
   // A bar is never without a value: the first segment is lit.
   SetValue(0);
 }

@@ -30,5 +30,7 @@ class AProgressBar {
   int depth = 0;
 
  private:
-  bool listed = false;  // see AClipNum
+  // False when the screen refused the segments (an empty template): then
+  // they are this bar's to delete.
+  bool listed = false;
 };
