@@ -17,6 +17,10 @@ class OClipControl : public OClip {
   virtual void OnChar(int character, int modifiers);
   virtual void SetFocus(bool on);
 
+  // True on a key-coloured pixel of the current frame, outside it, or when
+  // there is no frame at all (engine/oclipbutton.cpp).
+  bool IsTransparentAt(int px, int py) const;
+
   bool clicked = false;       // pressed inside and not yet released
   bool focused = false;       // receives keys and characters
   bool pixelHitTest = false;  // key-coloured pixels do not count as inside
