@@ -1,15 +1,35 @@
 #include "game/mapsprite.h"
 
-// Placeholder until the screen engine and clips are in: the map runs without sprites.
+#include "engine/oclip.h"
+#include "engine/oengine.h"
+
 namespace mapsprite {
 
-int Width(const OClip*) { return 0; }
-int Height(const OClip*) { return 0; }
-void MoveTo(OClip*, double, double) {}
-void Show(OEngine*, OClip*) {}
-void Hide(OEngine*, OClip*) {}
-void MarkGone(OClip*) {}
-void DropGone(OEngine*) {}
-void Delete(OClip*) {}
+int Width(const OClip* clip) { return clip ? clip->width : 0; }
+int Height(const OClip* clip) { return clip ? clip->height : 0; }
+
+void MoveTo(OClip* clip, double x, double y) {
+  if (!clip) return;
+  clip->x = x;
+  clip->y = y;
+}
+
+void Show(OEngine* screen, OClip* clip) {
+  if (screen && clip) screen->AddClip(clip);
+}
+
+void Hide(OEngine* screen, OClip* clip) {
+  if (screen && clip) screen->RemoveClip(clip, false);
+}
+
+void MarkGone(OClip* clip) {
+  if (clip) clip->lifetime = 0;
+}
+
+void DropGone(OEngine* screen) {
+  if (screen) screen->PurgeDead(false);
+}
+
+void Delete(OClip* clip) { delete clip; }
 
 }  // namespace mapsprite
