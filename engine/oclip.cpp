@@ -18,14 +18,6 @@ OClip::~OClip() {
   SetSharedDib(nullptr);
 }
 
-// Stand-in until the sprite-file reader lands in engine/clipfile.cpp: delete
-// this definition when that file defines OClip::LoadFile.
-bool OClip::LoadFile(const char*) {
-  Clear();
-  Reset();
-  return false;
-}
-
 void OClip::OnPathPoint(PointSpeed) {}
 void OClip::OnPathEnd(PointSpeed) {}
 void OClip::OnFrameEvent(int, int) {}

@@ -92,7 +92,8 @@ std::vector<HostileClp> HostileClpFiles() {
       {"negative image index", B().Header(1, 1).Raw(1, 1, 0, 0).Int(1).Frame(0, 0, -1, -1).bytes},
       {"image index past the images",
        B().Header(1, 1).Raw(1, 1, 0, 0).Int(1).Frame(0, 0, 1, -1).bytes},
-      {"huge frame count", B().Header(1, 1).Raw(1, 1, 0, 0).Int(0x7FFFFFFF).Frame(0, 0, 0, -1).bytes},
+      {"huge frame count", B().Header(1, 1).Raw(1, 1, 0, 0).Int(0x7FFFFFFF).Frame(0, 0, 0, -1).bytes,
+       1},
       {"empty file", {}},
   };
   std::vector<std::uint8_t> badSignature = B().Header(0, 0).bytes;

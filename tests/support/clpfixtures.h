@@ -28,6 +28,7 @@ struct ClpBytes {
 struct HostileClp {
   std::string name;
   std::vector<std::uint8_t> bytes;
+  int framesKept = 0;  // frames a clip keeps from before the failure
 };
 
 // Huge and negative sizes and counts, bad lengths, images outside the shared

@@ -1,0 +1,117 @@
+// OClip::LoadFile: sprite files (format in engine/clpformat.h) into clips.
+#include "engine/clipfile.h"
+
+#include <memory>
+#include <vector>
+
+#include "engine/clpformat.h"
+#include "engine/oclip.h"
+
+namespace {
+
+// Fills one picture from an image record. Raw rows and alpha rows come top
+// row first; both are stored bottom-up.
+bool ReadImage(clp::Reader& reader, const clp::ImageHead& head, OBitmap& picture,
+               std::vector<std::uint8_t>& jpegFile) {
+  if (clp::IsJpegKind(head.kind)) {
+    if (!reader.ReadJpeg(head, jpegFile)) return false;
+    if (!picture.LoadJpegMemory(jpegFile.data(), jpegFile.size(), nullptr))
+      return reader.Fail("JPEG image does not decode");
+  } else {
+    std::uint8_t* bottom = picture.Pixels();
+    for (int r = 0; r < head.height; ++r)
+      if (!reader.ReadPixelRow(bottom + static_cast<std::ptrdiff_t>(head.height - 1 - r) * picture.Stride(),
+                               head.width))
+        return false;
+  }
+  if (clp::HasAlpha(head.kind)) {
+    // Kind 26 carries the mask of the decoded picture's size.
+    const int width = picture.Width();
+    const int height = picture.Height();
+    std::uint8_t* mask = picture.NewAlpha();
+    if (mask == nullptr) return reader.Fail("cannot make an alpha mask");
+    for (int r = 0; r < height; ++r)
+      if (!reader.ReadAlpha(mask + static_cast<std::ptrdiff_t>(height - 1 - r) * width, width, 1))
+        return false;
+  }
+  return true;
+}
+
+bool Load(OClip& clip, clp::Reader& reader) {
+  clp::Header header;
+  if (!reader.ReadHeader(header)) return false;
+  if (header.sharedSize != 0) {
+    auto* section = new DibSection;
+    if (!section->Create(header.SharedWidth(), header.SharedHeight())) {
+      delete section;
+      return reader.Fail("cannot make the shared section");
+    }
+    clip.SetSharedDib(section);
+  } else {
+    clip.SetSharedDib(nullptr);
+  }
+
+  // Until a frame takes it, each picture is ours and goes when we return.
+  std::vector<std::unique_ptr<OBitmap>> unused(static_cast<std::size_t>(header.imageCount));
+  std::vector<OBitmap*> firstUse(unused.size(), nullptr);
+  std::vector<std::uint8_t> jpegFile;
+  bool ok = true;
+  for (std::size_t i = 0; ok && i < unused.size(); ++i) {
+    clp::ImageHead head;
+    if (!(ok = reader.ReadImageHead(head))) break;
+    unused[i] = std::make_unique<OBitmap>(head.width, head.height, clip.sharedDib);
+    ok = unused[i]->HasPixels() ? ReadImage(reader, head, *unused[i], jpegFile)
+                                : reader.Fail("cannot make a " + std::to_string(head.width) + "x" +
+                                              std::to_string(head.height) + " picture");
+  }
+  if (!ok) {
+    clip.SetSharedDib(nullptr);  // nothing was attached: the clip stays empty
+    return false;
+  }
+
+  if (header.sequenceCount == 0) {
+    for (std::unique_ptr<OBitmap>& picture : unused) {
+      picture->SetColourKey(-1);
+      clip.AddFrame(picture.release());
+    }
+    return true;
+  }
+  for (int s = 0; s < header.sequenceCount; ++s) {
+    std::int32_t frames = 0;
+    if (!reader.ReadFrameCount(frames)) return false;
+    OClip* target = header.sequenceCount == 1 ? &clip : clip.AddState();
+    for (int f = 0; f < frames; ++f) {
+      clp::FrameRecord r;
+      if (!reader.ReadFrame(r)) return false;
+      const auto i = static_cast<std::size_t>(r.image);
+      // The first use is the picture itself; later ones share its pixels.
+      OBitmap* frame = firstUse[i] != nullptr ? new OBitmap(*firstUse[i]) : unused[i].release();
+      if (firstUse[i] == nullptr) firstUse[i] = frame;
+      frame->offsetX = r.x;
+      frame->offsetY = r.y;
+      frame->SetColourKey(clp::FrameKey(r.key));
+      target->AddFrame(frame);
+      target->SetFrameAction(r.action, r.argA, r.argB, f, -1);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool OClip::LoadFile(const char* path) {
+  Clear();
+  Reset();
+  clp::Reader reader;
+  return path != nullptr && reader.OpenFile(path) && Load(*this, reader);
+}
+
+bool LoadClipMemory(OClip& clip, const std::uint8_t* data, std::size_t size, std::string* why) {
+  clip.Clear();
+  clip.Reset();
+  clp::Reader reader;
+  reader.OpenMemory(data, size);
+  const bool ok = Load(clip, reader);
+  if (!ok && why != nullptr) *why = reader.error();
+  return ok;
+}
