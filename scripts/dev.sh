@@ -27,7 +27,7 @@ case "${1:-}" in
     install_missing
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVMQ_TESTS=OFF -DVMQ_BENCH=OFF
     cmake --build build -j "$jobs"
-    cd build/game
+    cd build/play
     exec ../app/velmoquin
     ;;
   test)
