@@ -6,7 +6,6 @@
 #include <iterator>
 #include <map>
 
-#include "tools/artjpeg.h"
 #include "tools/svgraster.h"
 
 namespace fs = std::filesystem;
@@ -32,8 +31,9 @@ bool SafeRelative(const std::string& p) {
 
 }  // namespace
 
-bool RenderManifest(const ArtManifest& m, const std::string& artDir, ClpFile& out, std::string& error) {
-  out = ClpFile{};
+bool RenderManifest(const ArtManifest& m, const std::string& artDir, tools::ClpFile& out,
+                    std::string& error) {
+  out = tools::ClpFile{};
   std::map<std::string, std::string> sources;
   for (const ArtImage& img : m.images) {
     if (!SafeRelative(img.source)) {
@@ -61,22 +61,15 @@ bool RenderManifest(const ArtManifest& m, const std::string& artDir, ClpFile& ou
       return false;
     }
     BgrImage bgr = img.keyed ? FlattenKeyed(rgba, img.matte, img.key) : Flatten(rgba, img.matte);
-    ClpImage ci;
-    ci.width = bgr.width;
-    ci.height = bgr.height;
-    ci.kind = img.jpeg ? 10 : 0;
-    if (!img.jpeg) {
-      ci.data = std::move(bgr.bgr);
-    } else if (!EncodeJpeg(bgr.bgr, bgr.width, bgr.height, img.quality, ci.data, why)) {
-      error = img.source + ": " + why;
-      return false;
-    }
+    tools::ClpImage ci = tools::ClpImage::FromBgr(bgr.width, bgr.height, std::move(bgr.bgr),
+                                                  img.jpeg ? clp::kKindJpeg : clp::kKindRaw);
+    ci.jpegQuality = img.quality;
     out.images.push_back(std::move(ci));
   }
   for (const auto& state : m.states) {
-    std::vector<ClpFrame> seq;
+    tools::ClpSequence seq;
     for (const ArtFrame& f : state)
-      seq.push_back(ClpFrame{f.x, f.y, f.image, f.key, f.action, f.a, f.b});
+      seq.push_back(tools::ClpFrame{f.x, f.y, f.image, f.key, f.action, f.a, f.b});
     out.sequences.push_back(std::move(seq));
   }
   return true;
@@ -93,7 +86,7 @@ bool BuildArtFile(const std::string& artDir, const std::string& manifestPath,
     return SafeRelative(path) && ReadText(fs::path(artDir) / path, t);
   };
   ArtManifest m;
-  ClpFile clp;
+  tools::ClpFile clp;
   if (!ParseManifest(text, manifestPath, include, m, error)) return false;
   if (!RenderManifest(m, artDir, clp, error)) {
     error = manifestPath + ": " + error;
@@ -101,7 +94,11 @@ bool BuildArtFile(const std::string& artDir, const std::string& manifestPath,
   }
   std::error_code ec;
   fs::create_directories(fs::path(outPath).parent_path(), ec);
-  return WriteClpFile(clp, outPath, error);
+  if (!tools::WriteClp(clp, outPath, error)) {
+    error = manifestPath + ": " + error;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace art

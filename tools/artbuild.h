@@ -3,14 +3,15 @@
 
 #include <string>
 
-#include "tools/artclp.h"
 #include "tools/artmanifest.h"
+#include "tools/clpwriter.h"
 
 namespace art {
 
 // Renders every picture of a parsed manifest; artDir is the folder that
 // sources and includes are relative to.
-bool RenderManifest(const ArtManifest& m, const std::string& artDir, ClpFile& out, std::string& error);
+bool RenderManifest(const ArtManifest& m, const std::string& artDir, tools::ClpFile& out,
+                    std::string& error);
 
 // One manifest file into one sprite file.
 bool BuildArtFile(const std::string& artDir, const std::string& manifestPath,

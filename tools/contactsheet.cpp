@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "tools/artclp.h"
-#include "tools/artjpeg.h"
+#include "engine/clpformat.h"
+#include "engine/jpeg.h"
 
 namespace fs = std::filesystem;
 
@@ -25,8 +25,48 @@ struct Surface {
   ~Surface() { if (s) cairo_surface_destroy(s); }
 };
 
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> bgr;
+  bool jpeg = false;
+};
+
+bool ReadPicture(clp::Reader& r, Picture& pic) {
+  clp::ImageHead head;
+  if (!r.ReadImageHead(head)) return false;
+  pic.jpeg = clp::IsJpegKind(head.kind);
+  if (pic.jpeg) {
+    std::vector<std::uint8_t> file;
+    jpeg::Buffer decoded;
+    if (!r.ReadJpeg(head, file)) return false;
+    if (!jpeg::DecodeMemory(file.data(), file.size(), decoded)) return r.Fail("JPEG image does not decode");
+    pic.width = decoded.width;
+    pic.height = decoded.height;
+    pic.bgr = std::move(decoded.bgr);
+  } else {
+    pic.width = head.width;
+    pic.height = head.height;
+    pic.bgr.resize(static_cast<std::size_t>(head.width) * head.height * 3);
+    for (int y = 0; y < head.height; ++y)
+      if (!r.ReadPixelRow(&pic.bgr[static_cast<std::size_t>(y) * head.width * 3], head.width)) return false;
+  }
+  if (clp::HasAlpha(head.kind)) {
+    std::vector<std::uint8_t> alpha(static_cast<std::size_t>(pic.width) * pic.height);
+    if (!r.ReadAlpha(alpha.data(), pic.width, pic.height)) return false;
+  }
+  return true;
+}
+
+// The colour a frame record's key leaves undrawn, or -2.
+std::int32_t EffectiveKey(std::int32_t stored, const Picture& pic) {
+  const int key = clp::FrameKey(stored);
+  if (key >= 0) return key;
+  if (key != -1 || pic.bgr.empty()) return -2;
+  return (pic.bgr[2] << 16) | (pic.bgr[1] << 8) | pic.bgr[0];
+}
+
 // The frame's pixels, keyed ones as a grey checkerboard.
-cairo_surface_t* FrameSurface(const art::ClpImage& img, std::int32_t key) {
+cairo_surface_t* FrameSurface(const ReviewFrame& img, std::int32_t key) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, img.width, img.height);
   cairo_surface_flush(s);
   unsigned char* data = cairo_image_surface_get_data(s);
@@ -35,7 +75,7 @@ cairo_surface_t* FrameSurface(const art::ClpImage& img, std::int32_t key) {
   for (int y = 0; y < img.height; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
     for (int x = 0; x < img.width; ++x) {
-      const std::uint8_t* p = &img.data[(static_cast<std::size_t>(y) * img.width + x) * 3];
+      const std::uint8_t* p = &img.bgr[(static_cast<std::size_t>(y) * img.width + x) * 3];
       std::uint32_t c = (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
       if (keyed && c == static_cast<std::uint32_t>(key)) c = ((x / 4 + y / 4) % 2) ? 0x808080 : 0xB0B0B0;
       row[x] = c;
@@ -153,6 +193,49 @@ bool NaturalLess(const fs::path& pa, const fs::path& pb) {
 
 }  // namespace
 
+bool LoadReviewFrames(const std::string& path, std::vector<ReviewFrame>& frames, std::string& error) {
+  frames.clear();
+  clp::Reader r;
+  clp::Header h;
+  std::vector<Picture> pictures;
+  bool ok = r.OpenFile(path) && r.ReadHeader(h);
+  for (int i = 0; ok && i < h.imageCount; ++i) {
+    pictures.emplace_back();
+    ok = ReadPicture(r, pictures.back());
+  }
+  auto add = [&](int state, int index, const clp::FrameRecord& rec) {
+    const Picture& pic = pictures[static_cast<std::size_t>(rec.image)];
+    ReviewFrame f;
+    f.state = state;
+    f.frame = index;
+    f.x = rec.x;
+    f.y = rec.y;
+    f.width = pic.width;
+    f.height = pic.height;
+    f.bgr = pic.bgr;
+    f.key = EffectiveKey(rec.key, pic);
+    f.action = rec.action;
+    f.a = rec.argA;
+    f.b = rec.argB;
+    f.jpeg = pic.jpeg;
+    frames.push_back(std::move(f));
+  };
+  if (ok && h.sequenceCount == 0) {
+    // Every picture is a frame, keyed by its top-left pixel.
+    for (int i = 0; i < h.imageCount; ++i) add(0, i, clp::FrameRecord{0, 0, i, -1, 0, 0, 0});
+  }
+  for (int s = 0; ok && s < h.sequenceCount; ++s) {
+    std::int32_t count = 0;
+    ok = r.ReadFrameCount(count);
+    for (int i = 0; ok && i < count; ++i) {
+      clp::FrameRecord rec;
+      if ((ok = r.ReadFrame(rec))) add(s, i, rec);
+    }
+  }
+  if (!ok) error = path + ": " + r.error();
+  return ok;
+}
+
 bool DrawContactSheets(const std::string& dir, const std::string& outPng, bool fullSize,
                        std::vector<std::string>& written, std::string& error) {
   // Frames larger than this are scaled down.
@@ -168,46 +251,33 @@ bool DrawContactSheets(const std::string& dir, const std::string& outPng, bool f
   std::sort(files.begin(), files.end(), NaturalLess);
   Sheets sheets(outPng, written);
   for (const fs::path& file : files) {
-    art::ClpFile clp;
-    if (!art::ReadClpFile(file.string(), clp, error)) return false;
+    std::vector<ReviewFrame> frames;
+    if (!LoadReviewFrames(file.string(), frames, error)) return false;
     const std::string name = fs::relative(file, dir).replace_extension("").string();
-    for (std::size_t s = 0; s < clp.sequences.size(); ++s) {
-      for (std::size_t f = 0; f < clp.sequences[s].size(); ++f) {
-        const art::ClpFrame& fr = clp.sequences[s][f];
-        art::ClpImage img = clp.images[static_cast<std::size_t>(fr.image)];
-        const bool jpeg = img.kind == 10;
-        if (jpeg) {
-          std::vector<std::uint8_t> bgr;
-          if (!art::DecodeJpeg(img.data, img.width, img.height, bgr, error)) {
-            error = file.string() + ": " + error;
-            return false;
-          }
-          img.data = std::move(bgr);
-        }
-        double scale = 1.0;
-        if (img.width > kCellMax || img.height > kCellMax)
-          scale = std::min(double(kCellMax) / img.width, double(kCellMax) / img.height);
-        else if (!fullSize && img.width <= 24 && img.height <= 24)
-          scale = 2.0;
-        char info[96];
-        std::snprintf(info, sizeof info, "s%zu f%zu %dx%d a%d(%d,%d)%s", s, f, img.width, img.height,
-                      fr.action, fr.a, fr.b, jpeg ? " jpeg" : "");
-        const int w = std::max({static_cast<int>(img.width * scale), 120});
-        const int h = static_cast<int>(img.height * scale) + 2 * kLabel;
-        int x = 0, y = 0;
-        sheets.Place(w, h, x, y);
-        cairo_t* cr = sheets.Cr();
-        Label(cr, x, y, name, true);
-        Label(cr, x, y + kLabel, info, false);
-        Surface pic{FrameSurface(img, fr.key)};
-        cairo_save(cr);
-        cairo_translate(cr, x, y + 2 * kLabel);
-        cairo_scale(cr, scale, scale);
-        cairo_set_source_surface(cr, pic.s, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), scale >= 1.0 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
-        cairo_paint(cr);
-        cairo_restore(cr);
-      }
+    for (const ReviewFrame& img : frames) {
+      double scale = 1.0;
+      if (img.width > kCellMax || img.height > kCellMax)
+        scale = std::min(double(kCellMax) / img.width, double(kCellMax) / img.height);
+      else if (!fullSize && img.width <= 24 && img.height <= 24)
+        scale = 2.0;
+      char info[96];
+      std::snprintf(info, sizeof info, "s%d f%d %dx%d a%d(%d,%d)%s", img.state, img.frame, img.width,
+                    img.height, img.action, img.a, img.b, img.jpeg ? " jpeg" : "");
+      const int w = std::max({static_cast<int>(img.width * scale), 120});
+      const int h = static_cast<int>(img.height * scale) + 2 * kLabel;
+      int x = 0, y = 0;
+      sheets.Place(w, h, x, y);
+      cairo_t* cr = sheets.Cr();
+      Label(cr, x, y, name, true);
+      Label(cr, x, y + kLabel, info, false);
+      Surface pic{FrameSurface(img, img.key)};
+      cairo_save(cr);
+      cairo_translate(cr, x, y + 2 * kLabel);
+      cairo_scale(cr, scale, scale);
+      cairo_set_source_surface(cr, pic.s, 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr), scale >= 1.0 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+      cairo_paint(cr);
+      cairo_restore(cr);
     }
   }
   sheets.Close();

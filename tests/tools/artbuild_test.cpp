@@ -11,8 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "tools/artclp.h"
-#include "tools/artjpeg.h"
+#include "tools/contactsheet.h"
 #include "tools/svgraster.h"
 
 namespace {
@@ -118,32 +117,33 @@ frame -
 )");
   std::string error;
   ASSERT_TRUE(BuildArt((dir_ / "art").string(), (dir_ / "out").string(), error)) << error;
-  art::ClpFile clp;
-  ASSERT_TRUE(art::ReadClpFile((dir_ / "out" / "clp" / "lamp.clp").string(), clp, error)) << error;
-  ASSERT_EQ(clp.images.size(), 2u);  // the green square is stored once
-  ASSERT_EQ(clp.sequences.size(), 2u);
-  ASSERT_EQ(clp.sequences[1].size(), 2u);
-  const art::ClpFrame& f = clp.sequences[0][0];
-  EXPECT_EQ(f.x, 1);
-  EXPECT_EQ(f.y, 2);
-  EXPECT_EQ(f.image, 0);
-  EXPECT_EQ(f.key, 0xFF00FF);
-  EXPECT_EQ(f.action, 1);
-  EXPECT_EQ(clp.sequences[1][0].image, 0);
-  EXPECT_EQ(clp.sequences[1][0].action, 3);
-  EXPECT_EQ(clp.sequences[1][1].image, 1);
-  const art::ClpImage& blue = clp.images[1];
-  ASSERT_EQ(blue.width, 3);
-  ASSERT_EQ(blue.height, 2);
-  EXPECT_EQ(blue.kind, 0);
+  const fs::path file = dir_ / "out" / "clp" / "lamp.clp";
+  std::vector<ReviewFrame> frames;
+  ASSERT_TRUE(LoadReviewFrames(file.string(), frames, error)) << error;
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0].state, 0);
+  EXPECT_EQ(frames[1].state, 1);
+  EXPECT_EQ(frames[2].state, 1);
+  EXPECT_EQ(frames[2].frame, 1);
+  EXPECT_EQ(frames[0].x, 1);
+  EXPECT_EQ(frames[0].y, 2);
+  EXPECT_EQ(frames[0].key, 0xFF00FF);
+  EXPECT_EQ(frames[0].action, 1);
+  EXPECT_EQ(frames[1].action, 3);
+  // Layer "a" alone leaves the white pixel keyed: green, green, key.
+  const std::vector<std::uint8_t> green = {0, 255, 0, 0, 255, 0, 255, 0, 255,
+                                           0, 255, 0, 0, 255, 0, 255, 0, 255};
+  EXPECT_EQ(frames[0].bgr, green);
+  EXPECT_EQ(frames[1].bgr, green);
   // Row 0: blue, blue, white; row 1: blue, blue, key. Stored B, G, R.
-  const std::vector<std::uint8_t> want = {255, 0, 0, 255, 0, 0, 255, 255, 255,
+  const std::vector<std::uint8_t> blue = {255, 0, 0, 255, 0, 0, 255, 255, 255,
                                           255, 0, 0, 255, 0, 0, 255, 0,   255};
-  EXPECT_EQ(blue.data, want);
-  // Layer "a" alone leaves the white pixel keyed.
-  EXPECT_EQ(clp.images[0].data[6 + 0], 255);
-  EXPECT_EQ(clp.images[0].data[6 + 1], 0);
-  EXPECT_EQ(clp.images[0].data[6 + 2], 255);
+  ASSERT_EQ(frames[2].width, 3);
+  ASSERT_EQ(frames[2].height, 2);
+  EXPECT_EQ(frames[2].bgr, blue);
+  EXPECT_FALSE(frames[2].jpeg);
+  // The green square is stored once: two images of 3 x 2 pixels in the file.
+  EXPECT_EQ(fs::file_size(file), 28u + 2 * (12 + 18) + 2 * 4 + 3 * 28);
 }
 
 TEST_F(ArtBuild, JpegPicturesAreEncipheredAndDecodeCloseToTheirSource) {
@@ -170,23 +170,20 @@ TEST_F(ArtBuild, JpegPicturesAreEncipheredAndDecodeCloseToTheirSource) {
   EXPECT_FALSE(static_cast<unsigned char>(bytes[48]) == 0xFF && static_cast<unsigned char>(bytes[49]) == 0xD8);
   EXPECT_EQ(bytes.size(), 48u + stored + 4 + 28);  // one sequence of one frame
 
-  art::ClpFile clp;
-  ASSERT_TRUE(art::ReadClpFile(file.string(), clp, error)) << error;
-  ASSERT_EQ(clp.images.size(), 1u);
-  ASSERT_EQ(clp.images[0].kind, 10);
-  ASSERT_EQ(clp.images[0].data.size(), plain);
-  int w = 0, h = 0;
-  std::vector<std::uint8_t> bgr;
-  ASSERT_TRUE(art::DecodeJpeg(clp.images[0].data, w, h, bgr, error)) << error;
-  ASSERT_EQ(w, 32);
-  ASSERT_EQ(h, 16);
+  std::vector<ReviewFrame> frames;
+  ASSERT_TRUE(LoadReviewFrames(file.string(), frames, error)) << error;
+  ASSERT_EQ(frames.size(), 1u);
+  const ReviewFrame& f = frames[0];
+  EXPECT_TRUE(f.jpeg);
+  ASSERT_EQ(f.width, 32);
+  ASSERT_EQ(f.height, 16);
   auto near = [&](int x, int y, int r, int g, int b) {
-    const std::uint8_t* p = &bgr[(static_cast<std::size_t>(y) * w + x) * 3];
+    const std::uint8_t* p = &f.bgr[(static_cast<std::size_t>(y) * f.width + x) * 3];
     return std::abs(p[2] - r) <= 6 && std::abs(p[1] - g) <= 6 && std::abs(p[0] - b) <= 6;
   };
   EXPECT_TRUE(near(4, 8, 0x20, 0x40, 0x80));
   EXPECT_TRUE(near(27, 8, 0xE5, 0xC6, 0x0F));
-  EXPECT_EQ(clp.sequences[0][0].key, -2);  // nothing transparent
+  EXPECT_EQ(f.key, -2);  // nothing transparent
 }
 
 TEST_F(ArtBuild, FaultsNameTheManifest) {
