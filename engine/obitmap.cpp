@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
 
 namespace {
@@ -48,6 +52,44 @@ struct Span {
   int cols, rows;
 };
 
+// Finds where a stretch of key pixels (keyed) or of other pixels ends, 16
+// pixels (48 bytes, three vectors) at a time while they fit in the row.
+class KeyScan {
+ public:
+  explicit KeyScan(uint32_t key) : key_(key) {
+#if defined(__SSE2__)
+    alignas(16) uint8_t bytes[48];
+    for (int i = 0; i < 48; ++i) bytes[i] = uint8_t(key >> (8 * (i % 3)));
+    for (int v = 0; v < 3; ++v) pattern_[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + 16 * v));
+#endif
+  }
+
+  int RunEnd(const uint8_t* row, int c, int cols, bool keyed) const {
+#if defined(__SSE2__)
+    constexpr uint64_t kFirstBytes = 0x249249249249ull;  // bit 3i for pixel i of 16
+    for (; c + 16 <= cols; c += 16) {
+      const uint8_t* q = row + c * 3;
+      uint64_t m = 0;
+      for (int v = 0; v < 3; ++v) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * v));
+        m |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, pattern_[v])))) << (16 * v);
+      }
+      const uint64_t isKey = m & (m >> 1) & (m >> 2) & kFirstBytes;
+      const uint64_t ends = keyed ? ~isKey & kFirstBytes : isKey;
+      if (ends) return c + std::countr_zero(ends) / 3;
+    }
+#endif
+    while (c < cols && (Colour(row + c * 3) == key_) == keyed) ++c;
+    return c;
+  }
+
+ private:
+  uint32_t key_;
+#if defined(__SSE2__)
+  __m128i pattern_[3];
+#endif
+};
+
 // Calls op(destination, source, pixel count) for every stretch of source
 // pixels that differ from the key; a key outside 0..0xFFFFFF matches
 // nothing, so each row is one stretch.
@@ -59,13 +101,12 @@ void EachRun(const Span& s, int key, RunOp op) {
     for (int r = 0; r < s.rows; ++r, d -= s.dstStride, p -= s.srcStride) op(d, p, size_t(s.cols));
     return;
   }
-  const uint32_t k = uint32_t(key);
+  const KeyScan scan{uint32_t(key)};
   for (int r = 0; r < s.rows; ++r, d -= s.dstStride, p -= s.srcStride) {
     int c = 0;
     while (c < s.cols) {
-      while (c < s.cols && Colour(p + c * 3) == k) ++c;
-      const int first = c;
-      while (c < s.cols && Colour(p + c * 3) != k) ++c;
+      const int first = scan.RunEnd(p, c, s.cols, true);
+      c = scan.RunEnd(p, first, s.cols, false);
       if (c > first) op(d + first * 3, p + first * 3, size_t(c - first));
     }
   }

@@ -305,16 +305,19 @@ uint32_t ReferencePixel(const OBitmap& src, const uint8_t* mask, int sx, int sy,
 TEST(Draw, MatchesThePerPixelRulesOnRandomPictures) {
   std::mt19937 rng(12345);
   auto pick = [&](int n) { return int(rng() % unsigned(n)); };
-  const uint32_t palette[] = {0xFF00FF, 0x000000, 0xFFFFFF, 0x123456, 0x80FF10};
+  // Colours that differ from another in one byte only.
+  const uint32_t palette[] = {0xFF00FF, 0x0000FF, 0xFF01FF, 0xFF00FE, 0x000000, 0xFFFFFF, 0x123456, 0x80FF10};
   const int translucencies[] = {0, 0, 1, 100, 128, 255, 256, 999, -1, -7};
   for (int round = 0; round < 3000; ++round) {
-    const int sw = 1 + pick(12), sh = 1 + pick(6), dw = 1 + pick(12), dh = 1 + pick(6);
+    // Some pictures wide enough for the 16-pixel key scan.
+    const int wide = round % 3 == 0 ? 40 : 12;
+    const int sw = 1 + pick(wide), sh = 1 + pick(6), dw = 1 + pick(wide), dh = 1 + pick(6);
     auto src = Solid(sw, sh, 0);
     // Runs of one colour, so keyed stretches of every length occur.
     for (int y = 0; y < sh; ++y)
       for (int x = 0; x < sw; ++x)
-        Put(*src, x, y, (x > 0 && pick(3) != 0) ? Get(*src, x - 1, y) : palette[pick(5)]);
-    src->colourKey = pick(3) == 0 ? -1 : int(palette[pick(5)]);
+        Put(*src, x, y, (x > 0 && pick(wide / 4) != 0) ? Get(*src, x - 1, y) : palette[pick(8)]);
+    src->colourKey = pick(3) == 0 ? -1 : int(palette[pick(8)]);
     src->translucency = translucencies[pick(10)];
     uint8_t* mask = nullptr;
     if (pick(4) == 0) {
