@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/obitmap.h"
+#include "engine/oclip.h"
+#include "engine/oengine.h"
+#include "engine/owindow.h"
 #include "game/elementcode.h"
 #include "game/omap.h"
 
@@ -26,9 +30,14 @@ class WanderField : public OMap {
   OMapObject::direction RandomDir() { return static_cast<OMapObject::direction>(Rand() % 4 + 1); }
 
   long overlaps = 0, contacts = 0;
+  bool sprites = false;
 
   OMapObject* CreateObject(int code) override {
     OMapObject* o = new OMapObject;
+    if (sprites) {
+      o->sprite = new OClip;
+      o->sprite->AddFrame(new OBitmap(code == Floor ? 48 : 40, code == Floor ? 48 : 40));
+    }
     o->code = code;
     o->width = o->height = 40;
     return o;
@@ -83,5 +92,21 @@ void BM_MapTick(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(f.overlaps), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_MapTick)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+// The same with sprites on a screen: clips placed, and taken off and put back
+// as movers cross the near window of the page shown.
+void BM_MapTickOnScreen(benchmark::State& state) {
+  OWindow window;
+  OEngine screen(&window, 0, 0, 800, 600);
+  {
+    WanderField f;
+    f.screen = &screen;
+    f.sprites = true;
+    BuildLevel(f);
+    f.ShowPage(5);
+    for (auto _ : state) f.Tick(30);
+  }
+}
+BENCHMARK(BM_MapTickOnScreen)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
