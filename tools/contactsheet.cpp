@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
-#include "engine/clpformat.h"
-#include "engine/jpeg.h"
+#include "engine/oclip.h"
 
 namespace fs = std::filesystem;
 
@@ -24,46 +24,6 @@ struct Surface {
   cairo_surface_t* s = nullptr;
   ~Surface() { if (s) cairo_surface_destroy(s); }
 };
-
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> bgr;
-  bool jpeg = false;
-};
-
-bool ReadPicture(clp::Reader& r, Picture& pic) {
-  clp::ImageHead head;
-  if (!r.ReadImageHead(head)) return false;
-  pic.jpeg = clp::IsJpegKind(head.kind);
-  if (pic.jpeg) {
-    std::vector<std::uint8_t> file;
-    jpeg::Buffer decoded;
-    if (!r.ReadJpeg(head, file)) return false;
-    if (!jpeg::DecodeMemory(file.data(), file.size(), decoded)) return r.Fail("JPEG image does not decode");
-    pic.width = decoded.width;
-    pic.height = decoded.height;
-    pic.bgr = std::move(decoded.bgr);
-  } else {
-    pic.width = head.width;
-    pic.height = head.height;
-    pic.bgr.resize(static_cast<std::size_t>(head.width) * head.height * 3);
-    for (int y = 0; y < head.height; ++y)
-      if (!r.ReadPixelRow(&pic.bgr[static_cast<std::size_t>(y) * head.width * 3], head.width)) return false;
-  }
-  if (clp::HasAlpha(head.kind)) {
-    std::vector<std::uint8_t> alpha(static_cast<std::size_t>(pic.width) * pic.height);
-    if (!r.ReadAlpha(alpha.data(), pic.width, pic.height)) return false;
-  }
-  return true;
-}
-
-// The colour a frame record's key leaves undrawn, or -2.
-std::int32_t EffectiveKey(std::int32_t stored, const Picture& pic) {
-  const int key = clp::FrameKey(stored);
-  if (key >= 0) return key;
-  if (key != -1 || pic.bgr.empty()) return -2;
-  return (pic.bgr[2] << 16) | (pic.bgr[1] << 8) | pic.bgr[0];
-}
 
 // The frame's pixels, keyed ones as a grey checkerboard.
 cairo_surface_t* FrameSurface(const ReviewFrame& img, std::int32_t key) {
@@ -195,45 +155,40 @@ bool NaturalLess(const fs::path& pa, const fs::path& pb) {
 
 bool LoadReviewFrames(const std::string& path, std::vector<ReviewFrame>& frames, std::string& error) {
   frames.clear();
-  clp::Reader r;
-  clp::Header h;
-  std::vector<Picture> pictures;
-  bool ok = r.OpenFile(path) && r.ReadHeader(h);
-  for (int i = 0; ok && i < h.imageCount; ++i) {
-    pictures.emplace_back();
-    ok = ReadPicture(r, pictures.back());
+  OClip clip;
+  if (!clip.LoadFile(path.c_str())) {
+    error = path + ": the game's sprite reader refuses it";
+    return false;
   }
-  auto add = [&](int state, int index, const clp::FrameRecord& rec) {
-    const Picture& pic = pictures[static_cast<std::size_t>(rec.image)];
-    ReviewFrame f;
-    f.state = state;
-    f.frame = index;
-    f.x = rec.x;
-    f.y = rec.y;
-    f.width = pic.width;
-    f.height = pic.height;
-    f.bgr = pic.bgr;
-    f.key = EffectiveKey(rec.key, pic);
-    f.action = rec.action;
-    f.a = rec.argA;
-    f.b = rec.argB;
-    f.jpeg = pic.jpeg;
-    frames.push_back(std::move(f));
-  };
-  if (ok && h.sequenceCount == 0) {
-    // Every picture is a frame, keyed by its top-left pixel.
-    for (int i = 0; i < h.imageCount; ++i) add(0, i, clp::FrameRecord{0, 0, i, -1, 0, 0, 0});
-  }
-  for (int s = 0; ok && s < h.sequenceCount; ++s) {
-    std::int32_t count = 0;
-    ok = r.ReadFrameCount(count);
-    for (int i = 0; ok && i < count; ++i) {
-      clp::FrameRecord rec;
-      if ((ok = r.ReadFrame(rec))) add(s, i, rec);
+  auto add = [&](int state, const OClip& owner) {
+    for (std::size_t i = 0; i < owner.frames.size(); ++i) {
+      const OBitmap& pic = *owner.frames[i];
+      ReviewFrame f;
+      f.state = state;
+      f.frame = static_cast<int>(i);
+      f.x = pic.offsetX;
+      f.y = pic.offsetY;
+      f.width = pic.Width();
+      f.height = pic.Height();
+      f.key = pic.colourKey >= 0 ? pic.colourKey : -2;
+      f.action = pic.action;
+      f.a = pic.argA;
+      f.b = pic.argB;
+      // Picture rows are stored bottom-up.
+      const std::uint8_t* bottom = pic.Pixels();
+      if (bottom) {
+        f.bgr.resize(static_cast<std::size_t>(f.width) * f.height * 3);
+        for (int y = 0; y < f.height; ++y)
+          std::memcpy(&f.bgr[static_cast<std::size_t>(y) * f.width * 3],
+                      bottom + static_cast<std::ptrdiff_t>(f.height - 1 - y) * pic.Stride(),
+                      static_cast<std::size_t>(f.width) * 3);
+      }
+      frames.push_back(std::move(f));
     }
-  }
-  if (!ok) error = path + ": " + r.error();
-  return ok;
+  };
+  if (clip.states.empty()) add(0, clip);
+  for (std::size_t s = 0; s < clip.states.size(); ++s) add(static_cast<int>(s), *clip.states[s]);
+  return true;
 }
 
 bool DrawContactSheets(const std::string& dir, const std::string& outPng, bool fullSize,
@@ -261,8 +216,8 @@ bool DrawContactSheets(const std::string& dir, const std::string& outPng, bool f
       else if (!fullSize && img.width <= 24 && img.height <= 24)
         scale = 2.0;
       char info[96];
-      std::snprintf(info, sizeof info, "s%d f%d %dx%d a%d(%d,%d)%s", img.state, img.frame, img.width,
-                    img.height, img.action, img.a, img.b, img.jpeg ? " jpeg" : "");
+      std::snprintf(info, sizeof info, "s%d f%d %dx%d a%d(%d,%d)", img.state, img.frame, img.width,
+                    img.height, img.action, img.a, img.b);
       const int w = std::max({static_cast<int>(img.width * scale), 120});
       const int h = static_cast<int>(img.height * scale) + 2 * kLabel;
       int x = 0, y = 0;

@@ -14,11 +14,10 @@ struct ReviewFrame {
   std::vector<std::uint8_t> bgr;  // decoded pixels, top row first
   std::int32_t key = -2;          // the colour that is not drawn, or -2 for none
   int action = 0, a = 0, b = 0;
-  bool jpeg = false;
 };
 
-// Reads a sprite file with the game's file walk (engine/clpformat.h), so a
-// file refused here is refused by the game.
+// Reads a sprite file with the game's own reader (OClip::LoadFile): the
+// clip's own frames as state 0, or each state's frames.
 bool LoadReviewFrames(const std::string& path, std::vector<ReviewFrame>& frames, std::string& error);
 
 // Writes OUT.png, then OUT-2.png and so on when one sheet is not enough;

@@ -2,6 +2,8 @@
 // manifest and read back.
 #include "tools/artbuild.h"
 
+#include "engine/oclip.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -141,9 +143,35 @@ frame -
   ASSERT_EQ(frames[2].width, 3);
   ASSERT_EQ(frames[2].height, 2);
   EXPECT_EQ(frames[2].bgr, blue);
-  EXPECT_FALSE(frames[2].jpeg);
-  // The green square is stored once: two images of 3 x 2 pixels in the file.
+  // The green square is stored once: two images of 3 x 2 pixels in the file,
+  // and the game's reader shares its pixels between the two frames.
   EXPECT_EQ(fs::file_size(file), 28u + 2 * (12 + 18) + 2 * 4 + 3 * 28);
+  OClip clip;
+  ASSERT_TRUE(clip.LoadFile(file.string().c_str()));
+  ASSERT_EQ(clip.stateCount, 2);
+  EXPECT_EQ(clip.width, 3);
+  EXPECT_EQ(clip.height, 2);
+  ASSERT_EQ(clip.states[1]->frames.size(), 2u);
+  EXPECT_EQ(clip.states[1]->frames[0]->data, clip.states[0]->frames[0]->data);
+  EXPECT_NE(clip.states[1]->frames[1]->data, clip.states[0]->frames[0]->data);
+}
+
+TEST_F(ArtBuild, ContactSheetsShowEveryFrameAndRefuseBrokenFiles) {
+  Write("svg/sq.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30"><rect width="40" height="30" fill="#00ff00"/></svg>)");
+  Write("clp/a.art", "source svg/sq.svg\nframe -\nframe -\n");
+  std::string error;
+  ASSERT_TRUE(BuildArt((dir_ / "art").string(), (dir_ / "out").string(), error)) << error;
+  std::vector<std::string> written;
+  ASSERT_TRUE(DrawContactSheets((dir_ / "out").string(), (dir_ / "sheet.png").string(), false, written, error))
+      << error;
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_GT(fs::file_size(written[0]), 0u);
+
+  std::ofstream(dir_ / "out" / "clp" / "broken.clp", std::ios::binary) << "quorbant clp";
+  written.clear();
+  EXPECT_FALSE(DrawContactSheets((dir_ / "out").string(), (dir_ / "sheet.png").string(), false, written, error));
+  EXPECT_NE(error.find("broken.clp"), std::string::npos) << error;
+  EXPECT_FALSE(DrawContactSheets((dir_ / "nothing").string(), (dir_ / "sheet.png").string(), false, written, error));
 }
 
 TEST_F(ArtBuild, JpegPicturesAreEncipheredAndDecodeCloseToTheirSource) {
@@ -174,7 +202,6 @@ TEST_F(ArtBuild, JpegPicturesAreEncipheredAndDecodeCloseToTheirSource) {
   ASSERT_TRUE(LoadReviewFrames(file.string(), frames, error)) << error;
   ASSERT_EQ(frames.size(), 1u);
   const ReviewFrame& f = frames[0];
-  EXPECT_TRUE(f.jpeg);
   ASSERT_EQ(f.width, 32);
   ASSERT_EQ(f.height, 16);
   auto near = [&](int x, int y, int r, int g, int b) {
