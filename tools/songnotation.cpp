@@ -45,6 +45,7 @@ struct Track {
   int channel = 0, program = 0;
   int volume = 100, pan = 64, reverb = 40, chorus = 0;
   int velocity = 90, transpose = 0;
+  int humanize = 0;  // largest velocity change either way
   double gate = 0.9;
   std::vector<NoteEvent> notes;  // rendered, absolute ticks
 };
@@ -232,6 +233,7 @@ bool Parser::TrackLine(const std::vector<std::string>& w) {
       {"program", &t.program, 1, 128}, {"channel", &t.channel, 1, 16},  {"volume", &t.volume, 0, 127},
       {"pan", &t.pan, 0, 127},         {"reverb", &t.reverb, 0, 127},   {"chorus", &t.chorus, 0, 127},
       {"velocity", &t.velocity, 1, 127}, {"transpose", &t.transpose, -48, 48},
+      {"humanize", &t.humanize, 0, 30},
   };
   for (const Setting& s : settings) {
     if (w[0] != s.name) continue;
@@ -423,9 +425,16 @@ bool Parser::Render(std::vector<uint8_t>& midi) {
     m.Control(0, ch, 10, t.pan);
     m.Control(0, ch, 91, t.reverb);
     m.Control(0, ch, 93, t.chorus);
+    // Fixed seed per track: every build plays the same.
+    uint32_t seed = static_cast<uint32_t>(ch + 1) * 2654435761u;
     for (const NoteEvent& n : t.notes) {
       const int base = n.velocity > 0 ? n.velocity : t.velocity;
-      const int vel = std::clamp(static_cast<int>(std::lround(base * n.scale)) + n.accent, 1, 127);
+      int jitter = 0;
+      if (t.humanize > 0) {
+        seed = seed * 1664525u + 1013904223u;
+        jitter = static_cast<int>((seed >> 16) % static_cast<uint32_t>(2 * t.humanize + 1)) - t.humanize;
+      }
+      const int vel = std::clamp(static_cast<int>(std::lround(base * n.scale)) + n.accent + jitter, 1, 127);
       m.Note(n.start, n.length, ch, n.key, vel);
     }
     out.push_back(std::move(m));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "tools/midicheck.h"
 
 namespace {
@@ -110,6 +112,22 @@ TEST(SongNotation, SectionTempoAndDurations) {
   const std::vector<uint32_t> expected = {0, 360, 480, 800, 1120, 1440, 1920, 2280, 2400, 2720, 3040, 3360};
   EXPECT_EQ(ticks, expected);
   EXPECT_DOUBLE_EQ(info.seconds, 2.0 + 4.0);  // a bar at 120, then one at 60
+}
+
+TEST(SongNotation, HumanizeVariesVelocitiesWithinItsRange) {
+  const std::string song =
+      "track t\n  channel 1\n  velocity 100\n  humanize 5\n"
+      "pattern p\n  C4:s C4 C4 C4 C4 C4 C4 C4 C4 C4 C4 C4 C4 C4 C4 C4 |\nsection s\n  t p*4\nsong s\n";
+  MidiInfo info;
+  const std::vector<uint8_t> first = Build(song, info);
+  std::set<int> seen;
+  for (const Note& n : NoteOns(first, 1)) {
+    EXPECT_GE(n.velocity, 95);
+    EXPECT_LE(n.velocity, 105);
+    seen.insert(n.velocity);
+  }
+  EXPECT_GE(seen.size(), 8u);          // it does vary
+  EXPECT_EQ(Build(song, info), first);  // and the same way every time
 }
 
 TEST(SongNotation, SharpsAreNotComments) {
