@@ -11,6 +11,7 @@
 // (0-23 and 33-39; the others name objects that only the battle makes).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 

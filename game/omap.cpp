@@ -55,6 +55,7 @@ void OMap::DeleteObject(OMapObject* object) {
 }
 
 bool OMap::LoadCodes(int mapWidth, std::span<const int> codes) {
+  Clear();  // nothing to do on a new or cleared map; never leaks a loaded one
   viewCol = 0;
   viewRow = 0;
   if (!CheckLevel(mapWidth, codes)) {

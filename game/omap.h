@@ -30,7 +30,8 @@ class OMap {
 
   // Virtual operations in slot order.
   virtual ~OMap();  // Clear, then deletes what is still pending for addition
-  // Fills grid, movers and tiles from "<prefix>.map" and "<prefix>.width".
+  // Clears the map, then fills grid, movers and tiles from "<prefix>.map"
+  // and "<prefix>.width".
   // False, with the map left empty, for a level that breaks the rules of
   // game/levelrules.h; the caller decides what the player sees.
   virtual bool Load(OConfig& config, const std::string& prefix);

@@ -137,6 +137,16 @@ TEST_F(Load, ABadLevelIsRefusedAndLeavesTheMapEmpty) {
   }
 }
 
+TEST_F(Load, LoadingAgainReplacesTheLevel) {
+  ASSERT_TRUE(f.LoadPlain(31, 23));
+  f.Mover("m", 3, 3, OMapObject::None, 0);
+  ASSERT_TRUE(f.LoadPlain(16, 12, /*walled=*/false));  // the first level must not leak
+  EXPECT_EQ(f.width, 16);
+  EXPECT_TRUE(f.movers.empty());
+  EXPECT_EQ(f.GridAt(0, 0), nullptr);
+  EXPECT_EQ(f.tiles.size(), 192u);
+}
+
 TEST_F(Load, ClearEmptiesTheMapForTheNextLoad) {
   ASSERT_TRUE(f.LoadPlain(31, 23));
   f.Mover("m", 3, 3, OMapObject::None, 0);
