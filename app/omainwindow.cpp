@@ -1,6 +1,7 @@
 #include "app/omainwindow.h"
 
 #include "app/globals.h"
+#include "app/shared.h"
 #include "app/show.h"
 #include "screens/aframedwnd.h"
 
@@ -51,6 +52,8 @@ bool OMainWindow::OnCreate() {
   // current), the shared clips, then the dialogs and the sounds.
   g_CurrentScreen = nullptr;
   closeAllowed = true;
+  LoadSharedBackgrounds();  // a missing file ends the program here
+  LoadSharedButtons();
   g_PendingScreen = nullptr;
   return true;
 }
@@ -70,6 +73,8 @@ void OMainWindow::OnDestroy() {
   DeleteScreen(g_ReklamaWnd);
   DeleteScreen(g_SaveGameWnd);
   g_CurrentScreen = g_PendingScreen = g_PressedScreen = nullptr;
+  FreeSharedButtons();
+  FreeSharedBackgrounds();
 }
 
 void OMainWindow::RequestClose() {

@@ -1,6 +1,9 @@
 // The application's spine through the headless backend: hand-over of
 // pending dialogs, input forwarding, the F keys, quit and close requests.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -15,6 +18,13 @@
 #include "screens/aframedwnd.h"
 
 namespace {
+
+// The program reads its data from the current folder: the built data set.
+void EnterDataFolder() {
+  const char* build = std::getenv("VMQ_BUILD_DIR");
+  std::string dir = std::string(build ? build : ".") + "/play";
+  ASSERT_EQ(chdir(dir.c_str()), 0) << dir;
+}
 
 std::vector<std::string> g_log;
 std::vector<int> g_tickMs;
@@ -77,6 +87,7 @@ class MainWindowTest : public ::testing::Test {
   headless::Headless hp;
   void SetUp() override {
     g_log.clear();
+    EnterDataFolder();
     SetHostPlatform(&hp);
     g_MainWindow.SetPlatform(&hp);
     g_MainWindow.SetTickInterval(30);
@@ -265,6 +276,7 @@ TEST_F(MainWindowTest, ScreenAlreadyOnTheStackIsNotActivatedAgain) {
 // key reaching the current screen, Alt+F4 ending the run.
 TEST(WinMainEndToEnd, TicksKeysAndAltF4) {
   headless::Headless hp;
+  EnterDataFolder();
   g_log.clear();
   g_tickMs.clear();
   TestScreen* screen = nullptr;

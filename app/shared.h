@@ -1,0 +1,21 @@
+// Clips that many screens share, loaded once and copied by number: the
+// buttons "clp/but%d.clp" 0-28 and the backgrounds "clp/bg%d.clp" 0-27.
+#pragma once
+
+#include <vector>
+
+#include "engine/oclip.h"
+#include "engine/oclipbutton.h"
+
+constexpr int kSharedButtonCount = 29;
+constexpr int kSharedBackgroundCount = 28;
+
+extern std::vector<OClipButton*> g_SharedButtons;
+extern std::vector<OClip*> g_SharedBackgrounds;
+
+// A missing or unreadable file ends the program: "Error: file %s not found!"
+// and exit code 255. Loading twice changes nothing.
+void LoadSharedButtons();
+void LoadSharedBackgrounds();
+void FreeSharedButtons();
+void FreeSharedBackgrounds();
