@@ -340,6 +340,35 @@ TEST_F(EditTest, FocusedScrolledFieldOnScreen) {
   for (int r = 0; r < all.height; ++r) EXPECT_EQ(all.At(90, r), 0u) << r;
 }
 
+TEST_F(EditTest, RandomEditingKeepsCaretAndViewConsistent) {
+  OClipEdit* e = AddField(50);
+  e->maxLength = 40;
+  e->SetFocus(true);
+  const int keys[] = {key::Left, key::Right, key::Home, key::End, key::Delete};
+  uint32_t seed = 7;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 16) % uint32_t(n));
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const int pick = next(10);
+    if (pick < 4)
+      Key(keys[next(5)]);
+    else if (pick == 4)
+      screen.OnChar(key::Backspace, 0);
+    else
+      screen.OnChar(pick == 5 ? next(256) : "iWm ."[next(5)], 0);
+    const int len = int(e->text.size());
+    ASSERT_LE(len, 40);
+    ASSERT_GE(e->caretIndex, 0);
+    ASSERT_LE(e->caretIndex, len);
+    ASSERT_GE(e->firstVisible, 0);
+    ASSERT_LE(e->firstVisible, e->caretIndex) << "step " << step;
+    ASSERT_LE(e->caretPicture.offsetX + e->caretPicture.Width(), e->boxWidth) << "step " << step;
+    for (char c : e->text) ASSERT_TRUE(c >= 32 && c < 127);
+  }
+}
+
 TEST_F(EditTest, DirtyRedrawsLeaveNoTrails) {
   screen.redrawMode = 3;
   OClipEdit* e = AddField(40);
