@@ -1,0 +1,94 @@
+#include "store/scores.h"
+
+#include <climits>
+#include <cstdint>
+#include <iterator>
+#include <utility>
+
+int TScoresTable::ReadScore(std::string_view field) {
+  std::size_t i = 0;
+  auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  while (i < field.size() && space(field[i])) ++i;
+  bool negative = false;
+  if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
+  std::int64_t v = 0;
+  for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
+    v = v * 10 + (field[i] - '0');
+    if (v > std::int64_t{INT_MAX} + 1) v = std::int64_t{INT_MAX} + 1;  // saturates below
+  }
+  if (negative) v = -v;
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+bool TScoresTable::LoadFromText(std::string_view text) {
+  std::string field, date, name, table;
+  int tabs = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\n' && i + 1 != text.size()) {
+      if (c == '\t') {
+        if (tabs == 0) date = field;
+        else if (tabs == 1) name = field;
+        else if (tabs == 2) table = field;
+        field.clear();
+        ++tabs;
+      } else if (c != '\r') {
+        field += c;
+      }
+      continue;
+    }
+    // The line ends here (at LF, or at the text's last character).
+    if (tabs == 3) {
+      if (c != '\n') field += c;
+      records.emplace(ReadScore(field), TScoresTableRec{date, name, table});
+    }
+    field.clear();
+    tabs = 0;
+  }
+  return true;
+}
+
+bool TScoresTable::SaveToText(std::string& out) {
+  for (auto& [key, count] : rowCounts) count = 0;
+  // Reverse walk: highest score first, equal scores last-added first.
+  for (auto it = records.rbegin(); it != records.rend(); ++it) {
+    const TScoresTableRec& r = it->second;
+    if (++rowCounts[r.name + r.table] > 10) continue;
+    out += r.date;
+    out += '\t';
+    out += r.name;
+    out += '\t';
+    out += r.table;
+    out += '\t';
+    out += std::to_string(it->first);
+    out += '\n';
+  }
+  return true;
+}
+
+void TScoresTable::AddRecord(std::string_view line) {
+  TScoresTableRec r;
+  std::string* fields[] = {&r.date, &r.name, &r.table};
+  std::size_t start = 0;
+  for (int f = 0; f < 3; ++f) {
+    const std::size_t tab = line.find('\t', start);
+    if (tab == std::string_view::npos) break;
+    *fields[f] = line.substr(start, tab - start);
+    start = tab + 1;
+  }
+  const std::size_t last = line.rfind('\t');
+  const std::string_view score = last == std::string_view::npos ? line : line.substr(last + 1);
+  records.emplace(ReadScore(score), std::move(r));
+}
+
+void TScoresTable::Clear() {
+  records.clear();
+  rowCounts.clear();
+}
+
+void TScoresTable::RemoveTable(std::string_view id) {
+  for (auto it = records.begin(); it != records.end();)
+    it = it->second.table == id ? records.erase(it) : std::next(it);
+}

@@ -1,0 +1,39 @@
+// The top-ten table: rows of finished games keyed by score, and its text
+// form (one row per line: date TAB name TAB table id TAB score LF). Texts are
+// byte strings; the text form has no escapes.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+struct TScoresTableRec {
+  std::string date;
+  std::string name;
+  std::string table;
+};
+
+class TScoresTable {
+ public:
+  // Every row by score; rows of equal score stay in the order they were
+  // added. Readers walk it from the highest score down.
+  std::multimap<int, TScoresTableRec> records;
+  // Rows written so far per name followed directly by table id (SaveToText).
+  std::map<std::string, int> rowCounts;
+
+  // Adds the rows of a text (without emptying the table first); lines with
+  // other than three TABs are ignored. Always true.
+  bool LoadFromText(std::string_view text);
+  // Appends the text form: highest score first, at most ten rows per name
+  // and table id. Always true.
+  bool SaveToText(std::string& out);
+  // Adds one row from "date TAB name TAB table TAB score", missing fields
+  // empty; accepts anything.
+  void AddRecord(std::string_view line);
+  void Clear();
+  void RemoveTable(std::string_view id);
+
+  // A score field read like strtol with a 32-bit long: leading blanks
+  // skipped, 0 without digits, saturated at the int range.
+  static int ReadScore(std::string_view field);
+};
