@@ -141,7 +141,7 @@ TEST(ScoresTable, TopTenFillersAndAFinishedGame) {
   const std::vector<Row> rows = Rows(back);
   ASSERT_EQ(rows.size(), 11u);  // ten fillers survive
   EXPECT_EQ(rows[0], (Row{1234, "16-12-2026", "Player1", "0"}));
-  EXPECT_EQ(text.substr(0, text.find('\n')), "16-12-2026\tTanya\t0\t1234");
+  EXPECT_EQ(text.substr(0, text.find('\n')), "16-12-2026\tPlayer1\t0\t1234");
 }
 
 }  // namespace
