@@ -1,13 +1,12 @@
 // datatool: builds and checks the game's data. One subcommand per job.
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <string>
 
-#include "tools/artbuild.h"
+#include "tools/builddata.h"
 #include "tools/clpinfo.h"
 #include "tools/clppack.h"
 #include "tools/commands.h"
+#include "tools/datacheck.h"
 #include "tools/sounddata.h"
 
 namespace {
@@ -18,25 +17,9 @@ struct Command {
   const char* usage;
 };
 
-int BuildData(int argc, char** argv) {
-  if (argc != 3) return tools::Usage("build-data SRC_DIR OUT_DIR");
-  std::error_code ec;
-  std::filesystem::create_directories(argv[2], ec);
-  if (ec) {
-    std::fprintf(stderr, "datatool: cannot create %s\n", argv[2]);
-    return 1;
-  }
-  std::string error;
-  if (!BuildArt(std::string(argv[1]) + "/art", argv[2], error) || !tools::BuildSounds(argv[1], argv[2], error) ||
-      !tools::BuildMusic(argv[1], argv[2], error)) {
-    std::fprintf(stderr, "datatool: %s\n", error.c_str());
-    return 1;
-  }
-  return 0;
-}
-
 const Command kCommands[] = {
-    {"build-data", BuildData, "build-data SRC_DIR OUT_DIR"},
+    {"build-data", tools::BuildDataCommand, "build-data SRC_DIR OUT_DIR"},
+    {"data-check", tools::DataCheckCommand, "data-check DIR [--allow-missing]"},
     {"config-check", tools::ConfigCheck, "config-check FILE [--kind K]"},
     {"config-build", tools::ConfigBuild, "config-build IN.txt OUT --kind K"},
     {"level-build", tools::LevelBuild, "level-build IN.txt OUT.cfg"},

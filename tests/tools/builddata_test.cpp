@@ -1,0 +1,139 @@
+// build-data's own pieces: the configuration, the levels and the help, each
+// from a small source folder.
+#include "tools/builddata.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/crypt.h"
+#include "engine/cryptkeys.h"
+#include "store/oconfig.h"
+#include "tests/support/datatool.h"
+#include "tools/levels.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Write(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string Decipher(const fs::path& p, CryptKind kind) {
+  std::string text;
+  EXPECT_EQ(LoadCryptFileStatus(p.string(), text, CryptKey(kind)), CryptOk) << p;
+  return text;
+}
+
+std::string Level(int number, const char* towerRow = "#...#....#..T..#") {
+  return "level " + std::to_string(number) +
+         "\nsymbol T tower 09-14-19\n\nmap\n"
+         "################\n"
+         "#@.............#\n"
+         "#..............#\n"
+         "#..............#\n" +
+         std::string(towerRow) +
+         "\n"
+         "#..............#\n"
+         "#..............#\n"
+         "#..............#\n"
+         "#..............#\n"
+         "#..............#\n"
+         "#..............#\n"
+         "################\n";
+}
+
+struct Folders {
+  fs::path root = testsupport::ScratchDir("builddata");
+  fs::path src = root / "src";
+  fs::path out = root / "out";
+};
+
+TEST(BuildLevels, WritesEachLevelEncipheredAndDropsLevelsWithoutSource) {
+  Folders f;
+  Write(f.src / "levels/map001.txt", Level(1));
+  Write(f.src / "levels/map002.txt", Level(2));
+  Write(f.src / "levels/README.md", "not a level");
+  Write(f.out / "maps/map007.cfg", "stale");
+  Write(f.out / "maps/notes.txt", "kept");
+  std::string error;
+  ASSERT_TRUE(tools::BuildLevels(f.src, f.out, error)) << error;
+  for (int n : {1, 2}) {
+    const std::string text = Decipher(f.out / ("maps/map00" + std::to_string(n) + ".cfg"), CryptKind::Level);
+    const tools::LevelReport rep = tools::CheckLevel(text);
+    EXPECT_TRUE(rep.errors.empty());
+    EXPECT_EQ(rep.number, n);
+  }
+  EXPECT_FALSE(fs::exists(f.out / "maps/map007.cfg"));
+  EXPECT_TRUE(fs::exists(f.out / "maps/notes.txt"));
+}
+
+TEST(BuildLevels, RefusesALevelWithTheFileAndTheReason) {
+  struct Case {
+    std::string source;
+    const char* message;
+  };
+  const Case cases[] = {
+      {Level(2), "map001.txt: it says level 2, its name 1"},
+      {Level(1, "#...#....#.....#"), "map001.txt: the level has no Tower"},
+      {"level 1\nmap\n#x#\n", "map001.txt: line 3: unknown cell 'x'"},
+  };
+  for (const Case& c : cases) {
+    Folders f;
+    Write(f.src / "levels/map001.txt", c.source);
+    std::string error;
+    EXPECT_FALSE(tools::BuildLevels(f.src, f.out, error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+TEST(BuildConfig, RewritesTheSourceThroughTheWriterAndEnciphersIt) {
+  Folders f;
+  Write(f.src / "velmoquin.cfg.txt", "// comment\nthemes = {\n\tmain=[0 1 2]\n}\nchassis=[9 10]\n");
+  std::string error;
+  ASSERT_TRUE(tools::BuildConfig(f.src, f.out, error)) << error;
+  OConfig cfg;
+  ASSERT_EQ(cfg.LoadString(Decipher(f.out / "velmoquin.cfg", CryptKind::Config)), 0);
+  EXPECT_EQ(cfg.GetInts("themes.main", ' '), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(cfg.GetInts("chassis", ' '), (std::vector<int>{9, 10}));
+
+  Write(f.src / "velmoquin.cfg.txt", "themes = {\n\tmain=[0 1 2]\n}");
+  EXPECT_FALSE(tools::BuildConfig(f.src, f.out, error));
+  EXPECT_NE(error.find("does not parse"), std::string::npos) << error;
+}
+
+TEST(BuildHelp, EnciphersTheTextAsItStandsOnlyWhenItsMarkupIsGood) {
+  Folders f;
+  const std::string good = "<add_clip_a_clp/i1.clp> <center> Title <br>\n<pic_up_a> text <br>\n";
+  Write(f.src / "help/help.txt", good);
+  std::string error;
+  ASSERT_TRUE(tools::BuildHelp(f.src, f.out, error)) << error;
+  EXPECT_EQ(Decipher(f.out / "help.dat", CryptKind::Help), good);
+
+  Write(f.src / "help/help.txt", "Title <br>\n<pic_up_a> <add_clip_a_clp/i1.clp>\n");
+  EXPECT_FALSE(tools::BuildHelp(f.src, f.out, error));
+  EXPECT_NE(error.find("help.txt: line 2: picture a is shown before it is registered"), std::string::npos) << error;
+}
+
+TEST(BuildData, NamesThePieceThatFailed) {
+  Folders f;
+  Write(f.src / "velmoquin.cfg.txt", "a=1\n");
+  Write(f.src / "levels/map001.txt", Level(1));
+  Write(f.src / "help/help.txt", "<nonsense>\n");
+  const testsupport::ToolRun run =
+      testsupport::RunDatatool("build-data " + testsupport::Quote(f.src.string()) + " " +
+                                   testsupport::Quote(f.out.string()),
+                               f.root);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("datatool: build-data: help: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("unknown tag \"<nonsense>\""), std::string::npos) << run.err;
+  // The pieces before it are in place.
+  EXPECT_TRUE(fs::exists(f.out / "velmoquin.cfg"));
+  EXPECT_TRUE(fs::exists(f.out / "maps/map001.cfg"));
+}
+
+}  // namespace

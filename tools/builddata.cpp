@@ -1,0 +1,141 @@
+#include "tools/builddata.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "engine/crypt.h"
+#include "engine/cryptkeys.h"
+#include "store/oconfig.h"
+#include "tools/artbuild.h"
+#include "tools/commands.h"
+#include "tools/configcheck.h"
+#include "tools/helpmarkup.h"
+#include "tools/levels.h"
+#include "tools/sounddata.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Fail(std::string& error, const std::string& why) {
+  error = why;
+  return false;
+}
+
+bool MakeDir(const fs::path& dir, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return !ec || Fail(error, "cannot create " + dir.string());
+}
+
+// "mapNNN" with three digits and the number.
+bool LevelStem(const std::string& stem, int& number) {
+  if (stem.size() != 6 || stem.compare(0, 3, "map") != 0) return false;
+  number = 0;
+  for (char c : stem.substr(3)) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
+  }
+  return number > 0;
+}
+
+}  // namespace
+
+bool tools::BuildConfig(const std::string& srcDir, const std::string& outDir, std::string& error) {
+  const std::string in = (fs::path(srcDir) / "velmoquin.cfg.txt").string();
+  const std::string out = (fs::path(outDir) / "velmoquin.cfg").string();
+  std::string text;
+  if (!ReadConfigText(in.c_str(), std::nullopt, text, error) || !MakeDir(outDir, error)) return false;
+  OConfig cfg;
+  if (cfg.LoadString(text) != 0) return Fail(error, in + ": does not parse (see datatool config-check)");
+  const std::string written = cfg.SaveText();
+  OConfig back;
+  if (back.LoadString(written) != 0 || back.values != cfg.values)
+    return Fail(error, in + ": holds keys or values the writer cannot keep");
+  if (!SaveCryptFile(out, written, CryptKey(CryptKind::Config))) return Fail(error, "cannot write " + out);
+  return true;
+}
+
+bool tools::BuildLevels(const std::string& srcDir, const std::string& outDir, std::string& error) {
+  const fs::path src = fs::path(srcDir) / "levels";
+  const fs::path maps = fs::path(outDir) / "maps";
+  if (!MakeDir(maps, error)) return false;
+  std::error_code ec;
+  std::set<std::string> built;
+  for (const fs::directory_entry& e : fs::directory_iterator(src, ec)) {
+    int number = 0;
+    if (e.path().extension() != ".txt" || !LevelStem(e.path().stem().string(), number)) continue;
+    const std::string in = e.path().string();
+    std::string source;
+    LevelSource level;
+    if (!ReadConfigText(in.c_str(), std::nullopt, source, error) || !ParseLevelSource(source, level, error))
+      return Fail(error, in + ": " + error);
+    if (level.number != number)
+      return Fail(error, in + ": it says level " + std::to_string(level.number) + ", its name " +
+                             std::to_string(number));
+    const std::string text = MakeLevelConfig(level).SaveText();
+    const LevelReport rep = CheckLevel(text);
+    if (!rep.errors.empty()) {
+      error = in + ": " + rep.errors[0];
+      if (rep.errors.size() > 1) error += " (and " + std::to_string(rep.errors.size() - 1) + " more, see level-check)";
+      return false;
+    }
+    const fs::path out = maps / (e.path().stem().string() + ".cfg");
+    if (!SaveCryptFile(out.string(), text, CryptKey(CryptKind::Level))) return Fail(error, "cannot write " + out.string());
+    built.insert(out.filename().string());
+  }
+  if (ec) return Fail(error, "cannot read " + src.string());
+  // A level whose source went must not linger in the set.
+  for (const fs::directory_entry& e : fs::directory_iterator(maps, ec)) {
+    int number = 0;
+    if (e.path().extension() == ".cfg" && LevelStem(e.path().stem().string(), number) &&
+        !built.count(e.path().filename().string()))
+      fs::remove(e.path(), ec);
+  }
+  return true;
+}
+
+bool tools::BuildHelp(const std::string& srcDir, const std::string& outDir, std::string& error) {
+  const std::string in = (fs::path(srcDir) / "help" / "help.txt").string();
+  const std::string out = (fs::path(outDir) / "help.dat").string();
+  std::string text;
+  if (!ReadConfigText(in.c_str(), std::nullopt, text, error) || !MakeDir(outDir, error)) return false;
+  const HelpScan scan = ScanHelpText(text);
+  if (!scan.problems.empty()) return Fail(error, in + ": " + scan.problems[0]);
+  if (!SaveCryptFile(out, text, CryptKey(CryptKind::Help))) return Fail(error, "cannot write " + out);
+  return true;
+}
+
+bool tools::BuildData(const std::string& srcDir, const std::string& outDir, std::string& error) {
+  if (!MakeDir(outDir, error)) return false;
+  struct Piece {
+    const char* name;
+    bool (*build)(const std::string&, const std::string&, std::string&);
+  };
+  static const Piece kPieces[] = {
+      {"configuration", BuildConfig},
+      {"levels", BuildLevels},
+      {"help", BuildHelp},
+      {"art", [](const std::string& s, const std::string& o, std::string& e) { return BuildArt(s + "/art", o, e); }},
+      {"sounds", BuildSounds},
+      {"music", BuildMusic},
+  };
+  for (const Piece& p : kPieces) {
+    if (!p.build(srcDir, outDir, error)) {
+      error = std::string(p.name) + ": " + error;
+      return false;
+    }
+  }
+  return true;
+}
+
+int tools::BuildDataCommand(int argc, char** argv) {
+  if (argc != 3) return Usage("build-data SRC_DIR OUT_DIR");
+  std::string error;
+  if (!BuildData(argv[1], argv[2], error)) {
+    std::fprintf(stderr, "datatool: build-data: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
