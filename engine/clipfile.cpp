@@ -38,6 +38,8 @@ bool ReadImage(clp::Reader& reader, const clp::ImageHead& head, OBitmap& picture
 }
 
 bool Load(OClip& clip, clp::Reader& reader) {
+  // The file decides the section; a refused file leaves none.
+  clip.SetSharedDib(nullptr);
   clp::Header header;
   if (!reader.ReadHeader(header)) return false;
   if (header.sharedSize != 0) {
@@ -47,8 +49,6 @@ bool Load(OClip& clip, clp::Reader& reader) {
       return reader.Fail("cannot make the shared section");
     }
     clip.SetSharedDib(section);
-  } else {
-    clip.SetSharedDib(nullptr);
   }
 
   // Until a frame takes it, each picture is ours and goes when we return.
@@ -103,7 +103,11 @@ bool OClip::LoadFile(const char* path) {
   Clear();
   Reset();
   clp::Reader reader;
-  return path != nullptr && reader.OpenFile(path) && Load(*this, reader);
+  if (path == nullptr || !reader.OpenFile(path)) {
+    SetSharedDib(nullptr);
+    return false;
+  }
+  return Load(*this, reader);
 }
 
 bool LoadClipMemory(OClip& clip, const std::uint8_t* data, std::size_t size, std::string* why) {

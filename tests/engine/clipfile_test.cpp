@@ -216,8 +216,10 @@ TEST(ClipFile, LoadFileReadsFromDiskAndClearsFirst) {
   ASSERT_TRUE(clip.LoadFile(path.c_str()));
   EXPECT_EQ(clip.stateCount, 2);
   EXPECT_EQ(clip.x, 0);
+  ASSERT_NE(clip.sharedDib, nullptr);
   EXPECT_FALSE(clip.LoadFile((path + ".missing").c_str()));
   EXPECT_EQ(clip.stateCount, 0);
+  EXPECT_EQ(clip.sharedDib, nullptr);
   EXPECT_FALSE(clip.LoadFile(nullptr));
 }
 
