@@ -134,6 +134,13 @@ bool BuildMusic(const std::string& srcDir, const std::string& outDir, std::strin
   if (songs.empty()) return error = "no songs in " + (fs::path(srcDir) / "music").string(), false;
   const fs::path midDir = fs::path(outDir) / "music";
   if (!MakeDir(midDir, error)) return false;
+  // The game plays every .mid it finds: one left from a renamed song would
+  // still play.
+  for (const fs::path& old : FilesWithExtension(midDir, ".mid")) {
+    const bool kept = std::any_of(songs.begin(), songs.end(), [&](const fs::path& p) { return p.stem() == old.stem(); });
+    std::error_code ec;
+    if (!kept && !fs::remove(old, ec)) return error = "cannot remove " + old.string(), false;
+  }
   for (const fs::path& p : songs)
     if (!BuildMid(p, midDir / (p.stem().string() + ".mid"), error)) return false;
   return true;

@@ -152,6 +152,14 @@ TEST_F(SoundData, BuildMusicNamesFilesAfterTheirSongs) {
   EXPECT_TRUE(fs::exists(dir_ / "out/music/theme.mid"));
   EXPECT_TRUE(tools::CheckMusic(Dir("out"), error)) << error;
 
+  // A file left from a song that is gone is removed; others stay.
+  Write("out/music/old.mid", "x");
+  Write("out/music/readme.txt", "x");
+  ASSERT_TRUE(tools::BuildMusic(Dir("src"), Dir("out"), error)) << error;
+  EXPECT_FALSE(fs::exists(dir_ / "out/music/old.mid"));
+  EXPECT_TRUE(fs::exists(dir_ / "out/music/theme.mid"));
+  EXPECT_TRUE(fs::exists(dir_ / "out/music/readme.txt"));
+
   Write("src/music/bad.song", "track t\n  channel 1\n");
   EXPECT_FALSE(tools::BuildMusic(Dir("src"), Dir("out"), error));
   EXPECT_NE(error.find("bad.song: no song order"), std::string::npos) << error;
