@@ -65,8 +65,11 @@ bool tools::BuildLevels(const std::string& srcDir, const std::string& outDir, st
   std::set<std::string> built;
   for (const fs::directory_entry& e : fs::directory_iterator(src, ec)) {
     int number = 0;
-    if (e.path().extension() != ".txt" || !LevelStem(e.path().stem().string(), number)) continue;
+    if (e.path().extension() != ".txt") continue;
     const std::string in = e.path().string();
+    // A source the set would never reach is a mistake, not a note.
+    if (!LevelStem(e.path().stem().string(), number))
+      return Fail(error, in + ": a level source is named map001.txt to map999.txt");
     std::string source;
     LevelSource level;
     if (!ReadConfigText(in.c_str(), std::nullopt, source, error) || !ParseLevelSource(source, level, error))

@@ -89,6 +89,15 @@ TEST(BuildLevels, RefusesALevelWithTheFileAndTheReason) {
     EXPECT_FALSE(tools::BuildLevels(f.src, f.out, error));
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
   }
+  for (const char* name : {"map000.txt", "map1.txt", "level01.txt"}) {
+    Folders f;
+    Write(f.src / "levels" / name, Level(1));
+    std::string error;
+    EXPECT_FALSE(tools::BuildLevels(f.src, f.out, error));
+    EXPECT_NE(error.find(std::string(name) + ": a level source is named map001.txt to map999.txt"),
+              std::string::npos)
+        << error;
+  }
 }
 
 TEST(BuildConfig, RewritesTheSourceThroughTheWriterAndEnciphersIt) {
