@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "platform/blitclip.h"
+
 namespace headless {
 
 namespace {
@@ -240,19 +242,9 @@ void Headless::PostQuit(int code) {
 }
 
 void Headless::Blit(const plat::PixelView& src, int srcX, int srcY, int w, int h, int dstX, int dstY) {
-  if (!hasWindow_ || !src.bottomRow) return;
-  // Clip to the source picture, then to the client area.
-  if (srcX < 0) { w += srcX; dstX -= srcX; srcX = 0; }
-  if (srcY < 0) { h += srcY; dstY -= srcY; srcY = 0; }
-  w = std::min(w, src.width - srcX);
-  h = std::min(h, src.height - srcY);
-  if (dstX < 0) { w += dstX; srcX -= dstX; dstX = 0; }
-  if (dstY < 0) { h += dstY; srcY -= dstY; dstY = 0; }
-  w = std::min(w, clientW_ - dstX);
-  h = std::min(h, clientH_ - dstY);
-  if (w <= 0 || h <= 0) return;
+  if (!hasWindow_ || !plat::ClipBlit(src, srcX, srcY, w, h, dstX, dstY, clientW_, clientH_)) return;
   for (int r = 0; r < h; ++r) {
-    const uint8_t* s = src.bottomRow + static_cast<ptrdiff_t>(src.height - 1 - (srcY + r)) * src.stride + srcX * 3;
+    const uint8_t* s = plat::RowOf(src, srcY + r) + srcX * 3;
     uint32_t* d = &frame_[static_cast<size_t>(dstY + r) * clientW_ + dstX];
     for (int c = 0; c < w; ++c, s += 3) d[c] = static_cast<uint32_t>(s[0]) | (s[1] << 8) | (s[2] << 16);
   }

@@ -111,8 +111,6 @@ class Headless : public plat::Platform {
   uint64_t seq_ = 0;
   std::vector<Timed> timeline_;  // kept sorted by (at, seq)
   std::deque<plat::Event> posted_;
-  bool quitPosted_ = false;
-  int quitCode_ = 0;
 
   bool held_[key::Count] = {};
   bool pressed_[key::Count] = {};

@@ -11,6 +11,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/blitclip.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/text1252.h"
 
@@ -286,18 +287,9 @@ void SdlPlatform::PostQuit(int code) {
 }
 
 void SdlPlatform::Blit(const plat::PixelView& src, int srcX, int srcY, int w, int h, int dstX, int dstY) {
-  if (!s_->window || !src.bottomRow) return;
-  if (srcX < 0) { w += srcX; dstX -= srcX; srcX = 0; }
-  if (srcY < 0) { h += srcY; dstY -= srcY; srcY = 0; }
-  w = std::min(w, src.width - srcX);
-  h = std::min(h, src.height - srcY);
-  if (dstX < 0) { w += dstX; srcX -= dstX; dstX = 0; }
-  if (dstY < 0) { h += dstY; srcY -= dstY; dstY = 0; }
-  w = std::min(w, s_->clientW - dstX);
-  h = std::min(h, s_->clientH - dstY);
-  if (w <= 0 || h <= 0) return;
+  if (!s_->window || !plat::ClipBlit(src, srcX, srcY, w, h, dstX, dstY, s_->clientW, s_->clientH)) return;
   for (int r = 0; r < h; ++r) {
-    const uint8_t* p = src.bottomRow + static_cast<ptrdiff_t>(src.height - 1 - (srcY + r)) * src.stride + srcX * 3;
+    const uint8_t* p = plat::RowOf(src, srcY + r) + srcX * 3;
     uint32_t* d = &s_->frame[static_cast<size_t>(dstY + r) * s_->clientW + dstX];
     for (int c = 0; c < w; ++c, p += 3) d[c] = 0xFF000000u | p[0] | (p[1] << 8) | (p[2] << 16);
   }
