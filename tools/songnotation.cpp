@@ -7,18 +7,11 @@
 #include <map>
 #include <sstream>
 
+#include "tools/comments.h"
 #include "tools/midiwriter.h"
 
 namespace tools {
 namespace {
-
-// "#" starts a comment only at the start of a word: "C#4" is a note.
-std::string StripComment(const std::string& line) {
-  for (size_t i = 0; i < line.size(); ++i)
-    if (line[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1]))))
-      return line.substr(0, i);
-  return line;
-}
 
 // Far above any real piece; keeps a runaway file from eating the memory.
 constexpr size_t kMaxNotes = 1000000;

@@ -6,18 +6,11 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "tools/comments.h"
 #include "tools/wavfile.h"
 
 namespace tools {
 namespace {
-
-// "#" starts a comment only at the start of a word: "C#4" is a note.
-std::string StripComment(const std::string& line) {
-  for (size_t i = 0; i < line.size(); ++i)
-    if (line[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1]))))
-      return line.substr(0, i);
-  return line;
-}
 
 constexpr double kPi = 3.14159265358979323846;
 
