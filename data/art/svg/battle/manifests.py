@@ -22,7 +22,7 @@ def chassis(k):
     return states_dir(p, [dict(phase=0), dict(phase=2)])
 
 def gun(k):
-    return states_dir(dict(r=6 + k, bw=2 + k, bx=34 + 2 * k, band=LEVEL[k - 1]))
+    return states_dir(dict(r=6 + k, bw=2 + k, bx=37 + 2 * k, band=LEVEL[k - 1]))
 
 def mgun(k):
     return states_dir(dict(bw=1 + (k + 1) // 2, bx=38 + k, twin=1 if k >= 4 else 0, band=LEVEL[k - 1]))
@@ -63,8 +63,8 @@ for k in range(1, 6):
     E[8 + k] = (f'Chassis{k}', 'chassis', False, chassis(k), (1, 0))
     E[13 + k] = (f'Gun{k}', 'gun', False, gun(k), (1, 0))
     E[18 + k] = (f'MachineGun{k}', 'mgun', False, mgun(k), (1, 0))
-E[24] = ('Missile1: small shell', 'missile', False, missile(4, 4, '#c8b060', '#806020', 0, 3), (1, 0))
-E[25] = ('Missile2: shell', 'missile', False, missile(5, 5, '#d0d0c0', '#a03020', 0, 5), (1, 0))
+E[24] = ('Missile1: small shell', 'missile', False, missile(5, 5, '#c8b060', '#806020', 0, 4), (1, 0))
+E[25] = ('Missile2: shell', 'missile', False, missile(6, 6, '#d0d0c0', '#a03020', 0, 5), (1, 0))
 E[26] = ('Blast: flash, fire (the damaging look), smoke, last smoke', 'blast', False, [
     ('flash', [dict(so=0, smoke='#000000', rs=1, rf=10, fire='#ffd040', rc=6)]),
     ('fire', [dict(so=0.5, smoke='#5a3a20', rs=16, rf=22, fire='#ff8a20', rc=9)]),
@@ -78,9 +78,9 @@ E[27] = ('Spark: flash, hit (the damaging look), fade', 'spark', False, [
 ], (1, 0))
 E[28] = ('PlayerTank body', 'body', False, states_dir(PLAYER), (1, 0))
 E[29] = ('RobotTank body', 'body', False, states_dir(ROBOT), (1, 0))
-E[30] = ('Missile3: rocket', 'missile', False, missile(6, 5, '#e0e0d8', '#d03020', 1, 7), (1, 0))
-E[31] = ('Missile4: blue rocket', 'missile', False, missile(7, 6, '#60a0e0', '#f0f0f0', 1, 8), (1, 0))
-E[32] = ('Missile5: gold rocket', 'missile', False, missile(8, 7, '#f0c828', '#e03030', 1, 7), (1, 0))
+E[30] = ('Missile3: rocket', 'missile', False, missile(7, 6, '#e0e0d8', '#d03020', 1, 7), (1, 0))
+E[31] = ('Missile4: blue rocket', 'missile', False, missile(8, 7, '#60a0e0', '#f0f0f0', 1, 7), (1, 0))
+E[32] = ('Missile5: gold rocket', 'missile', False, missile(9, 8, '#f0c828', '#e03030', 1, 7), (1, 0))
 E[33] = ('Hazard: acid pit', 'hazard', False, [
     ('bubbling', [dict(goo='#5ab020', b1=b1, b2=b2, b3=b3, flash=0) for b1, b2, b3 in [(2, 1, 3), (3, 2, 1), (1, 3, 2)]]),
     ('triggered', [dict(goo='#a0e040', b1=4, b2=3, b3=4, flash=f) for f in (1, 0.6)]),
