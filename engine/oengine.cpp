@@ -61,6 +61,14 @@ size_t IndexOf(const std::vector<OClip*>& list, const OClip* clip, size_t hint) 
   return it == list.end() ? kNone : static_cast<size_t>(it - list.begin());
 }
 
+
+void Record(OClip* clip, const ORect& r, int frame) {
+  clip->drawnRect = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+  clip->drawnVisible = clip->visible;
+  clip->drawnTranslucency = clip->translucency;
+  clip->drawnFrame = frame;
+}
+
 }  // namespace
 
 void UpdateDirtyRects(OClip* clip, std::vector<ORect>& list) {
@@ -74,10 +82,7 @@ void UpdateDirtyRects(OClip* clip, std::vector<ORect>& list) {
     if (clip->drawnVisible) Merge({d.x, d.y, d.x + d.width, d.y + d.height}, list);
     Merge(r, list);
   }
-  clip->drawnRect = now;
-  clip->drawnVisible = clip->visible;
-  clip->drawnTranslucency = clip->translucency;
-  clip->drawnFrame = frame;
+  Record(clip, r, frame);
 }
 
 void RedrawScreenStack(OEngine* screen) {
@@ -90,9 +95,7 @@ void RedrawScreenStack(OEngine* screen) {
   for (auto it = below.rbegin(); it != below.rend(); ++it) (*it)->RedrawAll();
 }
 
-OEngine::OEngine(OWindow* ownerWindow, int px, int py, int w, int h) {
-  Init();
-  owner = ownerWindow;
+OEngine::OEngine(OWindow* ownerWindow, int px, int py, int w, int h) : owner(ownerWindow) {
   SetArea(px, py, w, h);
 }
 
@@ -100,21 +103,6 @@ OEngine::~OEngine() {
   delete backBuffer;
   backBuffer = nullptr;
   OEngine::ClearAll(true);
-}
-
-void OEngine::Init() {
-  dirtyRects.clear();
-  clips.clear();
-  controls.clear();
-  redrawMode = 1;
-  backgroundColour = 0;
-  width = height = x = y = 0;
-  blitOnRedraw = true;
-  mouseDown = false;
-  backBuffer = nullptr;
-  parent = nullptr;
-  skipNextRedraw = false;
-  currentSlot = nullptr;
 }
 
 bool OEngine::SetArea(int px, int py, int w, int h) {
@@ -315,10 +303,7 @@ void OEngine::RedrawAll() {
     ORect r = PresentRect(c);
     // The whole record: what a full redraw leaves on screen is what the next
     // dirty redraw must clear when the clip moves.
-    c->drawnRect = {r.left, r.top, r.right - r.left, r.bottom - r.top};
-    c->drawnTranslucency = c->translucency;
-    c->drawnVisible = c->visible;
-    c->drawnFrame = FrameIdentity(c);
+    Record(c, r, FrameIdentity(c));
     if (c->visible) DrawLayers(backBuffer, c);
   }
   if (blitOnRedraw && owner) owner->Blit(backBuffer, x, y);
@@ -338,14 +323,13 @@ void OEngine::RedrawDirty() {
       ORect in = Intersect(a, d);
       const OBitmap* p0 = c->layers.empty() ? nullptr : c->layers[0];
       if (!p0) continue;
-      ORect b = r;
-      if (!Overlap(b, in)) continue;
+      if (!Overlap(r, in)) continue;  // r is also the picture's own area
       if (c->layers.size() > 1) {
         DrawLayers(backBuffer, c);
       } else {
-        ORect part = Intersect(b, in);
-        ORect src{part.left - b.left, part.top - b.top, part.right - b.left, part.bottom - b.top};
-        backBuffer->Draw(p0, b.left, b.top, &src);
+        ORect part = Intersect(r, in);
+        ORect src{part.left - r.left, part.top - r.top, part.right - r.left, part.bottom - r.top};
+        backBuffer->Draw(p0, r.left, r.top, &src);
       }
     }
   }

@@ -67,7 +67,6 @@ class OEngine {
   OEngine** currentSlot = nullptr;
 
  private:
-  void Init();
   bool Listed(const OClip* clip) const;
   void Discard(OClip* clip);  // deletes now, or at the end of the running tick
   void MoveClip(OClip* clip, double factor);

@@ -25,17 +25,9 @@ void Headless::At(uint32_t at, const plat::Event& event) {
 
 void Headless::Post(const plat::Event& event) { posted_.push_back(event); }
 
-void Headless::KeyDownAt(uint32_t at, int vk, bool system) {
+void Headless::KeyAt(uint32_t at, plat::EventType type, int vk, bool system) {
   plat::Event e;
-  e.type = plat::EventType::KeyDown;
-  e.key = vk;
-  e.system = system;
-  At(at, e);
-}
-
-void Headless::KeyUpAt(uint32_t at, int vk, bool system) {
-  plat::Event e;
-  e.type = plat::EventType::KeyUp;
+  e.type = type;
   e.key = vk;
   e.system = system;
   At(at, e);

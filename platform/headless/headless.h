@@ -30,8 +30,8 @@ class Headless : public plat::Platform {
   // Queues an event for delivery now (after those already due).
   void Post(const plat::Event& event);
   // Conveniences: key down, its characters and key up.
-  void KeyDownAt(uint32_t at, int vk, bool system = false);
-  void KeyUpAt(uint32_t at, int vk, bool system = false);
+  void KeyDownAt(uint32_t at, int vk, bool system = false) { KeyAt(at, plat::EventType::KeyDown, vk, system); }
+  void KeyUpAt(uint32_t at, int vk, bool system = false) { KeyAt(at, plat::EventType::KeyUp, vk, system); }
   void CharAt(uint32_t at, int ch);
   void ClickAt(uint32_t at, int x, int y);  // move, press and release
   // The loop gets a Quit event once the clock reaches this time (a guard
@@ -103,6 +103,7 @@ class Headless : public plat::Platform {
     uint64_t seq;
     plat::Event event;
   };
+  void KeyAt(uint32_t at, plat::EventType type, int vk, bool system);
   void Resize(int w, int h);
   bool Due(uint32_t at) const { return static_cast<int32_t>(now_ - at) >= 0; }
   void Apply(const plat::Event& event);

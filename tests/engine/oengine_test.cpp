@@ -232,7 +232,10 @@ TEST_F(EngineTest, ListsRefuseEmptyClipsAndNeverListTwice) {
   s.AddClip(a);  // back at the end of the drawing order
   EXPECT_EQ(s.clips, (std::vector<OClip*>{b, a}));
   auto* c = new Ctl("c", 0, 0);
+  c->lifetime = 0;
   s.AddControl(c);
+  EXPECT_EQ(c->lifetime, 0);  // a control is not revived
+  c->lifetime = -1;
   s.AddControl(c);
   EXPECT_EQ(s.controls.size(), 1u);
   EXPECT_EQ(s.clips.size(), 3u);
@@ -397,6 +400,26 @@ TEST_F(EngineTest, CallbacksMayDeleteClipsDuringTheTick) {
   EXPECT_EQ(g_log, (std::vector<std::string>{"a end 0", "screen end 0", "c tick", "d tick", "a deleted",
                                              "b deleted"}));
   EXPECT_EQ(s.clips, (std::vector<OClip*>{c, d}));
+}
+
+TEST_F(EngineTest, SkippedRedrawWaitsAndTheNextCoversBothTicks) {
+  Screen s(&window, 0, 0, 100, 50);
+  s.redrawMode = 3;
+  OClip* mover = Solid(10, 10, 0xFF0000);
+  mover->velocityX = 10;
+  s.AddClip(mover);
+  s.Activate(&current);
+  s.skipNextRedraw = true;
+  s.OnTick(30);  // moves, draws nothing
+  EXPECT_EQ(mover->x, 10);
+  EXPECT_FALSE(s.skipNextRedraw);
+  EXPECT_EQ(hp.Pixel(0, 0), 0xFF0000u);
+  EXPECT_EQ(hp.Pixel(10, 0), 0u);
+  s.OnTick(30);  // both moves at once
+  EXPECT_EQ(hp.Pixel(0, 0), 0u);
+  EXPECT_EQ(hp.Pixel(15, 0), 0u);
+  EXPECT_EQ(hp.Pixel(20, 0), 0xFF0000u);
+  EXPECT_EQ(hp.Pixel(29, 9), 0xFF0000u);
 }
 
 TEST_F(EngineTest, SortByDepthIsStableDeepestFirst) {
