@@ -9,7 +9,6 @@ plat::Platform* g_host = nullptr;
 }
 
 void SetHostPlatform(plat::Platform* platform) { g_host = platform; }
-plat::Platform* HostPlatform() { return g_host; }
 
 int ShowMessage(const char* format, ...) {
   char text[1024];

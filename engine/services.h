@@ -5,7 +5,6 @@
 #include "platform/platform.h"
 
 void SetHostPlatform(plat::Platform* platform);
-plat::Platform* HostPlatform();
 
 // printf-style text in a modal message box without caption (at most 1023
 // characters are shown); returns when the box is closed.
