@@ -90,12 +90,13 @@ bool Reader::ReadImageHead(ImageHead& head) {
   if (!ReadInt(head.width, "an image header") || !ReadInt(head.height, "an image header") ||
       !ReadInt(head.kind, "an image header"))
     return false;
-  const std::string size = std::to_string(head.width) + "x" + std::to_string(head.height);
+  // Only a refusal needs the size as text.
+  auto size = [&head] { return std::to_string(head.width) + "x" + std::to_string(head.height); };
   if (head.width < 1 || head.height < 1 || head.width > kMaxSide || head.height > kMaxSide)
-    return Fail("image size " + size + " out of range");
+    return Fail("image size " + size() + " out of range");
   if (header_.sharedSize != 0) {
     if (head.width > header_.SharedWidth() - sharedNextX_ || head.height > header_.SharedHeight())
-      return Fail("image " + size + " does not fit the shared section");
+      return Fail("image " + size() + " does not fit the shared section");
     sharedNextX_ += head.width;
   }
   const std::uint64_t area = Area(head.width, head.height);
@@ -110,7 +111,7 @@ bool Reader::ReadImageHead(ImageHead& head) {
     return true;
   }
   const std::uint64_t bytes = area * 3 + (HasAlpha(head.kind) ? area : 0);
-  if (bytes > Remaining()) return Fail("file ends in the pixels of a " + size + " image");
+  if (bytes > Remaining()) return Fail("file ends in the pixels of a " + size() + " image");
   return true;
 }
 

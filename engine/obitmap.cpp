@@ -241,11 +241,8 @@ void OBitmap::Fill(const ORect* rect) {
   if (l >= r || t >= b) return;
   const int stride = Stride();
   uint8_t* first = Pixels() + (Height() - 1 - t) * stride + l * 3;
-  for (int c = 0; c < r - l; ++c) {
-    first[c * 3] = uint8_t(fillColour);
-    first[c * 3 + 1] = uint8_t(fillColour >> 8);
-    first[c * 3 + 2] = uint8_t(fillColour >> 16);
-  }
+  const uint8_t colour[3] = {uint8_t(fillColour), uint8_t(fillColour >> 8), uint8_t(fillColour >> 16)};
+  PaintPixels(first, size_t(r - l), colour);
   uint8_t* row = first;
   for (int y = t + 1; y < b; ++y) {
     row -= stride;

@@ -51,8 +51,8 @@ void OClip::Reset() {
 }
 
 void OClip::Clear() {
-  while (!states.empty()) states.pop_back();
-  while (!frames.empty()) frames.pop_back();
+  states.clear();
+  frames.clear();
   layers.clear();
 }
 
