@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/crypt.h"
+#include "game/levelrules.h"
 #include "tools/commands.h"
 #include "tools/configcheck.h"
 
@@ -17,9 +18,6 @@ enum : int {
   kFloor = 0, kWall = 1, kNoTurnFloor = 3, kBWall1 = 4, kExplosive = 5, kTrap = 6, kBase = 7,
   kTower = 8, kHazard = 33, kBWall2 = 37, kBWall3 = 38, kGunMan = 39,
 };
-
-constexpr int kPageCols = 15;  // pages share their edge lines: 1 + 15k columns
-constexpr int kPageRows = 11;  // and 1 + 11m rows
 
 struct Legend {
   char symbol;
@@ -35,8 +33,6 @@ std::optional<int> LegendCode(char c) {
     if (l.symbol == c) return l.code;
   return std::nullopt;
 }
-
-bool ValidCode(int code) { return (code >= 0 && code <= 23) || (code >= 33 && code <= 39); }
 
 // "CC-GG-MM" with a chassis, a gun and a machine-gun code.
 bool ValidParams(std::string_view p) {
@@ -93,7 +89,6 @@ bool TankEnters(int code) {
       return true;
   }
 }
-
 
 }  // namespace
 
@@ -229,26 +224,28 @@ tools::LevelReport tools::CheckLevel(std::string_view text) {
   }
   const int w = cfg.GetInt("level.width", 0);
   const std::vector<int> codes = *cfg.GetInts("level.map", ',');
-  if (w < 1 + kPageCols || (w - 1) % kPageCols != 0) {
+  // The shape rules are the game's own; the messages here say more.
+  const LevelFault shape = ::CheckLevel(w, codes).fault;
+  if (shape == LevelFault::BadWidth) {
     err("width " + std::to_string(w) + " is not 1 + 15k (k at least 1)");
     return rep;
   }
   const int count = static_cast<int>(codes.size());
   const int h = count / w;
-  if (count % w != 0 || h < 1 + kPageRows || (h - 1) % kPageRows != 0) {
+  if (shape == LevelFault::BadCount || shape == LevelFault::BadHeight) {
     err(std::to_string(count) + " cells do not make a height of 1 + 11m rows (m at least 1)");
     return rep;
   }
   rep.width = w;
   rep.height = h;
-  const int pagesAcross = (w - 1) / kPageCols;
-  const int pagesDown = (h - 1) / kPageRows;
+  const int pagesAcross = (w - 1) / kPageStepCols;
+  const int pagesDown = (h - 1) / kPageStepRows;
   rep.pages = pagesAcross * pagesDown;
   auto code = [&](int c, int r) { return codes[static_cast<std::size_t>(r) * w + c]; };
 
   for (int r = 0; r < h; ++r)
     for (int c = 0; c < w; ++c)
-      if (!ValidCode(code(c, r))) err("code " + std::to_string(code(c, r)) + " at " + At(c, r) + " is no level element");
+      if (!IsLevelFileCode(code(c, r))) err("code " + std::to_string(code(c, r)) + " at " + At(c, r) + " is no level element");
   if (!rep.errors.empty()) return rep;
 
   // Closed border.
@@ -306,13 +303,13 @@ tools::LevelReport tools::CheckLevel(std::string_view text) {
     if (walls * 2 < walls + open) err(where + " is less than half wall");
   };
   for (int k = 1; k < pagesAcross; ++k)
-    for (int m = 0; m < pagesDown; ++m) checkSegment(true, k * kPageCols, m * kPageRows + 1, m * kPageRows + kPageRows - 1);
+    for (int m = 0; m < pagesDown; ++m) checkSegment(true, k * kPageStepCols, m * kPageStepRows + 1, m * kPageStepRows + kPageStepRows - 1);
   for (int m = 1; m < pagesDown; ++m)
-    for (int k = 0; k < pagesAcross; ++k) checkSegment(false, m * kPageRows, k * kPageCols + 1, k * kPageCols + kPageCols - 1);
+    for (int k = 0; k < pagesAcross; ++k) checkSegment(false, m * kPageStepRows, k * kPageStepCols + 1, k * kPageStepCols + kPageStepCols - 1);
   for (int k = 0; k <= pagesAcross; ++k)
     for (int m = 0; m <= pagesDown; ++m)
-      if (code(k * kPageCols, m * kPageRows) != kWall)
-        err("page edges do not cross on a wall at " + At(k * kPageCols, m * kPageRows));
+      if (code(k * kPageStepCols, m * kPageStepRows) != kWall)
+        err("page edges do not cross on a wall at " + At(k * kPageStepCols, m * kPageStepRows));
   if (bases != 1) return rep;
 
   // Where the player can drive from the Base without destroying anything.
@@ -351,8 +348,8 @@ tools::LevelReport tools::CheckLevel(std::string_view text) {
   for (int m = 0; m < pagesDown; ++m)
     for (int k = 0; k < pagesAcross; ++k) {
       bool any = false;
-      for (int r = m * kPageRows + 1; r < (m + 1) * kPageRows && !any; ++r)
-        for (int c = k * kPageCols + 1; c < (k + 1) * kPageCols && !any; ++c) any = reached(c, r);
+      for (int r = m * kPageStepRows + 1; r < (m + 1) * kPageStepRows && !any; ++r)
+        for (int c = k * kPageStepCols + 1; c < (k + 1) * kPageStepCols && !any; ++c) any = reached(c, r);
       if (!any) err("page " + std::to_string(m * pagesAcross + k) + " has no cell the player reaches");
     }
   return rep;
