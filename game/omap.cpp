@@ -167,8 +167,7 @@ void OMap::ShowPage(int p) {
   if (across < 1) across = 1;  // a map narrower than one page still has page 0
   int column = (viewCols + 1) * (p % across);
   int row = (p / across) * (viewRows + 1);
-  ShowAt(column, row);
-  UpdateMoverSprites();
+  ShowAt(column, row);  // places the movers too
 }
 
 int OMap::PageOf(const OMapObject* o) const {

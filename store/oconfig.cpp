@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+#include "store/decimal.h"
 
-constexpr std::uint32_t kLongMax = 0x7FFFFFFF;  // the 32-bit long of the data's home platform
+namespace {
 
 bool IsCSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -18,22 +18,6 @@ int HexDigit(unsigned char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-// The standard text-to-long conversion with a 32-bit long: white space, a
-// sign, decimal digits; saturates at the 32-bit limits; no digits give 0.
-int DecimalLong32(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && IsCSpace(s[i])) ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  const std::uint64_t limit = negative ? std::uint64_t{kLongMax} + 1 : kLongMax;
-  std::uint64_t n = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    n = n * 10 + static_cast<unsigned>(s[i] - '0');
-    if (n > limit) n = limit;  // saturate; further digits cannot lower it
-  }
-  return negative ? static_cast<int>(-static_cast<std::int64_t>(n)) : static_cast<int>(n);
 }
 
 // The standard text-to-unsigned-long conversion in base 16 with a 32-bit

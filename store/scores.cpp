@@ -1,26 +1,11 @@
 #include "store/scores.h"
 
-#include <climits>
-#include <cstdint>
 #include <iterator>
 #include <utility>
 
-int TScoresTable::ReadScore(std::string_view field) {
-  std::size_t i = 0;
-  auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  while (i < field.size() && space(field[i])) ++i;
-  bool negative = false;
-  if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
-  std::int64_t v = 0;
-  for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
-    v = v * 10 + (field[i] - '0');
-    if (v > std::int64_t{INT_MAX} + 1) v = std::int64_t{INT_MAX} + 1;  // saturates below
-  }
-  if (negative) v = -v;
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
-}
+#include "store/decimal.h"
+
+int TScoresTable::ReadScore(std::string_view field) { return DecimalLong32(field); }
 
 bool TScoresTable::LoadFromText(std::string_view text) {
   std::string field, date, name, table;

@@ -24,7 +24,6 @@ void AClipNum::Build(int value, int count, int gap_, double depth_) {
   digitCount = std::max(count, 0);
   gap = gap_;
   depth = depth_;
-  width = double(templateClip->width + gap) * digitCount;
   height = templateClip->height;
   listed = owner && (templateClip->frameCount > 0 || templateClip->stateCount > 0);
   double cx = static_cast<int>(x);

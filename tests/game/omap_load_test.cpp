@@ -137,6 +137,28 @@ TEST_F(Load, ABadLevelIsRefusedAndLeavesTheMapEmpty) {
   }
 }
 
+TEST_F(Load, ARefusedLevelAlsoClearsTheLevelLoadedBefore) {
+  struct Case {
+    const char* name;
+    bool hasMap;
+    int width;
+  } cases[] = {{"no map", false, 16}, {"odd width", true, 20}};
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    RecordingField field;
+    ASSERT_TRUE(field.LoadPlain(31, 23));
+    field.Mover("m", 3, 3, OMapObject::None, 0);
+    OConfig level;
+    if (t.hasMap) level.SetInts("level.map", Codes(t.width, 12), ',');
+    level.SetInt("level.width", t.width);
+    EXPECT_FALSE(field.Load(level, "level"));
+    EXPECT_EQ(field.width, 0);
+    EXPECT_TRUE(field.grid.empty());
+    EXPECT_TRUE(field.movers.empty());
+    EXPECT_TRUE(field.tiles.empty());
+  }
+}
+
 TEST_F(Load, LoadingAgainReplacesTheLevel) {
   ASSERT_TRUE(f.LoadPlain(31, 23));
   f.Mover("m", 3, 3, OMapObject::None, 0);
