@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "engine/orect.h"
 #include "platform/platform.h"
@@ -106,6 +107,18 @@ class OBitmap {
   // unless it has that size already. False on any decoding failure.
   bool LoadJpeg(const char* path, DibSection* shared = nullptr);
   bool LoadJpegMemory(const uint8_t* data, size_t size, DibSection* shared = nullptr);
+
+  // Scaling (engine/resample.cpp). A new picture of (width + 2) x (height + 2)
+  // in `shared` (or a section of its own): this one scaled to width x height
+  // inside a one-pixel border of fillColour, which becomes its colour key.
+  // Null for a side of 0 or beyond 65535, a picture without pixels, or no
+  // room in `shared`.
+  std::unique_ptr<OBitmap> ScaledCopy(int width, int height, DibSection* shared = nullptr) const;
+  // Re-creates this picture one pixel larger each way in a section of its
+  // own, filled with the source's fillColour, holding a 2 x 2 box blur of
+  // the source (stored row i + 1, column j + 1 averages source rows i, i + 1
+  // and columns j, j + 1). The source may be this picture.
+  bool SmoothFrom(const OBitmap& source);
 
   // Text in the current text style (engine/textdraw.cpp).
   void DrawText(const char* text, int x, int y);

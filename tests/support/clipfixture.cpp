@@ -24,6 +24,13 @@ int PixelOf(const OBitmap& picture, int x, int y) {
   return p[0] | p[1] << 8 | p[2] << 16;
 }
 
+void SetPixel(OBitmap& picture, int x, int y, int colour) {
+  uint8_t* p = picture.Pixels() + (picture.Height() - 1 - y) * picture.Stride() + x * 3;
+  p[0] = uint8_t(colour);
+  p[1] = uint8_t(colour >> 8);
+  p[2] = uint8_t(colour >> 16);
+}
+
 Window::Window() {
   window.SetPlatform(&platform);
   window.SetTickInterval(30);

@@ -20,6 +20,8 @@ void AddStates(OClip& clip, int width, int height, const std::vector<std::vector
 
 // The colour of client pixel (x, y) of a picture, top row 0.
 int PixelOf(const OBitmap& picture, int x, int y);
+// Sets pixel (x, y), top row 0, which must lie inside the picture.
+void SetPixel(OBitmap& picture, int x, int y, int colour);
 
 // A 200 x 120 window on the headless backend with a 30 ms tick.
 struct Window {
