@@ -32,7 +32,7 @@ struct BarClips {
     fixture::AddStates(down, 20, 20, {{0x404040}, {0x505050}, {0x606060}});
     fixture::AddStates(thumb, 16, 30, {{0x707070}, {0x808080}, {0x909090}});
     track.AddFrame(fixture::Solid(24, trackHeight, 0xA0A0A0));
-    frame.AddFrame(fixture::Solid(220, 220, 0xB0B0B0));
+    frame.AddFrame(fixture::Solid(172, 210, 0xB0B0B0));
   }
 };
 
@@ -251,6 +251,21 @@ TEST_F(TextBox, SetTextStartsAtTheTopAndKeepsThePictures) {
   EXPECT_EQ(box->view->style.points, 20);
   EXPECT_EQ(box->view->shadowStyle.textColour, 0x00FF00);
   EXPECT_TRUE(textview::Find(*box->view, "new")->shadow);
+}
+
+// The box on its screen: the view's background is keyed away over the frame,
+// inverted cells stay, the thumb stands for the position.
+TEST_F(TextBox, OnTheScreenGolden) {
+  screen.backgroundColour = 0x203040;
+  auto box = Box("<b> Scrolled </b> text in a box, with an <inverse> inverted <inverse> passage <br>" + Numbered(20),
+                 false, &clips.frame);
+  box->ScrollTo(2);
+  screen.RedrawAll();
+  golden::Image shot(230, 220);
+  const golden::Image all = golden::FromBitmap(*screen.backBuffer);
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) shot.At(x, y) = all.At(x, y);
+  EXPECT_TRUE(golden::MatchesGolden(shot, "text/textbox"));
 }
 
 class FileView : public TextBox {};
