@@ -68,8 +68,7 @@ class AScrollText : public OClip {
   std::vector<std::string> pictureProblems;
 
  private:
-  void Layout(std::string text, TextAlign alignment, bool append, bool markup);
-  void LoadPicture(std::string_view word, bool jpeg);
+  void Layout(std::string text, TextAlign alignment, bool append, bool markup);  // text/layout.cpp
 };
 
 // A copy with ASCII letters lower-cased; other bytes stay as they are.

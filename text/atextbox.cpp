@@ -1,7 +1,6 @@
 #include "text/atextbox.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/oclipbutton.h"
 #include "engine/oengine.h"

@@ -1,8 +1,6 @@
 // AScrollText's layout: marked-up text into lines of styled words and inline
 // pictures, wrapped to the canvas width.
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 
 #include "text/ascrolltext.h"
 #include "text/markuppicture.h"
@@ -111,7 +109,8 @@ void Layouter::CloseLine() {
   // and centred ones keep natural gaps, or their words would run past the
   // edge and off the centre.
   int gap = blank;
-  if (align_ == AlignLeft || align_ == AlignJustify) gap = Add((canvasWidth_ - x_) / std::max(wordCount_ - 1, 1), blank);
+  if (align_ == AlignLeft || align_ == AlignJustify)
+    gap = Add((canvasWidth_ - x_) / std::max(wordCount_ - 1, 1), blank);
   line_.SetMetrics(x_, lineHeight_, align_, placement_, placePictures_, lineIndent, gap);
   v_.lines.push_back(std::move(line_));
   line_ = AScrollString();

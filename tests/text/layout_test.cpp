@@ -235,7 +235,8 @@ TEST_F(Layout, WrappedLeftAndJustifiedLinesReachTheRightEdge) {
     for (size_t i = 0; i + 1 < view->lines.size(); ++i) {
       const AScrollString& line = view->lines[i];
       int end = line.indent;
-      for (size_t k = 0; k < line.words.size(); ++k) end += line.words[k].width + (k + 1 < line.words.size() ? line.wordGap : 0);
+      for (size_t k = 0; k < line.words.size(); ++k)
+        end += line.words[k].width + (k + 1 < line.words.size() ? line.wordGap : 0);
       const int gaps = static_cast<int>(line.words.size()) - 1;
       EXPECT_LE(end, width - blank) << i;
       EXPECT_GE(end, width - blank - gaps) << i;  // the spread is truncated per gap
