@@ -36,4 +36,8 @@ int ArtBuild(int argc, char** argv);
 // contact-sheet DIR OUT.png [--full]: every frame of every sprite file, for
 // review (--full: at 1:1).
 int ContactSheet(int argc, char** argv);
+
+// help-render FILE OUT.png [--width N] [--data DIR]: a markup file laid out
+// as the help dialog shows the help text, drawn whole into one picture.
+int HelpRender(int argc, char** argv);
 }  // namespace tools

@@ -28,6 +28,7 @@ const Command kCommands[] = {
     {"decrypt", tools::Decrypt, "decrypt (--kind K | --key-text TEXT) IN OUT"},
     {"art-build", tools::ArtBuild, "art-build MANIFEST|ART_DIR OUT"},
     {"contact-sheet", tools::ContactSheet, "contact-sheet DIR OUT.png [--full]"},
+    {"help-render", tools::HelpRender, "help-render FILE OUT.png [--width N] [--data DIR]"},
     {"wav-build", tools::WavBuildCommand, "wav-build RECIPE OUT.wav"},
     {"wav-check", tools::WavCheckCommand, "wav-check FILE..."},
     {"midi-build", tools::MidiBuildCommand, "midi-build SONG OUT.mid"},

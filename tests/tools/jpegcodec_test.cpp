@@ -184,11 +184,15 @@ TEST(JpegPicture, OtherSizeRecreatesThePictureInItsOwnSection) {
   auto* section = new DibSection;
   ASSERT_TRUE(section->Create(16, 16));
   OBitmap pic(16, 16, section);
+  // Held, so that a new section cannot take the freed one's address.
+  section->Ref();
   const Bytes file = Encode(RedOverBlue(6, 4), 6, 4);
   ASSERT_TRUE(pic.LoadJpegMemory(file.data(), file.size()));
   EXPECT_EQ(pic.Width(), 6);
   EXPECT_EQ(pic.Height(), 4);
   EXPECT_NE(pic.Section(), section);
+  EXPECT_EQ(section->users, 1);  // only the hold above
+  DibSection::Unref(section);
   ExpectNear(PictureRow(pic, 0), 0, 0, 255);
   ExpectNear(PictureRow(pic, 3) + 5 * 3, 255, 0, 0);
 }

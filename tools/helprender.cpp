@@ -1,0 +1,131 @@
+// help-render: a markup file laid out as the help dialog's file view lays
+// out the help text, drawn whole into one picture for review and tests.
+#include <cairo.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "engine/oclip.h"
+#include "engine/textstyle.h"
+#include "text/ascrolltext.h"
+#include "text/atextbox.h"
+#include "text/helpview.h"
+#include "tools/commands.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage = "help-render FILE OUT.png [--width N] [--data DIR]";
+constexpr int kFallbackTrackWidth = 30;
+constexpr int kMaxWidth = 4096;
+constexpr int kMaxPictureHeight = 32000;  // a longer text is drawn as far as this
+
+// The view's width beside the data set's scroll track.
+int DefaultWidth(const std::string& dataDir) {
+  const fs::path path = fs::path(dataDir.empty() ? "." : dataDir) / "clp" /
+                        ("but" + std::to_string(helpview::kTrackButton) + ".clp");
+  OClip track;
+  if (track.LoadFile(path.c_str()) && track.width > 0) return helpview::ViewWidth(track.width);
+  std::fprintf(stderr, "datatool: cannot read %s; taking a %d-pixel track\n", path.c_str(), kFallbackTrackWidth);
+  return helpview::ViewWidth(kFallbackTrackWidth);
+}
+
+// The text view of the help dialog, height rows high, with the text laid out.
+std::unique_ptr<AScrollText> LaidOut(const std::string& text, int width, int height, const std::string& dataDir) {
+  const TextStyle style = helpview::Style();
+  auto view = std::make_unique<AScrollText>(&style, 0, 0, width, height, "", AlignLeft, false, 0);
+  view->pictureFolder = dataDir;
+  view->shadowFlag = true;
+  view->SetStyle(style, helpview::kShadowColour);
+  view->AddText(text, AlignJustify, false);
+  return view;
+}
+
+bool WritePng(const OBitmap& picture, const std::string& path) {
+  const plat::PixelView v = picture.View();
+  if (!v.bottomRow) return false;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, v.width, v.height);
+  cairo_surface_flush(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < v.height; ++y) {
+    const std::uint8_t* p = v.bottomRow + static_cast<std::size_t>(v.height - 1 - y) * v.stride;
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+    for (int x = 0; x < v.width; ++x, p += 3) row[x] = (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+  }
+  cairo_surface_mark_dirty(s);
+  const bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(s);
+  return ok;
+}
+
+bool ParseWidth(const char* s, int& width) {
+  const char* end = s + std::char_traits<char>::length(s);
+  auto [p, ec] = std::from_chars(s, end, width);
+  return ec == std::errc() && p == end && width >= 1 && width <= kMaxWidth;
+}
+
+}  // namespace
+
+int tools::HelpRender(int argc, char** argv) {
+  std::string in, out, dataDir;
+  int width = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--width" && i + 1 < argc) {
+      if (!ParseWidth(argv[++i], width)) return Usage(kUsage);
+    } else if (arg == "--data" && i + 1 < argc) {
+      dataDir = argv[++i];
+    } else if (!arg.empty() && arg[0] == '-') {
+      return Usage(kUsage);
+    } else if (in.empty()) {
+      in = arg;
+    } else if (out.empty()) {
+      out = arg;
+    } else {
+      return Usage(kUsage);
+    }
+  }
+  if (in.empty() || out.empty()) return Usage(kUsage);
+
+  std::error_code ec;
+  if (!fs::is_regular_file(in, ec)) {
+    std::fprintf(stderr, "datatool: cannot read %s\n", in.c_str());
+    return 2;
+  }
+  if (fs::file_size(in, ec) > kMaxShownFile || ec) {
+    std::fprintf(stderr, "datatool: %s is larger than the %zu bytes the help view shows\n", in.c_str(),
+                 kMaxShownFile);
+    return 2;
+  }
+  std::ifstream file(in, std::ios::binary);
+  std::string text(std::istreambuf_iterator<char>(file), {});
+  if (!file && !file.eof()) {
+    std::fprintf(stderr, "datatool: cannot read %s\n", in.c_str());
+    return 2;
+  }
+  // As the view reads the help file: line breaks come from the markup alone.
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  if (width == 0) width = DefaultWidth(dataDir);
+
+  InitTextStyle();
+  const int total = LaidOut(text, width, 1, dataDir)->TotalHeight();
+  const int height = std::clamp(total, 1, kMaxPictureHeight);
+  std::unique_ptr<AScrollText> view = LaidOut(text, width, height, dataDir);
+  view->Render(0, false);
+  for (const std::string& p : view->pictureProblems) std::printf("problem %s\n", p.c_str());
+  std::printf("lines %zu\nheight %d\n", view->lines.size(), total);
+  if (total > height) std::fprintf(stderr, "datatool: only the first %d rows are drawn\n", height);
+  if (!WritePng(*view->canvas, out)) {
+    std::fprintf(stderr, "datatool: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  return 0;
+}
