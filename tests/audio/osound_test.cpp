@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "tests/support/wavfixtures.h"
 
 namespace fs = std::filesystem;
 using headless::Heard;
@@ -18,27 +19,7 @@ using headless::Heard;
 namespace {
 
 std::vector<uint8_t> Wav(const std::vector<uint8_t>& samples, uint16_t bits = 16) {
-  std::vector<uint8_t> b;
-  auto put = [&](uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) b.push_back((v >> (8 * i)) & 0xFF);
-  };
-  auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
-  const uint32_t align = bits / 8;
-  tag("RIFF");
-  put(36 + samples.size(), 4);
-  tag("WAVE");
-  tag("fmt ");
-  put(16, 4);
-  put(1, 2);
-  put(1, 2);
-  put(22050, 4);
-  put(22050 * align, 4);
-  put(align, 2);
-  put(bits, 2);
-  tag("data");
-  put(samples.size(), 4);
-  b.insert(b.end(), samples.begin(), samples.end());
-  return b;
+  return fixtures::CanonicalWav(samples, bits);
 }
 
 class SoundTest : public ::testing::Test {

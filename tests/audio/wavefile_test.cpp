@@ -8,54 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/wavfixtures.h"
+
 namespace {
 
-void Put16(std::vector<uint8_t>& b, uint32_t v) {
-  b.push_back(v & 0xFF);
-  b.push_back((v >> 8) & 0xFF);
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
-void Tag(std::vector<uint8_t>& b, const char* t) { b.insert(b.end(), t, t + 4); }
-
-std::vector<uint8_t> FormatBlock(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits) {
-  std::vector<uint8_t> f;
-  const uint16_t align = static_cast<uint16_t>(channels * bits / 8);
-  Put16(f, tag);
-  Put16(f, channels);
-  Put32(f, rate);
-  Put32(f, rate * align);
-  Put16(f, align);
-  Put16(f, bits);
-  return f;
-}
-
-// A RIFF WAVE file of the given chunks (id, declared size, body).
-struct Chunk {
-  const char* id;
-  uint32_t size;
-  std::vector<uint8_t> body;
-};
-std::vector<uint8_t> Riff(const std::vector<Chunk>& chunks) {
-  std::vector<uint8_t> b;
-  Tag(b, "RIFF");
-  Put32(b, 0);
-  Tag(b, "WAVE");
-  for (const Chunk& c : chunks) {
-    Tag(b, c.id);
-    Put32(b, c.size);
-    b.insert(b.end(), c.body.begin(), c.body.end());
-  }
-  uint32_t riff = static_cast<uint32_t>(b.size() - 8);
-  for (int i = 0; i < 4; ++i) b[4 + i] = (riff >> (8 * i)) & 0xFF;
-  return b;
-}
+using fixtures::RiffWave;
+using fixtures::WavFormatBlock;
 
 std::vector<uint8_t> Canonical(uint32_t samples = 10, uint16_t bits = 16) {
-  std::vector<uint8_t> data(samples * bits / 8, 0x11);
-  return Riff({{"fmt ", 16, FormatBlock(1, 1, 22050, bits)}, {"data", uint32_t(data.size()), data}});
+  return fixtures::CanonicalWav(std::vector<uint8_t>(samples * bits / 8, 0x11), bits);
 }
 
 TEST(WaveLayout, CanonicalFileHasItsFormatAtByte20AndSamplesFrom44) {
@@ -76,10 +37,10 @@ TEST(WaveLayout, CanonicalFileHasItsFormatAtByte20AndSamplesFrom44) {
 TEST(WaveLayout, ChunksBeforeTheSamplesAreSkippedWithTheirPadding) {
   // An odd-sized chunk is followed by a pad byte; a longer format block
   // (with an extension) is fine too.
-  std::vector<uint8_t> fmt = FormatBlock(1, 2, 44100, 8);
+  std::vector<uint8_t> fmt = WavFormatBlock(1, 2, 44100, 8);
   fmt.push_back(0);
   fmt.push_back(0);
-  std::vector<uint8_t> file = Riff({{"LIST", 3, {'a', 'b', 'c', 0}},
+  std::vector<uint8_t> file = RiffWave({{"LIST", 3, {'a', 'b', 'c', 0}},
                                     {"fmt ", 18, fmt},
                                     {"fact", 4, {1, 0, 0, 0}},
                                     {"data", 6, {1, 2, 3, 4, 5, 6}}});
@@ -93,9 +54,9 @@ TEST(WaveLayout, ChunksBeforeTheSamplesAreSkippedWithTheirPadding) {
 }
 
 TEST(WaveLayout, DamagedFilesAreRefused) {
-  std::vector<uint8_t> pcm = FormatBlock(1, 1, 22050, 16);
+  std::vector<uint8_t> pcm = WavFormatBlock(1, 1, 22050, 16);
   auto withFormat = [](std::vector<uint8_t> fmt) {
-    return Riff({{"fmt ", uint32_t(fmt.size()), fmt}, {"data", 4, {0, 0, 0, 0}}});
+    return RiffWave({{"fmt ", uint32_t(fmt.size()), fmt}, {"data", 4, {0, 0, 0, 0}}});
   };
   std::vector<uint8_t> badAlign = pcm;
   badAlign[12] = 4;
@@ -109,8 +70,8 @@ TEST(WaveLayout, DamagedFilesAreRefused) {
   longData[40] = 21;  // one byte more than the file holds
   std::vector<uint8_t> hugeData = Canonical(10);
   for (int i = 40; i < 44; ++i) hugeData[i] = 0xFF;  // wraps in 32 bits
-  std::vector<uint8_t> hugeChunk = Riff({{"LIST", 0xFFFFFFF8u, {}}, {"fmt ", 16, pcm}, {"data", 0, {}}});
-  std::vector<uint8_t> fmtPastEnd = Riff({{"JUNK", 16, std::vector<uint8_t>(16)}, {"fmt ", 16, {1, 0}}});
+  std::vector<uint8_t> hugeChunk = RiffWave({{"LIST", 0xFFFFFFF8u, {}}, {"fmt ", 16, pcm}, {"data", 0, {}}});
+  std::vector<uint8_t> fmtPastEnd = RiffWave({{"JUNK", 16, std::vector<uint8_t>(16)}, {"fmt ", 16, {1, 0}}});
 
   const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
       {"shorter than a header", shortFile},
@@ -119,15 +80,15 @@ TEST(WaveLayout, DamagedFilesAreRefused) {
       {"data size wrapping", hugeData},
       {"chunk size wrapping", hugeChunk},
       {"format block past the end", fmtPastEnd},
-      {"no data chunk", Riff({{"fmt ", 16, pcm}, {"JUNK", 16, std::vector<uint8_t>(16)}})},
-      {"data before format", Riff({{"data", 4, {0, 0, 0, 0}}, {"fmt ", 16, pcm}, {"JUNK", 0, {}}})},
-      {"format block too small", Riff({{"fmt ", 14, std::vector<uint8_t>(pcm.begin(), pcm.end() - 2)},
+      {"no data chunk", RiffWave({{"fmt ", 16, pcm}, {"JUNK", 16, std::vector<uint8_t>(16)}})},
+      {"data before format", RiffWave({{"data", 4, {0, 0, 0, 0}}, {"fmt ", 16, pcm}, {"JUNK", 0, {}}})},
+      {"format block too small", RiffWave({{"fmt ", 14, std::vector<uint8_t>(pcm.begin(), pcm.end() - 2)},
                                        {"data", 4, {0, 0, 0, 0}}, {"JUNK", 0, {}}})},
-      {"float samples", withFormat(FormatBlock(3, 1, 22050, 16))},
-      {"24-bit samples", withFormat(FormatBlock(1, 1, 22050, 24))},
-      {"no channels", withFormat(FormatBlock(1, 0, 22050, 16))},
-      {"six channels", withFormat(FormatBlock(1, 6, 22050, 16))},
-      {"rate 0", withFormat(FormatBlock(1, 1, 0, 16))},
+      {"float samples", withFormat(WavFormatBlock(3, 1, 22050, 16))},
+      {"24-bit samples", withFormat(WavFormatBlock(1, 1, 22050, 24))},
+      {"no channels", withFormat(WavFormatBlock(1, 0, 22050, 16))},
+      {"six channels", withFormat(WavFormatBlock(1, 6, 22050, 16))},
+      {"rate 0", withFormat(WavFormatBlock(1, 1, 0, 16))},
       {"block alignment", withFormat(badAlign)},
       {"bytes per second", withFormat(badRate)},
   };

@@ -182,8 +182,11 @@ TEST(JpegPicture, SameSizeDecodesInPlaceInsideASharedSection) {
 
 TEST(JpegPicture, OtherSizeRecreatesThePictureInItsOwnSection) {
   auto* section = new DibSection;
-  ASSERT_TRUE(section->Create(16, 16));
+  ASSERT_TRUE(section->Create(20, 16));
   OBitmap pic(16, 16, section);
+  // Keeps the section alive, so a new one cannot take its address.
+  OBitmap neighbour(4, 4, section);
+  ASSERT_EQ(neighbour.Section(), section);
   const Bytes file = Encode(RedOverBlue(6, 4), 6, 4);
   ASSERT_TRUE(pic.LoadJpegMemory(file.data(), file.size()));
   EXPECT_EQ(pic.Width(), 6);
