@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/audio.h"
-#include "platform/mci.h"
+#include "platform/musiccommands.h"
 
 namespace headless {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/mci.h"
+#include "platform/musiccommands.h"
 
 namespace sdlp {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/mci.h"
+#include "platform/musiccommands.h"
 
 #include <cctype>
 #include <vector>

@@ -1,6 +1,6 @@
 // The music command language: the commands the music thread sends, read
 // into player calls, and everything else refused.
-#include "platform/mci.h"
+#include "platform/musiccommands.h"
 
 #include <gtest/gtest.h>
 
