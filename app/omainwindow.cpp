@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "app/shared.h"
+#include "app/sharedaudio.h"
 #include "app/show.h"
 #include "screens/aframedwnd.h"
 
@@ -54,6 +55,9 @@ bool OMainWindow::OnCreate() {
   closeAllowed = true;
   LoadSharedBackgrounds();  // a missing file ends the program here
   LoadSharedButtons();
+  LoadSounds();
+  // The intro builds the playlist as it closes; until it exists, here.
+  BuildMusicPlaylist();
   g_PendingScreen = nullptr;
   return true;
 }
@@ -90,6 +94,15 @@ void OMainWindow::OnTick(int ms) {
     Close();
     return;
   }
+  // Music follows the window: it plays while the window is in front and
+  // stops when another one is; a stop is posted only when it changes
+  // something.
+  const bool front = platform && platform->IsInFront();
+  if (g_Music) {
+    if (front && !g_Music->playing && g_MusicEnabled) g_Music->PlayTrack(RandomTrack);
+    else if (!front && (g_Music->playing || wasInFront)) g_Music->Stop();
+  }
+  wasInFront = front;
   if (!g_CurrentScreen) return;
   g_CurrentScreen->OnTick(ms);
 
@@ -141,6 +154,7 @@ void OMainWindow::OnRButtonUp(int px, int py) {
 
 void OMainWindow::OnKeyDown(int vk, int mods) {
   if (vk == key::F3) {
+    if (g_Music) g_Music->Stop();
     ShowRestored(false);
   } else if (vk == key::F4) {
     if (fullScreen) LeaveFullScreen();
@@ -148,6 +162,8 @@ void OMainWindow::OnKeyDown(int vk, int mods) {
     return;
   } else if (vk == key::F5) {
     g_MusicEnabled = !g_MusicEnabled;
+    if (g_Music && !g_MusicEnabled) g_Music->Stop();
+    else if (g_Music) g_Music->PlayTrack(RandomTrack);
   }
   if (!g_CurrentScreen) return;
   // A sliding dialog gets no key-downs.

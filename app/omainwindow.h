@@ -22,4 +22,6 @@ class OMainWindow : public OWindow {
   void OnChar(int character, int modifiers) override;
 
   void GetScreenSize(int& width, int& height) const;
+
+  bool wasInFront = false;  // the window was in front at the last tick
 };

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/keys.h"
 
 namespace plat {
@@ -86,6 +87,8 @@ class Platform {
 
   // 32-bit millisecond clock; it wraps, so compare differences as signed.
   virtual uint32_t Milliseconds() = 0;
+  // Wall-clock seconds since 1970, for seeds that differ from run to run.
+  virtual uint32_t Seconds() = 0;
 
   // Key held right now.
   virtual bool IsKeyHeld(int vk) = 0;
@@ -103,6 +106,8 @@ class Platform {
   // Opens an http or https address in the user's browser.
   virtual void OpenAddress(const std::string& address) = 0;
   virtual SystemVersion GetSystemVersion() = 0;
+  // Sound effects, music and volume lines (platform/audio.h).
+  virtual Audio& GetAudio() = 0;
   // Ends the program with an exit code.
   [[noreturn]] virtual void Exit(int code) = 0;
 };

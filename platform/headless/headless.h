@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/fake_audio.h"
 #include "platform/platform.h"
 
 namespace headless {
@@ -50,6 +51,7 @@ class Headless : public plat::Platform {
   void SetDesktopSize(int w, int h) { desktopW_ = w; desktopH_ = h; }
   void SetSystemVersion(plat::SystemVersion v) { version_ = v; }
   void SetFullScreenAllowed(bool allowed) { fullScreenAllowed_ = allowed; }
+  FakeAudio& Audio() { return audio_; }
 
   // --- what the program did ---
   const std::vector<std::string>& Messages() const { return messages_; }
@@ -87,6 +89,7 @@ class Headless : public plat::Platform {
   void Blit(const plat::PixelView& src, int srcX, int srcY, int w, int h, int dstX, int dstY) override;
   void Present() override;
   uint32_t Milliseconds() override { return now_; }
+  uint32_t Seconds() override { return now_ / 1000; }
   bool IsKeyHeld(int vk) override;
   bool PollKey(int vk) override;
   void GetCursorPos(int& x, int& y) override;
@@ -96,6 +99,7 @@ class Headless : public plat::Platform {
   void OpenAddress(const std::string& address) override;
   plat::SystemVersion GetSystemVersion() override { return version_; }
   [[noreturn]] void Exit(int code) override;
+  plat::Audio& GetAudio() override { return audio_; }
 
  private:
   struct Timed {
@@ -136,6 +140,7 @@ class Headless : public plat::Platform {
   std::vector<std::string> opened_;
   bool exited_ = false;
   int exitCode_ = 0;
+  FakeAudio audio_;
 };
 
 }  // namespace headless

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <vector>
 
@@ -152,6 +153,7 @@ SdlPlatform::SdlPlatform() : s_(std::make_unique<State>()) {}
 SdlPlatform::~SdlPlatform() {
   DestroyWindow();
   for (pid_t pid : s_->children) waitpid(pid, nullptr, WNOHANG);
+  audio_.Stop();
   if (s_->started) SDL_Quit();
 }
 
@@ -163,6 +165,7 @@ bool SdlPlatform::Start() {
     return false;
   }
   s_->started = true;
+  audio_.Start();
   return true;
 }
 
@@ -307,6 +310,8 @@ void SdlPlatform::Present() {
 }
 
 uint32_t SdlPlatform::Milliseconds() { return SDL_GetTicks(); }
+
+uint32_t SdlPlatform::Seconds() { return static_cast<uint32_t>(std::time(nullptr)); }
 
 bool SdlPlatform::IsKeyHeld(int vk) { return vk >= 0 && vk < key::Count && s_->held[vk]; }
 

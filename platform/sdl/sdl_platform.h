@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/sdl/sdl_audio.h"
 
 namespace sdlp {
 
@@ -13,7 +14,8 @@ class SdlPlatform : public plat::Platform {
   SdlPlatform();
   ~SdlPlatform() override;
   // Starts SDL's video and event subsystems; false (with a message on
-  // stderr) when there is no display.
+  // stderr) when there is no display. Sound starts too when there is a
+  // device; without one the game stays silent.
   bool Start();
 
   bool CreateWindow(const std::string& title, int width, int height, int background) override;
@@ -31,6 +33,7 @@ class SdlPlatform : public plat::Platform {
   void Blit(const plat::PixelView& src, int srcX, int srcY, int w, int h, int dstX, int dstY) override;
   void Present() override;
   uint32_t Milliseconds() override;
+  uint32_t Seconds() override;
   bool IsKeyHeld(int vk) override;
   bool PollKey(int vk) override;
   void GetCursorPos(int& x, int& y) override;
@@ -40,10 +43,12 @@ class SdlPlatform : public plat::Platform {
   void OpenAddress(const std::string& address) override;
   plat::SystemVersion GetSystemVersion() override;
   [[noreturn]] void Exit(int code) override;
+  plat::Audio& GetAudio() override { return audio_; }
 
  private:
   struct State;
   std::unique_ptr<State> s_;
+  SdlAudio audio_;
 };
 
 }  // namespace sdlp

@@ -1,0 +1,101 @@
+// Sound effects by number: each WAV file is read once at registration and
+// then played at once, without waiting, from the main thread. With a sound
+// device each effect has a buffer of its own, so effects sound together;
+// otherwise (and for an effect whose buffer could not be made) the whole
+// file goes to the one wave channel.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/ovolumeout.h"
+#include "audio/wavefile.h"
+#include "platform/platform.h"
+
+enum SoundId {
+  SoundClick = 0,
+  SoundWon = 1,
+  SoundLost = 2,
+  SoundHover = 3,
+  SoundPlayerDestroyed = 4,
+  // 5 is loaded and never played.
+  SoundGunShot = 6,
+  SoundPowerUp = 7,
+  SoundMachineGun = 8,  // one of 8, 9 and 10 at random
+  SoundPartPickup = 11,
+  SoundSlideOut = 12,
+  SoundSlideIn = 13,
+};
+
+// One effect's buffer, filled from its WAV file.
+class OSoundData {
+ public:
+  explicit OSoundData(plat::SoundDevice* device) : directSound(device) {}
+  OSoundData(const OSoundData&) = delete;
+  OSoundData& operator=(const OSoundData&) = delete;
+
+  // Reads the file and finds its samples; false when it is no WAV file the
+  // buffers can take.
+  bool MapFile(const std::string& path);
+  bool CreateBuffer(const std::string& path);
+  // Copies the samples into the buffer; false when it cannot be locked.
+  bool Fill();
+  void SetVolume(int volume);
+  // False when a lost buffer could not be filled again.
+  bool Play(bool interrupt);
+  void Rewind();
+  void Unmap();
+  // Copies up to n sample bytes on from `position`; the rest of the n bytes
+  // is silence. Returns the bytes copied.
+  uint32_t Read(uint8_t* destination, uint32_t n);
+  uint32_t DataSize() const { return mapped ? dataSize : 0; }
+
+  // The level in hundredths of a decibel of a volume 0..65535: -3000 to 0.
+  static int Attenuation(int volume);
+
+  std::vector<uint8_t> view;  // the whole file
+  bool mapped = false;
+  plat::WaveFormat format;
+  uint32_t dataStart = 0;
+  uint32_t position = 0;
+  uint32_t dataSize = 0;
+  std::unique_ptr<plat::SoundBuffer> buffer;
+  plat::SoundDevice* directSound;
+};
+
+class OSound {
+ public:
+  struct WavInfoStruct {
+    std::string fileName;
+    std::vector<uint8_t> bytes;
+    std::unique_ptr<OSoundData> soundData;  // null on the wave channel
+  };
+
+  explicit OSound(plat::Platform& platform);
+  ~OSound();
+  OSound(const OSound&) = delete;
+  OSound& operator=(const OSound&) = delete;
+
+  // Switches between buffers of their own (on) and the wave channel (off);
+  // true when the requested mode is in force.
+  bool SetDirectSound(bool on);
+  bool Register(int id, const std::string& path);
+  void Play(int id, bool interrupt);
+  void SetVolume(int volume);
+
+  int enabled = 1;
+  std::unique_ptr<plat::SoundDevice> directSound;
+  OVolumeOut volumeOut;
+  int savedVolume;
+  int volume = 32768;
+  int mode = 0;  // 0 the wave channel, 1 buffers of their own
+  std::map<int, WavInfoStruct> waves;
+
+ private:
+  void ReleaseDirectSound();
+  std::unique_ptr<OSoundData> MakeSoundData(const std::string& path);
+  plat::Platform& platform_;
+};

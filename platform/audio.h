@@ -1,0 +1,96 @@
+// The game's view of the sound hardware: effect buffers that each sound on a
+// channel of their own, one wave channel that plays whole WAV files, a MIDI
+// player driven by short command texts, and volume lines. The volume lines
+// belong to the game alone: they scale its own output and never touch the
+// system's volume.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace plat {
+
+// The format block of a PCM WAV file.
+struct WaveFormat {
+  uint16_t formatTag = 1;  // 1: PCM
+  uint16_t channels = 1;
+  uint32_t sampleRate = 22050;
+  uint32_t bytesPerSecond = 44100;
+  uint16_t blockAlign = 2;
+  uint16_t bitsPerSample = 16;
+};
+
+// One effect's samples, in the format it was made with.
+class SoundBuffer {
+ public:
+  virtual ~SoundBuffer() = default;
+  // The buffer's memory (the size given at creation) to write the samples
+  // into, or null when it cannot be had; Unlock after writing.
+  virtual uint8_t* Lock() = 0;
+  virtual void Unlock() = 0;
+  // A lost buffer has lost its samples: Restore it and fill it again.
+  virtual bool IsLost() = 0;
+  virtual bool Restore() = 0;
+  // Level in hundredths of a decibel: 0 is full level, -10000 the quietest;
+  // values outside that range are refused.
+  virtual void SetVolume(int hundredthsDb) = 0;
+  // The next Play starts from the first sample.
+  virtual void Rewind() = 0;
+  // Plays once. A buffer that is still sounding goes on from where it is.
+  virtual void Play() = 0;
+};
+
+class SoundDevice {
+ public:
+  virtual ~SoundDevice() = default;
+  // Null when the format or the size is not accepted.
+  virtual std::unique_ptr<SoundBuffer> CreateBuffer(const WaveFormat& format, uint32_t bytes) = 0;
+};
+
+enum class MixerLine { WaveOut, Synthesizer, Speakers };
+
+// Results of a music command.
+enum MusicResult {
+  MusicOk = 0,
+  MusicUnknownCommand,  // not a command of the language
+  MusicBadArguments,    // a command with missing, extra or unknown words
+  MusicNotOpen,         // no file is open under that name
+  MusicAlreadyOpen,     // that name is taken
+  MusicCannotOpen,      // the file is missing, not MIDI, or there is no device
+};
+
+class Audio {
+ public:
+  virtual ~Audio() = default;
+
+  // The device that makes effect buffers; null when there is no sound device.
+  virtual std::unique_ptr<SoundDevice> OpenSoundDevice() = 0;
+
+  // Plays a whole WAV file on the one wave channel, from a copy of its
+  // bytes, so the caller may free them at once. With interrupt the sound on
+  // that channel is cut off; without it the file is dropped while another
+  // one sounds.
+  virtual void PlayWave(std::span<const uint8_t> file, bool interrupt) = 0;
+
+  // One command of the music language, complete when it returns (callable
+  // from any thread):
+  //   open "PATH" type sequencer alias NAME
+  //   play NAME | pause NAME | resume NAME | close NAME
+  //   status NAME mode      (reply "playing", "paused" or "stopped")
+  // A trailing "wait" is allowed on each. Returns MusicOk or an error.
+  virtual int SendMusicCommand(const std::string& command, std::string& reply) = 0;
+
+  // Volume lines, 0..65535. The wave-out line scales the wave channel, the
+  // synthesizer line the music and the speakers line everything; effect
+  // buffers carry their own level.
+  virtual uint32_t LineVolume(MixerLine line) = 0;
+  virtual void SetLineVolume(MixerLine line, uint32_t volume) = 0;
+  virtual void SetLineMuted(MixerLine line, bool muted) = 0;
+  // Called after a line's volume was changed, on the thread that changed it.
+  virtual void SetLineListener(std::function<void(MixerLine)> listener) = 0;
+};
+
+}  // namespace plat

@@ -1,0 +1,103 @@
+#include "platform/headless/fake_audio.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace headless {
+
+FakeBuffer::FakeBuffer(std::vector<FakeBuffer*>& registry, const plat::WaveFormat& f, uint32_t bytes)
+    : format(f), samples(bytes), registry_(registry) {
+  registry_.push_back(this);
+}
+
+FakeBuffer::~FakeBuffer() { std::erase(registry_, this); }
+
+uint8_t* FakeBuffer::Lock() { return lockFails || lost ? nullptr : samples.data(); }
+
+bool FakeBuffer::Restore() {
+  ++restores;
+  lost = false;
+  return true;
+}
+
+void FakeBuffer::SetVolume(int hundredthsDb) {
+  if (hundredthsDb < -10000 || hundredthsDb > 0) return;
+  volume = hundredthsDb;
+  ++volumeSets;
+}
+
+void FakeBuffer::Play() {
+  plays.push_back(rewound && sounding ? Heard::Restarted : sounding ? Heard::WentOn : Heard::Started);
+  rewound = false;
+  sounding = true;
+}
+
+class FakeAudio::Device : public plat::SoundDevice {
+ public:
+  explicit Device(FakeAudio& audio) : audio_(audio) {}
+  std::unique_ptr<plat::SoundBuffer> CreateBuffer(const plat::WaveFormat& format, uint32_t bytes) override {
+    if (audio_.refuseBuffers) return nullptr;
+    auto buffer = std::make_unique<FakeBuffer>(audio_.buffers, format, bytes);
+    buffer->lockFails = audio_.lockFails;
+    return buffer;
+  }
+
+ private:
+  FakeAudio& audio_;
+};
+
+FakeAudio::FakeAudio() = default;
+
+std::unique_ptr<plat::SoundDevice> FakeAudio::OpenSoundDevice() {
+  if (!deviceAvailable) return nullptr;
+  ++devicesOpened;
+  return std::make_unique<Device>(*this);
+}
+
+void FakeAudio::PlayWave(std::span<const uint8_t> file, bool interrupt) {
+  Heard heard = !interrupt && waveSounding ? Heard::Dropped : Heard::Started;
+  wavePlays.push_back({std::vector<uint8_t>(file.begin(), file.end()), interrupt, heard});
+  if (heard != Heard::Dropped) waveSounding = true;
+}
+
+void FakeAudio::SetLineVolume(plat::MixerLine line, uint32_t volume) {
+  lines_[Index(line)] = volume;
+  lineSets.push_back({line, volume});
+  if (listener_) listener_(line);
+}
+
+bool FakeAudio::Player::Open(const std::string& path) {
+  open = std::ifstream(path, std::ios::binary).good();
+  running = paused = false;
+  return open;
+}
+
+void FakeAudio::EndTrack() { player_.running = player_.paused = false; }
+
+int FakeAudio::SendMusicCommand(const std::string& command, std::string& reply) {
+  {
+    std::lock_guard<std::mutex> lock(musicMutex_);
+    musicCommands_.push_back(command);
+    musicThreads_.push_back(std::this_thread::get_id());
+  }
+  musicChanged_.notify_all();
+  return musicReplies ? musicReplies(command, reply) : reader_.Send(command, reply);
+}
+
+std::vector<std::string> FakeAudio::MusicCommands() {
+  std::lock_guard<std::mutex> lock(musicMutex_);
+  return musicCommands_;
+}
+
+std::vector<std::thread::id> FakeAudio::MusicCommandThreads() {
+  std::lock_guard<std::mutex> lock(musicMutex_);
+  return musicThreads_;
+}
+
+bool FakeAudio::WaitForMusicCommand(const std::function<bool(const std::vector<std::string>&)>& done,
+                                    std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(musicMutex_);
+  return musicChanged_.wait_for(lock, timeout, [&] { return done(musicCommands_); });
+}
+
+}  // namespace headless

@@ -1,0 +1,113 @@
+#include "platform/musiccommands.h"
+
+#include <cctype>
+#include <vector>
+
+#include "platform/audio.h"
+
+namespace plat {
+namespace {
+
+bool Same(const std::string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i]; ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return i == a.size() && !b[i];
+}
+
+bool SameName(const std::string& a, const std::string& b) { return !a.empty() && Same(a, b.c_str()); }
+
+// Blank-separated words; a word that starts with a double quote runs to the
+// next one. False for an unclosed quote.
+bool Split(const std::string& text, std::vector<std::string>& words) {
+  size_t i = 0;
+  while (true) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i == text.size()) return true;
+    if (text[i] == '"') {
+      size_t end = text.find('"', i + 1);
+      if (end == std::string::npos) return false;
+      words.push_back(text.substr(i + 1, end - i - 1));
+      i = end + 1;
+    } else {
+      size_t end = i;
+      while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+      words.push_back(text.substr(i, end - i));
+      i = end;
+    }
+  }
+}
+
+uint32_t Be32(std::span<const uint8_t> b, uint64_t at) {
+  return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+bool TagAt(std::span<const uint8_t> b, uint64_t at, const char* tag) {
+  return b[at] == tag[0] && b[at + 1] == tag[1] && b[at + 2] == tag[2] && b[at + 3] == tag[3];
+}
+
+}  // namespace
+
+bool IsMidiFile(std::span<const uint8_t> file) {
+  if (file.size() < 14 || !TagAt(file, 0, "MThd") || Be32(file, 4) < 6) return false;
+  uint64_t at = 8 + uint64_t(Be32(file, 4));
+  bool track = false;
+  while (at + 8 <= file.size()) {
+    const uint64_t end = at + 8 + Be32(file, at + 4);
+    if (end > file.size()) return false;
+    track = track || TagAt(file, at, "MTrk");
+    at = end;
+  }
+  return track;
+}
+
+int MusicCommandReader::Send(const std::string& command, std::string& reply) {
+  reply.clear();
+  std::vector<std::string> w;
+  if (!Split(command, w) || w.empty()) return MusicBadArguments;
+  // Every command may end in "wait": each one is complete when it returns anyway.
+  if (w.size() > 2 && Same(w.back(), "wait")) w.pop_back();
+  const std::string& verb = w[0];
+  std::lock_guard<std::mutex> lock(mutex_);
+
+  if (Same(verb, "open")) {
+    if (w.size() != 6 || !Same(w[2], "type") || !Same(w[3], "sequencer") || !Same(w[4], "alias") ||
+        w[5].empty() || w[1].empty())
+      return MusicBadArguments;
+    if (!alias_.empty()) return MusicAlreadyOpen;
+    if (!player_.Open(w[1])) return MusicCannotOpen;
+    alias_ = w[5];
+    return MusicOk;
+  }
+
+  bool isStatus = Same(verb, "status");
+  if (isStatus ? w.size() != 3 || !Same(w[2], "mode") : w.size() != 2) {
+    bool known = isStatus || Same(verb, "close") || Same(verb, "play") || Same(verb, "pause") || Same(verb, "resume");
+    return known ? MusicBadArguments : MusicUnknownCommand;
+  }
+  bool open = SameName(w[1], alias_);
+  if (isStatus) {
+    if (!open) return MusicNotOpen;
+    reply = player_.Paused() ? "paused" : player_.Running() ? "playing" : "stopped";
+  } else if (Same(verb, "close")) {
+    if (!open) return MusicNotOpen;
+    player_.Close();
+    alias_.clear();
+  } else if (Same(verb, "play")) {
+    if (!open) return MusicNotOpen;
+    if (player_.Paused()) player_.Resume();
+    else if (!player_.Running()) player_.Play();
+  } else if (Same(verb, "pause")) {
+    if (!open) return MusicNotOpen;
+    if (player_.Running() && !player_.Paused()) player_.Pause();
+  } else if (Same(verb, "resume")) {
+    if (!open) return MusicNotOpen;
+    if (player_.Paused()) player_.Resume();
+  } else {
+    return MusicUnknownCommand;
+  }
+  return MusicOk;
+}
+
+}  // namespace plat

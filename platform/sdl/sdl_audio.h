@@ -1,0 +1,37 @@
+// Sound on SDL2_mixer: each effect buffer a chunk on a channel of its own,
+// channel 0 kept for the wave channel, MIDI through the FluidSynth decoder
+// with the General MIDI soundfont, and the volume lines as the game's own
+// gains. Without a sound device everything stays silent.
+#pragma once
+
+#include <memory>
+
+#include "platform/audio.h"
+
+namespace sdlp {
+
+class SdlAudio : public plat::Audio {
+ public:
+  SdlAudio();
+  ~SdlAudio() override;
+  // Opens the sound device; false (with a line on stderr) when there is
+  // none, and the game runs silently.
+  bool Start();
+  // Closes it again; buffers made before must be gone.
+  void Stop();
+
+  std::unique_ptr<plat::SoundDevice> OpenSoundDevice() override;
+  void PlayWave(std::span<const uint8_t> file, bool interrupt) override;
+  int SendMusicCommand(const std::string& command, std::string& reply) override;
+  uint32_t LineVolume(plat::MixerLine line) override;
+  void SetLineVolume(plat::MixerLine line, uint32_t volume) override;
+  void SetLineMuted(plat::MixerLine line, bool muted) override;
+  void SetLineListener(std::function<void(plat::MixerLine)> listener) override;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> s_;
+};
+
+}  // namespace sdlp

@@ -1,0 +1,126 @@
+// The main window and the shared audio: the start-up registers the effects
+// and builds the playlist, and the music follows the window (in front it
+// plays, behind another it stops; F3 stops it and minimises, F5 switches it).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/sharedaudio.h"
+#include "engine/services.h"
+#include "platform/headless/headless.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+const std::string kCloseWait = "close OMusic_Bkground_Music wait";
+
+class MusicWindowTest : public ::testing::Test {
+ protected:
+  headless::Headless hp;
+  std::unique_ptr<SharedAudio> audio;
+  fs::path music;
+
+  void SetUp() override {
+    const char* build = std::getenv("VMQ_BUILD_DIR");
+    const fs::path dir = fs::path(build ? build : ".") / "play";
+    ASSERT_EQ(chdir(dir.c_str()), 0) << dir;
+    music = fs::current_path() / "music";
+    SetHostPlatform(&hp);
+    audio = std::make_unique<SharedAudio>(hp);
+    g_MainWindow.SetPlatform(&hp);
+    g_MainWindow.SetTickInterval(30);
+    ASSERT_TRUE(g_MainWindow.Create("Velmoquin", "OMainWindow", 800, 600, plat::ShowMode::Normal));
+  }
+  void TearDown() override {
+    g_MainWindow.OnDestroy();
+    audio.reset();
+    g_MusicEnabled = false;
+  }
+  void Tick(int n = 1) {
+    for (int i = 0; i < n; ++i) g_MainWindow.OnTick(30);
+  }
+  // Everything posted so far has been served once an Add returns, since the
+  // thread serves Add last.
+  Strings Served() {
+    EXPECT_TRUE(g_Music->AddTrack(0, (music / "battle.mid").string()));
+    return hp.Audio().MusicCommands();
+  }
+  static long Count(const Strings& sent, const std::string& command) {
+    return std::count(sent.begin(), sent.end(), command);
+  }
+  static long Opens(const Strings& sent) {
+    return std::count_if(sent.begin(), sent.end(), [](const std::string& s) { return s.rfind("open ", 0) == 0; });
+  }
+};
+
+TEST_F(MusicWindowTest, StartUpRegistersTheEffectsAndBuildsThePlaylist) {
+  ASSERT_NE(g_Sound, nullptr);
+  EXPECT_EQ(g_Sound->mode, 1);
+  ASSERT_EQ(g_Sound->waves.size(), 14u);
+  for (const auto& [id, wave] : g_Sound->waves) EXPECT_NE(wave.soundData, nullptr) << id;
+  EXPECT_FALSE(g_Music->playing);  // music is off until it is switched on
+  // The playlist is every song in name order: ids 0-3.
+  const Strings names = {"battle.mid", "calm.mid", "menu.mid", "tense.mid"};
+  for (int id = 0; id < 4; ++id) {
+    g_Music->PlayTrack(id);
+    Strings sent = Served();
+    EXPECT_EQ(sent[sent.size() - 2], "open \"" + (music / names[id]).string() +
+                                         "\" type sequencer alias OMusic_Bkground_Music");
+  }
+}
+
+TEST_F(MusicWindowTest, MusicFollowsTheWindow) {
+  Tick(3);
+  EXPECT_EQ(Opens(Served()), 0);  // off
+  g_MainWindow.OnKeyDown(key::F5, 0);  // on: a random track
+  EXPECT_TRUE(g_MusicEnabled);
+  EXPECT_TRUE(g_Music->playing);
+  Tick(3);
+  EXPECT_EQ(Opens(Served()), 1);  // the ticks start nothing more while it plays
+
+  hp.SetInFront(false);
+  Tick(10);
+  EXPECT_FALSE(g_Music->playing);
+  Strings sent = Served();
+  EXPECT_EQ(sent.back().rfind("close", 0), 0u) << "stopped";
+  const long stops = Count(sent, kCloseWait);
+  Tick(10);
+  EXPECT_EQ(Count(Served(), kCloseWait), stops);  // no stop posted on every tick
+
+  hp.SetInFront(true);
+  Tick();
+  EXPECT_TRUE(g_Music->playing);
+  EXPECT_EQ(Opens(Served()), 2);  // a new random track
+
+  g_MainWindow.OnKeyDown(key::F3, 0);  // stop and minimise
+  EXPECT_TRUE(hp.WindowMinimised());
+  EXPECT_FALSE(g_Music->playing);
+  Tick(5);
+  EXPECT_FALSE(g_Music->playing);
+
+  g_MainWindow.ShowRestored(true);
+  Tick();
+  EXPECT_TRUE(g_Music->playing);
+  EXPECT_EQ(Opens(Served()), 3);
+  g_MainWindow.OnKeyDown(key::F5, 0);  // off
+  EXPECT_FALSE(g_MusicEnabled);
+  EXPECT_FALSE(g_Music->playing);
+  Tick(5);
+  EXPECT_FALSE(g_Music->playing);
+  sent = Served();
+  EXPECT_EQ(Opens(sent), 3);
+  EXPECT_EQ(sent.back().rfind("close", 0), 0u) << "stopped";
+}
+
+}  // namespace
