@@ -146,6 +146,8 @@ void BattleField::SetupLevel() {
       const RobotParams params = RobotParamsAt(c, r);
       turret->gunCode = params.gun;
       turret->hitPoints = ChassisHitPoints(params.chassis);
+      // A recording that runs short, or holds a value it cannot, leaves the
+      // rest to the generator (so too for Traps).
       int dir = 0, timer = 0;
       const bool recorded = demoMode == DemoMode::Playback && TakeFront(demoGunMans, dir) &&
                             TakeFront(demoGunMans, timer) && dir >= OMapObject::Up && dir <= OMapObject::Left;
