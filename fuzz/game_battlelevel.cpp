@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,24 +22,18 @@
 
 namespace {
 
-std::vector<OClip*> Sprites(int count) {
-  std::vector<OClip*> set;
-  for (int i = 0; i < count; ++i) {
-    auto* clip = new OClip;
-    for (int s = 0; s < 4; ++s) clip->AddState()->AddFrame(new OBitmap(8, 8, nullptr));
-    set.push_back(clip);
+// A sprite set of plain four-state clips, kept for the whole run.
+struct Sprites {
+  std::vector<std::unique_ptr<OClip>> owned;
+  std::vector<OClip*> clips;
+  explicit Sprites(int count) {
+    for (int i = 0; i < count; ++i) {
+      owned.push_back(std::make_unique<OClip>());
+      for (int s = 0; s < 4; ++s) owned.back()->AddState()->AddFrame(new OBitmap(8, 8, nullptr));
+      clips.push_back(owned.back().get());
+    }
   }
-  return set;
-}
-
-const std::vector<OClip*>& PlaySet() {
-  static const std::vector<OClip*> set = Sprites(41);
-  return set;
-}
-const std::vector<OClip*>& IconSet() {
-  static const std::vector<OClip*> set = Sprites(42);
-  return set;
-}
+};
 
 }  // namespace
 
@@ -65,8 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setup.screen = &screen;
     setup.gameConfig = &game;
     setup.levelPath = path;
-    setup.playClips = PlaySet();
-    setup.iconClips = IconSet();
+    static const Sprites play(41), icons(42);
+    setup.playClips = play.clips;
+    setup.iconClips = icons.clips;
     setup.levelNumber = level.GetInt("editor.num", 0);
     setup.setName = level.GetString("editor.set", "");
     setup.keys = &platform;
