@@ -1,33 +1,46 @@
 // What makes a level a level: the rules a level file must meet before the map
-// loads it. Header-only and free of the engine, so the data tool can check
-// the levels it builds with the very rules the game applies:
+// loads it. Header-only and free of the engine, so the data tool and the
+// editor check and build levels with the very rules the game applies:
 //
 //   LevelCheck check = CheckLevel(width, codes);   // codes: "level.map", row by row
-//   if (!check) puts(LevelFaultText(check.fault)); // check.cell: first bad code
+//   if (!check) puts(LevelFaultText(check.fault)); // check.cell: the first bad cell
 //
-// A level is width x height cells with width = 1 + 15k (at least 16) and
-// height = 1 + 11m (at least 12), so it divides into whole battle pages; it
-// holds exactly width x height codes, each one a level file may hold
-// (0-23 and 33-39; the others name objects that only the battle makes).
+// A level is width x height cells with width = 1 + 15k and height = 1 + 11m
+// (1 to 16 pages each way), so it divides into whole battle pages; it holds
+// exactly width x height codes, each one a level file may hold (0-23 and
+// 33-39; the others name objects that only the battle makes), and its border
+// is Wall. The map's edge belongs here: a border cell is always a wall and
+// off the map reads as one (OMap::GridAt), so no mover, shot or path search
+// ever leaves the map.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-enum class LevelFault { None, BadWidth, BadHeight, BadCount, BadCode };
+#include "game/elementcode.h"
+
+enum class LevelFault { None, BadWidth, BadHeight, BadCount, TooLarge, BadCode, OpenBorder };
 
 struct LevelCheck {
   LevelFault fault = LevelFault::None;
-  int cell = -1;  // index of the first bad code, for BadCode
+  int cell = -1;  // index of the first bad code, for BadCode and OpenBorder
   explicit operator bool() const { return fault == LevelFault::None; }
 };
 
 inline constexpr int kPageStepCols = 15;  // a battle page is 16 columns, sharing its edge
 inline constexpr int kPageStepRows = 11;  // and 12 rows
+inline constexpr int kMaxPagesEachWay = 16;
+inline constexpr int kMaxLevelWidth = 1 + kPageStepCols * kMaxPagesEachWay;   // 241
+inline constexpr int kMaxLevelHeight = 1 + kPageStepRows * kMaxPagesEachWay;  // 177
+inline constexpr int kEdgeCode = Wall;  // every border cell, and everything off the map
 
 inline bool IsLevelFileCode(int code) {
   return (code >= 0 && code <= 23) || (code >= 33 && code <= 39);
+}
+
+inline bool IsBorderCell(int c, int r, int width, int height) {
+  return c == 0 || r == 0 || c == width - 1 || r == height - 1;
 }
 
 inline LevelCheck CheckLevel(int width, std::span<const int> codes) {
@@ -37,8 +50,16 @@ inline LevelCheck CheckLevel(int width, std::span<const int> codes) {
   const int64_t height = count / width;
   if (height < 1 + kPageStepRows || (height - 1) % kPageStepRows != 0)
     return {LevelFault::BadHeight};
+  if (width > kMaxLevelWidth || height > kMaxLevelHeight) return {LevelFault::TooLarge};
   for (size_t i = 0; i < codes.size(); ++i)
     if (!IsLevelFileCode(codes[i])) return {LevelFault::BadCode, static_cast<int>(i)};
+  const int h = static_cast<int>(height);
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < width; ++c) {
+      const size_t i = static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c);
+      if (IsBorderCell(c, r, width, h) && codes[i] != kEdgeCode)
+        return {LevelFault::OpenBorder, static_cast<int>(i)};
+    }
   return {};
 }
 
@@ -48,7 +69,9 @@ inline const char* LevelFaultText(LevelFault fault) {
     case LevelFault::BadWidth: return "width is not 1 + 15k (at least 16)";
     case LevelFault::BadHeight: return "height is not 1 + 11m (at least 12)";
     case LevelFault::BadCount: return "code count is not a whole number of rows";
+    case LevelFault::TooLarge: return "map is larger than 16 pages each way (241 x 177 cells)";
     case LevelFault::BadCode: return "code is not one a level file may hold (0-23, 33-39)";
+    case LevelFault::OpenBorder: return "the border is not all Wall";
   }
   return "unknown fault";
 }

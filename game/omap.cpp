@@ -6,7 +6,9 @@
 #include "game/levelrules.h"
 #include "game/mapsprite.h"
 
-OMap::OMap() { outside_.code = Wall; }
+OMap::OMap() { edge_.code = kEdgeCode; }
+
+void OMap::OnAdditionRefused(OMapObject*) {}
 
 void OMap::SetView(OEngine* onScreen, int x, int y, const MapViewSize& size) {
   screen = onScreen;
@@ -36,20 +38,32 @@ OMapObject** OMap::CellSlot(int c, int r) {
   return IsOnMap(c, r) && i < grid.size() ? &grid[i] : nullptr;
 }
 
-OMapObject* OMap::GridAt(int c, int r) const {
+OMapObject* OMap::CellObject(int c, int r) const {
   const size_t i = CellIndex(c, r, width);
   return IsOnMap(c, r) && i < grid.size() ? grid[i] : nullptr;
 }
 
-OMapObject* OMap::DecisionCell(int c, int r) {
-  if (IsOnMap(c, r)) return GridAt(c, r);
-  outside_.col = c;
-  outside_.row = r;
-  return &outside_;
+OMapObject* OMap::GridAt(int c, int r) const {
+  const size_t i = CellIndex(c, r, width);
+  return IsOnMap(c, r) && i < grid.size() ? grid[i] : &edge_;
+}
+
+OMapObject** OMap::FindInGrid(OMapObject* o) {
+  if (OMapObject** cell = CellSlot(o->col, o->row); cell && *cell == o) return cell;
+  for (OMapObject*& slot : grid)
+    if (slot == o) return &slot;
+  return nullptr;
+}
+
+bool OMap::IsFreeForAddition(int c, int r) {
+  if (GridAt(c, r)) return false;  // taken, or off the map
+  for (const OMapObject* o : pendingAdditions)
+    if (o && o->col == c && o->row == r && IsStaticElement(o->code)) return false;
+  return true;
 }
 
 void OMap::DeleteObject(OMapObject* object) {
-  if (!object || object == &outside_) return;
+  if (!object || object == &edge_) return;
   mapsprite::Hide(screen, object->sprite);
   delete object;
 }
@@ -58,7 +72,8 @@ bool OMap::LoadCodes(int mapWidth, std::span<const int> codes) {
   Clear();  // nothing to do on a new or cleared map; never leaks a loaded one
   viewCol = 0;
   viewRow = 0;
-  if (!CheckLevel(mapWidth, codes)) {
+  loadCheck = CheckLevel(mapWidth, codes);
+  if (!loadCheck) {
     width = 0;
     height = 0;
     return false;
@@ -121,6 +136,8 @@ void OMap::Clear() {
   movers.clear();
   for (OMapObject* o : grid) DeleteObject(o);
   grid.clear();
+  width = 0;
+  height = 0;
   FreeTiles();
 }
 
@@ -142,7 +159,7 @@ void OMap::ShowAt(int& column, int& row) {
   viewRow = row;
   for (int r = viewRow; r <= viewRow + viewRows + 1 && r < height; ++r) {
     for (int c = viewCol; c <= viewCol + viewCols + 1 && c < width; ++c) {
-      if (OMapObject* o = GridAt(c, r)) {
+      if (OMapObject* o = CellObject(c, r)) {
         PlaceSprite(o);
         mapsprite::Show(screen, o->sprite);
       }
@@ -156,7 +173,7 @@ void OMap::ShowAt(int& column, int& row) {
 void OMap::HideView() {
   for (int r = viewRow; r <= viewRow + viewRows + 1 && r < height; ++r)
     for (int c = viewCol; c <= viewCol + viewCols + 1 && c < width; ++c)
-      if (OMapObject* o = GridAt(c, r)) mapsprite::MarkGone(o->sprite);
+      if (OMapObject* o = CellObject(c, r)) mapsprite::MarkGone(o->sprite);
   for (OMapObject* o : movers) mapsprite::MarkGone(o->sprite);
   mapsprite::DropGone(screen);
 }

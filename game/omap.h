@@ -10,12 +10,16 @@
 // pending for addition when it goes. An object owns its sprite; the screen
 // only lists it. Delete a map object through DeleteObject, which takes its
 // sprite off the screen first.
+//
+// The edge: a loaded level's border is Wall (game/levelrules.h), off the map
+// GridAt answers a wall, and the step lets no mover leave the map.
 #pragma once
 
 #include <span>
 #include <string>
 #include <vector>
 
+#include "game/levelrules.h"
 #include "game/mapelements.h"
 #include "game/omapobject.h"
 
@@ -33,7 +37,8 @@ class OMap {
   // Clears the map, then fills grid, movers and tiles from "<prefix>.map"
   // and "<prefix>.width".
   // False, with the map left empty, for a level that breaks the rules of
-  // game/levelrules.h; the caller decides what the player sees.
+  // game/levelrules.h (loadCheck says which); the caller decides what the
+  // player sees.
   virtual bool Load(OConfig& config, const std::string& prefix);
   virtual void Tick(int ms);  // one movement step (omap_step.cpp)
 
@@ -51,6 +56,10 @@ class OMap {
   virtual void OnDirectionChanged(OMapObject* mover) = 0;
   virtual void OnBlocked(OMapObject* mover) = 0;
   virtual void TickObject(OMapObject* object, int ms) = 0;
+  // A pending addition the commit could not place (its cell is off the map
+  // or taken): called just before the map deletes it, so a field that keeps
+  // the pointer can let go of it.
+  virtual void OnAdditionRefused(OMapObject* object);
 
   // The fields' constructors: the screen, the drawn area's origin and its size.
   void SetView(OEngine* onScreen, int x, int y, const MapViewSize& size);
@@ -64,7 +73,13 @@ class OMap {
 
   // Cells.
   bool IsOnMap(int c, int r) const { return c >= 0 && r >= 0 && c < width && r < height; }
-  OMapObject* GridAt(int c, int r) const;  // null for an empty cell or one off the map
+  // Null for an empty cell; off the map the edge wall (code kEdgeCode, no
+  // sprite, on no list; never queue or delete it).
+  OMapObject* GridAt(int c, int r) const;
+  bool IsEdge(const OMapObject* o) const { return o == &edge_; }
+  // A static addition queued now would be placed: the cell is on the map,
+  // holds no grid object and no pending addition claims it.
+  bool IsFreeForAddition(int c, int r);
 
   // The view.
   void ShowAt(int& column, int& row);
@@ -103,12 +118,14 @@ class OMap {
   std::vector<OMapObject*> movers;
   std::vector<OMapObject*> pendingRemovals;  // may hold an object more than once
   std::vector<OMapObject*> pendingAdditions;
+  LevelCheck loadCheck;  // what the last Load found
 
  private:
-  // A cell as the step's decisions see it: off the map it reads as a wall.
-  OMapObject* DecisionCell(int c, int r);
-  OMapObject** CellSlot(int c, int r);  // null off the map
+  OMapObject* CellObject(int c, int r) const;  // null for an empty cell and off the map
+  OMapObject** CellSlot(int c, int r);         // null off the map
+  OMapObject** FindInGrid(OMapObject* o);      // where it stands, wherever it says it is
+  bool Closed(OMapObject* mover, OMapObject* cellObject);  // the edge closes to every mover
   void MoverStep(size_t index, int ms);
 
-  OMapObject outside_;  // the wall beyond the map's edge; never on the map
+  mutable OMapObject edge_;  // the wall beyond the map's edge; never on the map
 };

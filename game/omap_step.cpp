@@ -3,6 +3,7 @@
 // are part of the game's behaviour: change nothing here without re-recording
 // the demos.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "game/mapsprite.h"
@@ -53,6 +54,10 @@ bool OMap::Overlaps(const OMapObject* a, const OMapObject* b) const {
   return ddx * ddx < hw * hw && ddy * ddy < hh * hh;
 }
 
+bool OMap::Closed(OMapObject* mover, OMapObject* cellObject) {
+  return cellObject == &edge_ || !CanEnter(mover, cellObject);
+}
+
 bool OMap::IsStepFree(OMapObject* mover, int colStep, int rowStep) {
   const int c = mover->col + colStep, r = mover->row + rowStep;
   for (size_t i = 0; i < movers.size(); ++i) {
@@ -86,7 +91,7 @@ void OMap::MoverStep(size_t index, int ms) {
   // Every neighbour below is one of the cell the step starts in.
   const int c = m->col, r = m->row;
 
-  OMapObject* cellObject = DecisionCell(c, r);
+  OMapObject* cellObject = GridAt(c, r);
   const bool turnAllowed = !cellObject || CanTurn(m, cellObject);
 
   // A reversal, a new speed, a start from rest or a mover without a
@@ -100,11 +105,12 @@ void OMap::MoverStep(size_t index, int ms) {
     OnDirectionChanged(m);
   }
 
+  // Contacts are with objects on the map only, never with the edge.
   OMapObject* side[kSides] = {
-      c < width - 1 ? GridAt(c + 1, r) : nullptr,
-      c > 0 ? GridAt(c - 1, r) : nullptr,
-      r < height - 1 ? GridAt(c, r + 1) : nullptr,
-      r > 0 ? GridAt(c, r - 1) : nullptr,
+      CellObject(c + 1, r),
+      CellObject(c - 1, r),
+      CellObject(c, r + 1),
+      CellObject(c, r - 1),
   };
   bool before[kSides];
   for (int s = 0; s < kSides; ++s) before[s] = side[s] && Overlaps(m, side[s]);
@@ -121,8 +127,8 @@ void OMap::MoverStep(size_t index, int ms) {
     if (m->nextDir != m->dir) {
       auto open = [&](Dir d) {
         if (!IsMove(d)) return true;
-        OMapObject* n = DecisionCell(c + StepCol(d), r + StepRow(d));
-        return !n || CanEnter(m, n);
+        OMapObject* n = GridAt(c + StepCol(d), r + StepRow(d));
+        return !n || !Closed(m, n);
       };
       const bool pendingOpen = open(m->nextDir);
       const bool currentOpen = open(m->dir);
@@ -145,8 +151,8 @@ void OMap::MoverStep(size_t index, int ms) {
       const int sc = StepCol(m->dir), sr = StepRow(m->dir);
       bool blocked = !IsStepFree(m, sc, sr);
       if (!blocked) {
-        OMapObject* n = DecisionCell(c + sc, r + sr);
-        blocked = n && !CanEnter(m, n);
+        OMapObject* n = GridAt(c + sc, r + sr);
+        blocked = n && Closed(m, n);
       }
       if (blocked) {
         OnBlocked(m);  // may set dir and speed
@@ -189,7 +195,7 @@ void OMap::MoverStep(size_t index, int ms) {
 
   bool after[kSides];
   for (int s = 0; s < kSides; ++s) after[s] = side[s] && Overlaps(m, side[s]);
-  OMapObject* own = GridAt(c, r);
+  OMapObject* own = CellObject(c, r);
   const bool ownAfter = own && Overlaps(m, own);
 
   if (passed && own) OnCellCentre(m, own);
@@ -216,40 +222,76 @@ void OMap::MoverStep(size_t index, int ms) {
   TickObject(m, ms);
 }
 
-void OMap::Commit() {
-  std::vector<OMapObject*> gone(pendingRemovals);
-  std::sort(gone.begin(), gone.end());
-  gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
-  auto isGone = [&](OMapObject* o) { return std::binary_search(gone.begin(), gone.end(), o); };
+namespace {
+// The first of each object, in the order first queued.
+std::vector<OMapObject*> FirstOfEach(const std::vector<OMapObject*>& queued) {
+  std::vector<OMapObject*> sorted(queued);
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  std::vector<bool> seen(sorted.size(), false);
+  std::vector<OMapObject*> out;
+  out.reserve(sorted.size());
+  for (OMapObject* o : queued) {
+    const size_t k = static_cast<size_t>(std::lower_bound(sorted.begin(), sorted.end(), o) - sorted.begin());
+    if (!o || seen[k]) continue;
+    seen[k] = true;
+    out.push_back(o);
+  }
+  return out;
+}
+}  // namespace
 
+void OMap::Commit() {
+  const std::vector<OMapObject*> removals = FirstOfEach(pendingRemovals);
+  const std::vector<OMapObject*> additions = FirstOfEach(pendingAdditions);
+  pendingRemovals.clear();
+  pendingAdditions.clear();
+  std::vector<OMapObject*> gone(removals);
+  std::sort(gone.begin(), gone.end());
+  auto isGone = [&](OMapObject* o) { return std::binary_search(gone.begin(), gone.end(), o); };
+  auto isAdded = [&](OMapObject* o) { return std::find(additions.begin(), additions.end(), o) != additions.end(); };
+
+  // Only what the map holds is deleted: a mover, a grid object (found where
+  // it stands) or a pending addition. Anything else is not the map's.
+  std::vector<OMapObject*> doomed;
   if (!gone.empty()) {
     size_t kept = 0;
+    std::vector<OMapObject*> leaving;
     for (size_t i = 0; i < movers.size(); ++i) {
       OMapObject* o = movers[i];
       if (!isGone(o)) {
         movers[kept++] = o;
-      } else if (IsObjectNearView(o)) {
-        mapsprite::MarkGone(o->sprite);
+        continue;
       }
+      if (IsObjectNearView(o)) mapsprite::MarkGone(o->sprite);
+      leaving.push_back(o);
     }
     movers.resize(kept);
-    // A grid object always stands in the cell it names.
-    for (OMapObject* o : gone) {
-      OMapObject** cell = o ? CellSlot(o->col, o->row) : nullptr;
-      if (!cell || *cell != o) continue;
-      if (IsObjectInView(o)) mapsprite::MarkGone(o->sprite);
-      *cell = nullptr;
+    std::sort(leaving.begin(), leaving.end());
+    for (OMapObject* o : removals) {
+      if (o == &edge_) continue;
+      if (std::binary_search(leaving.begin(), leaving.end(), o) || isAdded(o)) {
+        doomed.push_back(o);
+      } else if (OMapObject** cell = FindInGrid(o)) {
+        const size_t i = static_cast<size_t>(cell - grid.data());
+        if (IsInView(static_cast<int>(i % static_cast<size_t>(width)), static_cast<int>(i / static_cast<size_t>(width))))
+          mapsprite::MarkGone(o->sprite);
+        *cell = nullptr;
+        doomed.push_back(o);
+      } else {
+        std::fprintf(stderr, "map: an object queued for removal is not on the map; left alone\n");
+      }
     }
   }
   mapsprite::DropGone(screen);
 
-  for (OMapObject* o : pendingAdditions) {
-    if (!o || isGone(o)) continue;  // removed in the same commit: deleted below
+  for (OMapObject* o : additions) {
+    if (isGone(o)) continue;  // removed in the same commit: deleted below
     if (IsStaticElement(o->code)) {
       OMapObject** cell = CellSlot(o->col, o->row);
-      if (cell && *cell == o) continue;  // queued twice
       if (!cell || *cell) {
-        DeleteObject(o);  // off the map, or the cell is taken: the occupant stays
+        OnAdditionRefused(o);  // off the map, or the cell is taken: the occupant stays
+        DeleteObject(o);
         continue;
       }
       if (IsObjectInView(o)) {
@@ -263,14 +305,5 @@ void OMap::Commit() {
     }
   }
 
-  // Each removed object once, in the order first queued.
-  std::vector<bool> deleted(gone.size(), false);
-  for (OMapObject* o : pendingRemovals) {
-    const size_t k = static_cast<size_t>(std::lower_bound(gone.begin(), gone.end(), o) - gone.begin());
-    if (deleted[k]) continue;
-    deleted[k] = true;
-    DeleteObject(o);
-  }
-  pendingRemovals.clear();
-  pendingAdditions.clear();
+  for (OMapObject* o : doomed) DeleteObject(o);
 }

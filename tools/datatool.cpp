@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/battlerun.h"
 #include "tools/builddata.h"
 #include "tools/clpinfo.h"
 #include "tools/clppack.h"
@@ -35,6 +36,7 @@ const Command kCommands[] = {
     {"midi-check", tools::MidiCheckCommand, "midi-check FILE..."},
     {"clp-info", tools::ClpInfoCommand, "clp-info FILE"},
     {"clp-pack", tools::ClpPackCommand, "clp-pack DESC OUT"},
+    {"battle-run", tools::BattleRun, "battle-run LEVEL.cfg [--seed N] [--ticks N] [--keys FILE] [--data DIR]"},
 };
 
 }  // namespace

@@ -236,6 +236,10 @@ tools::LevelReport tools::CheckLevel(std::string_view text) {
     err(std::to_string(count) + " cells do not make a height of 1 + 11m rows (m at least 1)");
     return rep;
   }
+  if (shape == LevelFault::TooLarge) {
+    err(std::to_string(w) + " x " + std::to_string(h) + " cells: " + LevelFaultText(shape));
+    return rep;
+  }
   rep.width = w;
   rep.height = h;
   const int pagesAcross = (w - 1) / kPageStepCols;
@@ -251,8 +255,7 @@ tools::LevelReport tools::CheckLevel(std::string_view text) {
   // Closed border.
   for (int r = 0; r < h; ++r)
     for (int c = 0; c < w; ++c) {
-      bool border = r == 0 || c == 0 || r == h - 1 || c == w - 1;
-      if (border && code(c, r) != kWall) {
+      if (IsBorderCell(c, r, w, h) && code(c, r) != kEdgeCode) {
         err("the border is open at " + At(c, r));
         r = h;
         break;

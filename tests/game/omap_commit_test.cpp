@@ -60,6 +60,70 @@ TEST_F(Commit, AnAdditionOntoATakenCellIsDropped) {
   EXPECT_EQ(f.GridAt(0, 0), wall);
 }
 
+// A repeat would list a mover twice (two steps a tick) and free it twice.
+TEST_F(Commit, AnObjectQueuedTwiceForAdditionIsAddedOnce) {
+  OMapObject* m = f.Make("m", Missile1, 7, 7, OMapObject::Right, 4);
+  OMapObject* part = f.Make("part", Gun1, 6, 6);
+  f.pendingAdditions = {m, part, m, part, m};
+  f.Commit();
+  EXPECT_EQ(f.movers, (std::vector<OMapObject*>{m}));
+  EXPECT_EQ(f.GridAt(6, 6), part);
+  EXPECT_EQ(f.Events("refused"), Log{});  // a repeat is no refusal
+  f.Tick(30);
+  EXPECT_EQ(f.Events("tick"), Log{"tick m"});
+  EXPECT_DOUBLE_EQ(m->offset, 4);
+}
+
+TEST_F(Commit, ARefusedAdditionIsReportedBeforeItGoes) {
+  OMapObject* first = f.Make("first", Gun1, 6, 6);
+  OMapObject* second = f.Make("second", Gun2, 6, 6);
+  OMapObject* offMap = f.Make("offMap", Gun4, 3, 12);
+  f.pendingAdditions = {first, second, offMap};
+  f.Commit();
+  EXPECT_EQ(f.Events("refused"), (Log{"refused second", "refused offMap"}));
+  EXPECT_EQ(f.GridAt(6, 6), first);
+}
+
+TEST_F(Commit, FreeForAdditionCountsTheGridAndWhatIsPending) {
+  OMapObject* part = f.Make("part", Gun1, 6, 6);
+  OMapObject* missile = f.Make("missile", Missile1, 7, 7);
+  EXPECT_TRUE(f.IsFreeForAddition(6, 6));
+  f.pendingAdditions = {part, missile};
+  EXPECT_FALSE(f.IsFreeForAddition(6, 6));  // claimed by a pending part
+  EXPECT_TRUE(f.IsFreeForAddition(7, 7));   // a mover claims no cell
+  EXPECT_FALSE(f.IsFreeForAddition(0, 0));  // a wall
+  EXPECT_FALSE(f.IsFreeForAddition(-1, 3));
+  EXPECT_FALSE(f.IsFreeForAddition(16, 3));
+  f.Commit();
+  EXPECT_FALSE(f.IsFreeForAddition(6, 6));
+}
+
+// A grid object whose cell fields name another cell is still taken off the
+// grid where it stands, so no freed pointer is left in a cell.
+TEST_F(Commit, AGridObjectIsRemovedWhereItStands) {
+  OMapObject* wall = f.Put("wall", BWall1, 6, 6);
+  wall->col = 9;
+  wall->row = 2;
+  OMapObject* other = f.Put("other", BWall2, 9, 2);
+  f.pendingRemovals = {wall};
+  f.Commit();
+  EXPECT_EQ(f.GridAt(6, 6), nullptr);
+  EXPECT_EQ(f.GridAt(9, 2), other);
+  f.Tick(30);  // walks the grid: a freed object there would show under the sanitizer
+}
+
+TEST_F(Commit, AnObjectNotOnTheMapIsLeftAlone) {
+  OMapObject* stray = f.Make("stray", BWall1, 6, 6);
+  OMapObject* wall = f.GridAt(0, 0);
+  f.pendingRemovals = {stray, f.GridAt(-1, -1), wall};
+  f.Commit();
+  EXPECT_EQ(f.GridAt(6, 6), nullptr);
+  EXPECT_EQ(f.GridAt(0, 0), nullptr);
+  EXPECT_TRUE(f.IsEdge(f.GridAt(-1, -1)));
+  EXPECT_EQ(stray->code, BWall1);  // not freed by the map
+  delete stray;
+}
+
 TEST_F(Commit, AnObjectBothAddedAndRemovedIsDeletedAndNotPlaced) {
   OMapObject* o = f.Make("o", Gun1, 6, 6);
   OMapObject* m = f.Make("m", Missile1, 6, 6);

@@ -31,13 +31,20 @@ TEST(LevelRules, SizesCountsAndCodes) {
       {"no codes", 16, 0, 0, -1, -1, LevelFault::BadHeight},
       {"a part row", 16, 12, 3, -1, -1, LevelFault::BadCount},
       {"a row short", 16, 12, -1, -1, -1, LevelFault::BadCount},
-      {"last level code 23", 16, 12, 0, MachineGun5, 5, LevelFault::None},
-      {"codes 33 to 39", 16, 12, 0, GunManCell, 5, LevelFault::None},
+      {"last level code 23", 16, 12, 0, MachineGun5, 17, LevelFault::None},
+      {"codes 33 to 39", 16, 12, 0, GunManCell, 17, LevelFault::None},
       {"a missile", 16, 12, 0, Missile1, 17, LevelFault::BadCode},
       {"a player tank", 16, 12, 0, PlayerTank, 17, LevelFault::BadCode},
       {"a damage look", 16, 12, 0, DamageLook, 191, LevelFault::BadCode},
       {"negative code", 16, 12, 0, -1, 0, LevelFault::BadCode},
       {"far too large", 16, 12, 0, 1000, 3, LevelFault::BadCode},
+      {"sixteen pages each way", 241, 177, 0, -1, -1, LevelFault::None},
+      {"seventeen pages across", 256, 12, 0, -1, -1, LevelFault::TooLarge},
+      {"seventeen pages down", 16, 188, 0, -1, -1, LevelFault::TooLarge},
+      {"floor on the top border", 16, 12, 0, Floor, 5, LevelFault::OpenBorder},
+      {"a Base on the left border", 16, 12, 0, Base, 16 * 4, LevelFault::OpenBorder},
+      {"a breakable wall on the bottom-right corner", 16, 12, 0, BWall1, 191, LevelFault::OpenBorder},
+      {"floor inside", 16, 12, 0, Floor, 16 * 6 + 14, LevelFault::None},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.name);
@@ -46,7 +53,7 @@ TEST(LevelRules, SizesCountsAndCodes) {
     const LevelCheck check = CheckLevel(t.width, codes);
     EXPECT_EQ(check.fault, t.fault);
     EXPECT_EQ(static_cast<bool>(check), t.fault == LevelFault::None);
-    if (t.fault == LevelFault::BadCode) {
+    if (t.fault == LevelFault::BadCode || t.fault == LevelFault::OpenBorder) {
       EXPECT_EQ(check.cell, t.badAt);
     }
   }
@@ -63,13 +70,20 @@ class Load : public ::testing::Test {
   RecordingField f;
 };
 
+// Floor inside a wall border.
+std::vector<int> Walled(int w, int h) {
+  std::vector<int> codes = Codes(w, h, Wall);
+  for (int r = 1; r < h - 1; ++r)
+    for (int c = 1; c < w - 1; ++c) codes[static_cast<size_t>(r * w + c)] = Floor;
+  return codes;
+}
+
 TEST_F(Load, StaticCodesFillTheGridAndMoverCodesTheMovers) {
-  std::vector<int> codes = Codes(16, 12);
-  codes[0] = Wall;
+  std::vector<int> codes = Walled(16, 12);
   codes[16 * 2 + 3] = Tower;
   codes[16 * 4 + 5] = Overlay;  // a mover in these rules
   codes[16 * 4 + 1] = Overlay;
-  codes[16 * 11 + 15] = GunManCell;
+  codes[16 * 10 + 14] = GunManCell;
   OConfig level = Level(16, codes);
   ASSERT_TRUE(f.Load(level, "level"));
   EXPECT_EQ(f.width, 16);
@@ -77,10 +91,10 @@ TEST_F(Load, StaticCodesFillTheGridAndMoverCodesTheMovers) {
   ASSERT_EQ(f.grid.size(), 192u);
   struct Cell {
     int c, r, code;
-  } filled[] = {{0, 0, Wall}, {3, 2, Tower}, {15, 11, GunManCell}};
+  } filled[] = {{0, 0, Wall}, {3, 2, Tower}, {14, 10, GunManCell}};
   int count = 0;
   for (OMapObject* o : f.grid) count += o != nullptr;
-  EXPECT_EQ(count, 3);  // floor makes no object
+  EXPECT_EQ(count, 2 * 16 + 2 * 10 + 2);  // the border, the Tower and the turret: floor makes none
   for (const Cell& cell : filled) {
     OMapObject* o = f.GridAt(cell.c, cell.r);
     ASSERT_NE(o, nullptr);
@@ -118,6 +132,7 @@ TEST_F(Load, ABadLevelIsRefusedAndLeavesTheMapEmpty) {
       {"odd width", true, true, 20, Codes(20, 12)},
       {"short", true, true, 16, Codes(16, 11)},
       {"a mover code", true, true, 16, Codes(16, 12, RobotTank)},
+      {"an open border", true, true, 16, Codes(16, 12)},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.name);
@@ -162,10 +177,11 @@ TEST_F(Load, ARefusedLevelAlsoClearsTheLevelLoadedBefore) {
 TEST_F(Load, LoadingAgainReplacesTheLevel) {
   ASSERT_TRUE(f.LoadPlain(31, 23));
   f.Mover("m", 3, 3, OMapObject::None, 0);
-  ASSERT_TRUE(f.LoadPlain(16, 12, /*walled=*/false));  // the first level must not leak
+  ASSERT_TRUE(f.LoadPlain(16, 12));  // the first level must not leak
   EXPECT_EQ(f.width, 16);
   EXPECT_TRUE(f.movers.empty());
-  EXPECT_EQ(f.GridAt(0, 0), nullptr);
+  EXPECT_EQ(f.GridAt(15, 0)->code, Wall);
+  EXPECT_EQ(f.GridAt(16, 1), f.GridAt(-1, 1));  // the new edge
   EXPECT_EQ(f.tiles.size(), 192u);
 }
 
@@ -176,7 +192,8 @@ TEST_F(Load, ClearEmptiesTheMapForTheNextLoad) {
   EXPECT_TRUE(f.grid.empty());
   EXPECT_TRUE(f.movers.empty());
   EXPECT_TRUE(f.tiles.empty());
-  EXPECT_EQ(f.GridAt(0, 0), nullptr);
+  EXPECT_EQ(f.width, 0);
+  EXPECT_TRUE(f.IsEdge(f.GridAt(0, 0)));  // no cells left: all edge
   ASSERT_TRUE(f.LoadPlain(16, 12));
   EXPECT_EQ(f.GridAt(15, 11)->code, Wall);
 }

@@ -238,7 +238,9 @@ TEST(MapStep, IsStepFreeLooksAtOtherMoversOnly) {
   EXPECT_TRUE(f.IsStepFree(m, 0, 0));  // not itself
 }
 
-TEST(MapStep, OffTheMapReadsAsAWall) {
+// Even a mover that enters every cell (a missile) stops at the map's edge,
+// also where the border has been opened.
+TEST(MapStep, TheEdgeIsAWallForEveryMover) {
   struct Case {
     int col, row;
     D dir;
@@ -246,8 +248,10 @@ TEST(MapStep, OffTheMapReadsAsAWall) {
   for (const Case& t : cases) {
     SCOPED_TRACE(t.dir);
     RecordingField f;
-    ASSERT_TRUE(f.LoadPlain(16, 12, /*walled=*/false));
-    OMapObject* m = f.Mover("m", t.col, t.row, t.dir, 4, 0);
+    ASSERT_TRUE(f.LoadPlain(16, 12));
+    f.closedCodes.clear();
+    f.Open(t.col, t.row);
+    OMapObject* m = f.Mover("m", t.col, t.row, t.dir, 4, 0, Missile1);
     for (int i = 0; i < 20; ++i) f.Tick(30);
     EXPECT_EQ(m->col, t.col);
     EXPECT_EQ(m->row, t.row);
@@ -255,14 +259,32 @@ TEST(MapStep, OffTheMapReadsAsAWall) {
   }
 }
 
-TEST(MapStep, AMoverOffTheMapStepsWithoutTouchingTheGrid) {
+TEST(MapStep, OffTheMapIsTheEdgeWall) {
+  RecordingField f;
+  ASSERT_TRUE(f.LoadPlain(16, 12));
+  for (auto [c, r] : {std::pair{-1, 5}, {16, 5}, {5, -1}, {5, 12}, {-100000, 100000}}) {
+    OMapObject* edge = f.GridAt(c, r);
+    ASSERT_NE(edge, nullptr);
+    EXPECT_TRUE(f.IsEdge(edge));
+    EXPECT_EQ(edge->code, kEdgeCode);
+    EXPECT_EQ(edge->sprite, nullptr);
+  }
+  EXPECT_FALSE(f.IsEdge(f.GridAt(0, 0)));  // the border is a wall of the map's own
+}
+
+TEST(MapStep, AMoverOffTheMapTouchesNothing) {
   RecordingField f;
   ASSERT_TRUE(f.LoadPlain(16, 12));
   f.closedCodes.clear();
   OMapObject* m = f.Mover("m", 16, 5, kRight, 8, 0);
   for (int i = 0; i < 12; ++i) f.Tick(30);
-  EXPECT_EQ(m->col, 18);
+  EXPECT_EQ(m->col, 16);  // held by the edge
   EXPECT_EQ(f.Events("begin"), Log{});
+  EXPECT_EQ(f.Events("overlap"), Log{});
+  m->nextDir = kLeft;  // back onto the map
+  for (int i = 0; i < 6; ++i) f.Tick(30);
+  EXPECT_EQ(m->col, 15);
+  EXPECT_DOUBLE_EQ(m->offset, 0);
 }
 
 TEST(MapStep, ContactsBeginAndEndWithSideNeighbours) {

@@ -21,14 +21,20 @@ class RecordingField : public OMap {
     cellHeight = cell;
   }
 
-  // A width x height level of floor, walled round unless open.
-  bool LoadPlain(int w, int h, bool walled = true) {
+  // A width x height level of floor, walled round.
+  bool LoadPlain(int w, int h) {
     std::vector<int> codes(static_cast<size_t>(w) * static_cast<size_t>(h), Floor);
     for (int r = 0; r < h; ++r)
       for (int c = 0; c < w; ++c)
-        if (walled && (r == 0 || c == 0 || r == h - 1 || c == w - 1))
-          codes[static_cast<size_t>(r * w + c)] = Wall;
+        if (r == 0 || c == 0 || r == h - 1 || c == w - 1) codes[static_cast<size_t>(r * w + c)] = Wall;
     return LoadCodes(w, codes);
+  }
+
+  // Takes a cell's object off the grid and deletes it (opens a border cell).
+  void Open(int c, int r) {
+    OMapObject*& slot = grid[static_cast<size_t>(r * width + c)];
+    DeleteObject(slot);
+    slot = nullptr;
   }
 
   // A grid object, straight into its cell.
@@ -114,6 +120,7 @@ class RecordingField : public OMap {
     Note("tick", o);
     if (onTick) onTick(o, ms);
   }
+  void OnAdditionRefused(OMapObject* o) override { Note("refused", o); }
 
  private:
   void Note(const char* kind, const OMapObject* m, const OMapObject* o = nullptr) {

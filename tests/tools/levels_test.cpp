@@ -142,6 +142,8 @@ TEST(LevelRules, EachRuleRefusesItsFault) {
     const char* error;
   } cases[] = {
       {"open border", [](Level& l) { Set(l, 0, 5, 0); }, nullptr, "the border is open at column 0, row 5"},
+      {"seventeen pages across", [](Level& l) { l.width = 256; l.codes.assign(256 * 12, 1); }, nullptr,
+       "256 x 12 cells: map is larger than 16 pages each way"},
       {"two Bases", [](Level& l) { Set(l, 2, 2, 7); }, nullptr, "2 Bases"},
       {"no Base", [](Level& l) { Set(l, 1, 1, 0); }, nullptr, "0 Bases"},
       {"no Tower", [](Level& l) { Set(l, 12, 4, 0); l.rparams.erase({12, 4}); }, nullptr, "no Tower"},

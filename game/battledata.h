@@ -1,0 +1,24 @@
+// The data a battle is opened with, from a data folder: the game
+// configuration "velmoquin.cfg" (its theme tables) and the play and icon
+// sprite sets "clp/set01" and "clp/set03".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "game/spriteset.h"
+#include "store/oconfig.h"
+
+struct BattleData {
+  static constexpr int kPlaySprites = 41;
+  static constexpr int kIcons = 42;
+
+  // False when the configuration cannot be read; sprite files that do not
+  // load leave empty clips and are listed in missing.
+  bool Load(const std::string& dir);
+
+  OConfig config;
+  SpriteSet play, icons;
+  std::string configFault;            // why the configuration was refused
+  std::vector<std::string> missing;  // sprite files that did not load
+};

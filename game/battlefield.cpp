@@ -1,0 +1,379 @@
+// The battle's set-up: reading the level for play, the theme sprites, the
+// frame, the object factory and the element classes the step asks about.
+#include "game/battlefield.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/crypt.h"
+#include "engine/cryptkeys.h"
+#include "engine/oclip.h"
+#include "engine/oengine.h"
+#include "engine/random.h"
+#include "game/mapsprite.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr double kFrameDepth = -50000;
+constexpr int kFrameTopIcon = 34, kFrameBottomIcon = 35, kFrameLeftIcon = 36, kFrameRightIcon = 37;
+constexpr int kScreenWidth = 800, kScreenHeight = 600;
+constexpr int kTowerStartSpread = 13333;  // ms: a Tower's first robot comes within this
+constexpr int kBonusLifetime = 20000;
+
+void AppendAll(std::deque<int>& to, OConfig& config, const char* key) {
+  if (auto values = config.GetInts(key, ' ')) to.insert(to.end(), values->begin(), values->end());
+}
+
+// Takes the front value of a recorded array, if there is one.
+bool TakeFront(std::deque<int>& from, int& value) {
+  if (from.empty()) return false;
+  value = from.front();
+  from.pop_front();
+  return true;
+}
+
+}  // namespace
+
+BattleField::BattleField(const BattleSetup& setup)
+    : demoMode(setup.demoMode),
+      levelPath(setup.levelPath),
+      gameConfig(setup.gameConfig),
+      levelConfig(std::make_unique<OConfig>()),
+      playClips(setup.playClips),
+      iconClips(setup.iconClips),
+      keys_(setup.keys),
+      playSound_(setup.playSound) {
+  rng::srand(setup.seed ? *setup.seed : keys_ ? keys_->Milliseconds() : 0);
+  screen = setup.screen;
+
+  std::string text;
+  const CryptError read = LoadCryptFileStatus(levelPath, text, CryptKey(CryptKind::Level));
+  if (read != CryptOk) {
+    Fail(std::string("cannot read the level file: ") + CryptErrorText(read));
+    return;
+  }
+  levelConfig->LoadString(text);
+  const int number = levelConfig->GetInt("editor.num", 0);
+  if (number != setup.levelNumber) {
+    Fail("editor.num is " + std::to_string(number) + ", expected " + std::to_string(setup.levelNumber));
+    return;
+  }
+  const std::string set = levelConfig->GetString("editor.set", "");
+  if (set != setup.setName) {
+    Fail("editor.set is \"" + set + "\", expected \"" + setup.setName + "\"");
+    return;
+  }
+
+  if (demoMode == DemoMode::Playback) {
+    AppendAll(demoKeys, *levelConfig, "demo.keys");
+    AppendAll(demoGuideTimers, *levelConfig, "demo.guidetimers");
+    AppendAll(demoTurns, *levelConfig, "demo.turns");
+    AppendAll(demoTrapTimers, *levelConfig, "demo.traptimers");
+    AppendAll(demoGunMans, *levelConfig, "demo.gunmans");
+    AppendAll(demoGoodies, *levelConfig, "demo.goodies");
+    demoLast = levelConfig->GetInt("demo.last", 0);
+  }
+  LoadThemeSprites();
+
+  frameTop = CopyIcon(kFrameTopIcon);
+  frameBottom = CopyIcon(kFrameBottomIcon);
+  frameLeft = CopyIcon(kFrameLeftIcon);
+  frameRight = CopyIcon(kFrameRightIcon);
+  AddFrameClip(frameTop, frameLeft->width, 0);
+  AddFrameClip(frameBottom, frameLeft->width, kScreenHeight - frameBottom->height);
+  AddFrameClip(frameLeft, 0, 0);
+  AddFrameClip(frameRight, kScreenWidth - frameRight->width, 0);
+  SetView(screen, frameLeft->width, frameTop->height, kBattleView);
+
+  base = nullptr;
+  SetupLevel();
+  if (!Loaded()) return;
+
+  if (!base) {
+    if (OMapObject* old = GridAt(1, 1)) {
+      pendingRemovals.push_back(old);
+      ForgetObject(old);  // a Tower there must not stay in the list
+    }
+    OMapObject* b = CreateObject(Base);
+    b->col = 1;
+    b->row = 1;
+    pendingAdditions.push_back(b);
+    base = b;
+  }
+  GoToPageOf(base);
+  MakeDisplays(setup.levelNumber);
+  score = 0;
+  SpawnPlayer();
+  baseDistance.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  playerDistance.assign(baseDistance.size(), 0);
+  baseGridTimer = playerGridTimer = 0;
+  bonusTimer = 10000;
+  freezeTimer = 0;
+}
+
+BattleField::~BattleField() {
+  FreeDisplays();
+  RemoveFrameClip(frameTop);
+  RemoveFrameClip(frameBottom);
+  RemoveFrameClip(frameLeft);
+  RemoveFrameClip(frameRight);
+  // The map's own destructor deletes every object and its sprite.
+}
+
+bool BattleField::Fail(std::string why) {
+  fault_ = std::move(why);
+  return false;
+}
+
+void BattleField::SetupLevel() {
+  if (!OMap::Load(*levelConfig, "level")) {
+    Fail(std::string("the map breaks the level rules: ") + LevelFaultText(loadCheck.fault));
+    return;
+  }
+  for (const std::string& key : levelConfig->ListSubKeys("rparams"))
+    robotParams[key] = levelConfig->GetString("rparams." + key, "01-01-01");
+
+  for (size_t j = 0; j < towers.size(); ++j) {
+    const int drawn = rng::rand() % kTowerStartSpread;
+    towers[j]->timer = demoMode == DemoMode::Playback && j < demoGuideTimers.size() ? demoGuideTimers[j] : drawn;
+  }
+
+  for (int c = 0; c < width; ++c) {
+    for (int r = 0; r < height; ++r) {
+      auto* turret = dynamic_cast<GunMan*>(GridAt(c, r));
+      if (!turret || turret->code != GunManCell) continue;
+      const RobotParams params = RobotParamsAt(c, r);
+      turret->gunCode = params.gun;
+      turret->hitPoints = ChassisHitPoints(params.chassis);
+      // A recording that runs short, or holds a value it cannot, leaves the
+      // rest to the generator (so too for Traps).
+      int dir = 0, timer = 0;
+      const bool recorded = demoMode == DemoMode::Playback && TakeFront(demoGunMans, dir) &&
+                            TakeFront(demoGunMans, timer) && dir >= OMapObject::Up && dir <= OMapObject::Left;
+      if (!recorded) {
+        dir = rng::rand() % 4 + 1;
+        timer = rng::rand() % 1000;
+      }
+      turret->dir = turret->nextDir = static_cast<OMapObject::direction>(dir);
+      turret->speed = turret->offset = 0;
+      turret->nextSpeed = turret->nextOffset = 0;
+      turret->timer = timer;
+      OnDirectionChanged(turret);
+    }
+  }
+
+  // Bonuses painted into the level lie and expire like the spawned ones.
+  for (OMapObject* o : grid) {
+    if (!o || !IsBonus(o->code)) continue;
+    o->timer = kBonusLifetime;
+    bonuses.push_back(o);
+  }
+}
+
+void BattleField::LoadThemeSprites() {
+  themeTable.clear();
+  const std::string name = levelConfig->GetString("level.theme", "");
+  std::optional<std::vector<int>> table;
+  if (gameConfig) {
+    table = gameConfig->GetInts("themes." + name, ' ');
+    if (!table) table = gameConfig->GetInts("themes.main", ' ');
+  }
+  if (table) themeTable = std::move(*table);
+}
+
+RobotParams BattleField::RobotParamsAt(int col, int row) const {
+  auto it = robotParams.find(CellKey(col, row));
+  return it == robotParams.end() ? RobotParams{} : ParseRobotParams(it->second);
+}
+
+const OClip* BattleField::Icon(int number) const {
+  return number >= 0 && static_cast<size_t>(number) < iconClips.size() ? iconClips[static_cast<size_t>(number)]
+                                                                        : nullptr;
+}
+
+OClip* BattleField::CopyIcon(int number) const {
+  auto* clip = new OClip;
+  clip->CopyFrom(Icon(number));
+  return clip;
+}
+
+void BattleField::AddFrameClip(OClip* clip, double x, double y) {
+  clip->x = x;
+  clip->y = y;
+  clip->depth = kFrameDepth;
+  mapsprite::Show(screen, clip);
+}
+
+void BattleField::RemoveFrameClip(OClip*& clip) {
+  mapsprite::Hide(screen, clip);
+  delete clip;
+  clip = nullptr;
+}
+
+template <class T>
+T* BattleField::Make(int code) {
+  T* o = new T;
+  o->code = code;
+  o->width = o->height = BoxSize(code);
+  o->sprite = new OClip;
+  const int number =
+      code >= 0 && static_cast<size_t>(code) < themeTable.size() ? themeTable[static_cast<size_t>(code)] : -1;
+  // A theme entry outside the sprite set leaves the object an empty sprite.
+  if (number >= 0 && static_cast<size_t>(number) < playClips.size())
+    o->sprite->CopyFrom(playClips[static_cast<size_t>(number)]);
+  o->sprite->depth = BattleDepth(code);
+  return o;
+}
+
+OMapObject* BattleField::CreateObject(int code) {
+  if (IsBreakableWall(code)) return CreateWall(code);
+  if (code == GunManCell) {
+    GunMan* turret = Make<GunMan>(code);
+    turret->timer = 10;
+    return turret;
+  }
+  OMapObject* o = Make<OMapObject>(code);
+  switch (code) {
+    case Explosive: {
+      const int frameTime = rng::rand() % 150 + 100;
+      o->sprite->SetFrameDelay(frameTime, -1);
+      o->sprite->SetFrame(rng::rand() % 3, -1);
+      break;
+    }
+    case Trap: {
+      int timer = 0, state = 0;
+      const bool recorded = demoMode == DemoMode::Playback && TakeFront(demoTrapTimers, timer) &&
+                            TakeFront(demoTrapTimers, state) && (state == 2 || state == 3);
+      if (!recorded) {
+        state = rng::rand() % 2 == 0 ? 2 : 3;
+        timer = rng::rand() % (state == 2 ? 500 : 1000);
+      }
+      o->state = state;  // 2 active, 3 idle
+      o->timer = timer;
+      o->sprite->SetFrame(0, state == 2 ? 1 : 0);
+      break;
+    }
+    case Base: base = o; break;
+    case Tower: towers.push_back(o); break;
+    case Hazard: o->sprite->SetFrameDelay(rng::rand() % 50 + 50, -1); break;
+    default: o->dy = PickupDy(code); break;
+  }
+  return o;
+}
+
+Robot* BattleField::CreateRobot(int body, int chassis, int gun, int machineGun) {
+  Robot* tank = Make<Robot>(body);
+  tank->hitPoints = 1000;
+  tank->chassis = CreateObject(chassis);
+  tank->chassis->sprite->depth = depth::Chassis;
+  tank->gun = CreateObject(gun);
+  tank->gun->sprite->depth = depth::TankGun;
+  tank->machineGun = CreateObject(machineGun);
+  tank->machineGun->sprite->depth = depth::TankGun;
+  tank->damageLook = CreateObject(DamageLook);
+  tank->damageLook->sprite->visible = false;
+  return tank;
+}
+
+Missile* BattleField::CreateMissile(int code, int owner, int sideOffset) {
+  Missile* m = Make<Missile>(code);
+  m->owner = owner;
+  m->sideOffset = sideOffset;
+  return m;
+}
+
+BWall* BattleField::CreateWall(int code) {
+  BWall* w = Make<BWall>(code);
+  const int strength = code == BWall3 ? 3 : code == BWall2 ? 2 : 1;
+  w->hitPoints = w->maxHitPoints = MissileDamage(Missile1) * strength;
+  return w;
+}
+
+Explosion* BattleField::CreateExplosion(int code, int damage, int source) {
+  Explosion* e = Make<Explosion>(code);
+  e->damage = damage;
+  e->source = source;
+  return e;
+}
+
+bool BattleField::IsStaticElement(int code) {
+  return code == Floor || code == Wall || (code >= NoTurnFloor && code <= MachineGun5) ||
+         (code >= Hazard && code <= GunManCell);
+}
+
+bool BattleField::IsMover(int code) { return !IsStaticElement(code); }
+
+bool BattleField::CanEnterCode(int moverCode, const OMapObject* cell) {
+  const int k = cell->code;
+  if (IsTankPart(moverCode) || IsTank(moverCode)) {
+    if (k == Base) return !(cell->sprite && cell->sprite->visible);  // a fallen Base lets tanks pass
+    return !(k == Wall || IsBreakableWall(k) || k == Explosive || k == Tower || IsTank(k) || k == GunManCell);
+  }
+  if (moverCode == Spark)
+    return !(k == Wall || IsBreakableWall(k) || k == Explosive || k == Base || k == Tower || k == GunManCell);
+  return true;
+}
+
+bool BattleField::CanEnter(OMapObject* mover, OMapObject* object) { return CanEnterCode(mover->code, object); }
+
+bool BattleField::CanTurn(OMapObject* mover, OMapObject* cellObject) {
+  if (!IsTank(mover->code) || cellObject->code != NoTurnFloor || mover->speed == 0) return true;
+  const auto* tank = dynamic_cast<const Robot*>(mover);
+  const int chassis = tank && tank->chassis ? tank->chassis->code : 0;
+  return chassis >= Chassis4;
+}
+
+bool BattleField::IsPathObstacle(int code) {
+  return code == Wall || code == Explosive || code == Hazard || code == GunManCell;
+}
+
+bool BattleField::IsOnNoTurnFloor(const OMapObject* object) const {
+  const OMapObject* cell = GridAt(object->col, object->row);
+  return cell && cell->code == NoTurnFloor;
+}
+
+bool BattleField::IsRemoving(const OMapObject* o) const {
+  return std::find(pendingRemovals.begin(), pendingRemovals.end(), o) != pendingRemovals.end();
+}
+
+void BattleField::OnAdditionRefused(OMapObject* object) { ForgetObject(object); }
+
+void BattleField::ForgetObject(OMapObject* object) {
+  auto drop = [object](auto& list) {
+    list.erase(std::remove(list.begin(), list.end(), object), list.end());
+  };
+  drop(towers);
+  drop(bonuses);
+  drop(robots);
+  if (base == object) base = nullptr;
+  if (player == object) player = nullptr;
+}
+
+int BattleField::State() {
+  if (!Loaded()) return Lost;
+  return endDelay > 0 ? Running : endState;
+}
+
+uint64_t BattleField::Checksum() const {
+  uint64_t h = 1469598103934665603ull;
+  auto add = [&h](int64_t v) {
+    for (int i = 0; i < 8; ++i) h = (h ^ static_cast<uint8_t>(v >> (8 * i))) * 1099511628211ull;
+  };
+  auto addObject = [&](const OMapObject* o) {
+    int hp = 0;
+    if (auto* t = dynamic_cast<const Robot*>(o)) hp = t->hitPoints;
+    else if (auto* g = dynamic_cast<const GunMan*>(o)) hp = g->hitPoints;
+    else if (auto* w = dynamic_cast<const BWall*>(o)) hp = w->hitPoints;
+    add(o->code);
+    add(o->col);
+    add(o->row);
+    add(std::llround(o->offset * 1000));
+    add(o->dir);
+    add(hp);
+  };
+  for (const OMapObject* o : grid)
+    if (o) addObject(o);
+  for (const OMapObject* o : movers) addObject(o);
+  return h;
+}

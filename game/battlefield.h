@@ -1,0 +1,216 @@
+// BattleField: the playing field of one level. A cell map that carries the
+// rules of the battle, driven by the game screen through ActionField: one
+// step per 30 ms tick, the player's keys polled each step.
+//
+//   BattleSetup setup;  // screen, configuration, level, sprite sets, ...
+//   BattleField battle(setup);
+//   if (!battle.Loaded()) { show kCorruptLevelMessage; end the program, not with 0 }
+//   each tick: screen->OnTick(ms); battle.Tick(30); battle.State() ...
+//
+// Every random draw (the thread's generator, seeded when the battle opens)
+// comes in a fixed order: demos replay it. Sounds go through the setup's
+// playSound, which may be empty.
+//
+// The work is spread over one file per job: set-up and the object factory
+// (battlefield.cpp), the step and the player (battlefield_tick.cpp), the
+// digit displays (battlefield_displays.cpp), robots (battlefield_robots.cpp),
+// contacts and damage (battlefield_contacts.cpp), demo playback and the
+// battle state (battlefield_demo.cpp).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/actionfield.h"
+#include "game/battlerules.h"
+#include "game/omap.h"
+#include "store/oconfig.h"
+
+class AClipNum;
+class OClip;
+class OEngine;
+namespace plat {
+class Platform;
+}
+
+enum class DemoMode { Off = 0, Playback = 1 };
+
+// Sound effect ids the battle plays.
+namespace battlesound {
+inline constexpr int PlayerDestroyed = 4;
+inline constexpr int GunShot = 6;
+inline constexpr int PowerUp = 7;
+inline constexpr int MachineGun = 8;  // one of 8, 9 and 10
+inline constexpr int PartPickup = 11;
+}  // namespace battlesound
+
+// Everything a battle opens with, in one record so no two arguments can be
+// swapped.
+struct BattleSetup {
+  OEngine* screen = nullptr;      // every sprite of the battle is shown here
+  OConfig* gameConfig = nullptr;  // the theme tables; not owned
+  std::string levelPath;
+  std::vector<OClip*> playClips;  // battle sprites by number; not owned
+  std::vector<OClip*> iconClips;  // digits, frame, effects, tracer; not owned
+  int levelNumber = 0;            // the number and set the level was opened as
+  std::string setName;            // "standard", "custom" or "demo"
+  DemoMode demoMode = DemoMode::Off;
+  plat::Platform* keys = nullptr;      // polled each step; none: no key is down
+  std::optional<uint32_t> seed;        // none: the keys' millisecond clock
+  std::function<void(int id, bool interrupt)> playSound;  // none: silent
+};
+
+class BattleField : public OMap, public ActionField {
+ public:
+  static constexpr const char* kCorruptLevelMessage =
+      "corrupted levels set was found!\n\nplease reinstall the game!";
+
+  explicit BattleField(const BattleSetup& setup);
+  ~BattleField() override;
+
+  // A level that did not open (unreadable, another set or number, a map the
+  // level rules refuse) leaves an empty battle that does nothing and reports
+  // Lost; LoadFault says why, for logs and tools.
+  bool Loaded() const { return fault_.empty(); }
+  const std::string& LoadFault() const { return fault_; }
+
+  // OMap and ActionField.
+  void Tick(int ms) override;
+  OMapObject* CreateObject(int code) override;
+  bool CanEnter(OMapObject* mover, OMapObject* object) override;
+  bool CanTurn(OMapObject* mover, OMapObject* cellObject) override;
+  bool IsStaticElement(int code) override;
+  bool IsMover(int code) override;
+  int EmptyCode() override { return Floor; }
+  void OnContactBegin(OMapObject* mover, OMapObject* object) override;
+  void OnCellCentre(OMapObject*, OMapObject*) override {}
+  void OnContactEnd(OMapObject*, OMapObject*) override {}
+  void OnOverlap(OMapObject* a, OMapObject* b) override;
+  void OnDirectionChanged(OMapObject* mover) override;
+  void OnBlocked(OMapObject* mover) override;
+  void TickObject(OMapObject* object, int ms) override;
+  void OnAdditionRefused(OMapObject* object) override;
+  void SaveState(OConfig& state) override;
+  void LoadState(OConfig& state) override;
+  void OnChar(int character, int modifiers) override;
+  int State() override;
+
+  // Set-up and the factory (battlefield.cpp).
+  void SetupLevel();
+  void LoadThemeSprites();
+  Robot* CreateRobot(int body, int chassis, int gun, int machineGun);
+  Missile* CreateMissile(int code, int owner, int sideOffset);
+  BWall* CreateWall(int code);
+  Explosion* CreateExplosion(int code, int damage, int source);
+  static bool CanEnterCode(int moverCode, const OMapObject* cellObject);
+  static bool IsPathObstacle(int code);
+  bool IsOnNoTurnFloor(const OMapObject* object) const;
+  RobotParams RobotParamsAt(int col, int row) const;
+  // A hash of every object's code, cell, direction, offset and hit points,
+  // grid first (row by row), then the movers in list order.
+  uint64_t Checksum() const;
+
+  // The step and the player (battlefield_tick.cpp).
+  void ReadKeyboard();
+  void FirePlayerGun();
+  void FirePlayerMachineGun();
+  void DrawTracer(OMapObject* shooter, OMapObject* spark);
+  void SpawnPlayer();
+  void SyncTankParts(Robot* tank);
+  // The cell a machine-gun shot along the shooter's facing hits: the first
+  // that closes to a Spark, or the last on the map; returns its distance in
+  // cells (0: the shooter's own cell).
+  int ScanLine(const OMapObject* shooter, int& col, int& row) const;
+  bool IsPlayer(const OMapObject* o) const { return o && o == player; }
+  bool IsRemoving(const OMapObject* o) const;  // queued for removal this step
+  // A tank queued for removal takes no more contacts or damage this step.
+  bool TakesContacts(const OMapObject* o) const { return !(IsTank(o->code) && IsRemoving(o)); }
+
+  // Robots (battlefield_robots.cpp).
+  void BuildDistanceToBase();
+  void BuildDistanceToPlayer();
+  void UpdateRobots(int ms);
+
+  // Contacts, damage, bonuses (battlefield_contacts.cpp); reached only for
+  // pairs that TakesContacts lets through.
+  void ContactBegin(OMapObject* mover, OMapObject* object);
+  void Overlap(OMapObject* a, OMapObject* b);
+  void UpdateBonuses(int ms);
+
+  // Demo playback (battlefield_demo.cpp).
+  void ReplayKeys();
+
+  int endState = Running;
+  AClipNum* livesDisplay = nullptr;  // owned; see battlefield_displays.cpp
+  AClipNum* armourDisplay = nullptr;
+  AClipNum* scoreDisplay = nullptr;
+  AClipNum* levelDisplay = nullptr;
+  int score = 0;
+  int robotsDestroyed = 0;
+  int towersDestroyed = 0;
+  int elapsed = 0;  // ms
+  OClip* frameTop = nullptr;  // owned, shown on the screen
+  OClip* frameBottom = nullptr;
+  OClip* frameLeft = nullptr;
+  OClip* frameRight = nullptr;
+  DemoMode demoMode = DemoMode::Off;
+  int demoTick = 0;
+  std::deque<int> demoTurns, demoKeys, demoGuideTimers, demoTrapTimers, demoGoodies, demoGunMans;
+  std::string levelPath;
+  int demoLast = 0;
+  std::string typed = "none";
+  Robot* player = nullptr;     // a mover, owned by the map
+  OMapObject* base = nullptr;  // a grid object, owned by the map
+  int lives = 5;
+  int livesAtStart = 5;
+  int freezeTimer = 0;  // ms
+  std::vector<int> themeTable;  // sprite number by element code
+  OConfig* gameConfig = nullptr;
+  std::unique_ptr<OConfig> levelConfig;
+  std::vector<OClip*> playClips;
+  std::vector<OClip*> iconClips;
+  std::vector<int> baseDistance;  // width x height
+  int baseGridTimer = 0;
+  std::vector<int> playerDistance;
+  int playerGridTimer = 0;
+  std::vector<Robot*> robots;       // alive, in spawn order
+  std::vector<OMapObject*> towers;  // standing, in creation order
+  int endDelay = 0;                 // ms
+  std::map<std::string, std::string> robotParams;  // by cell key "%04dx%04d"
+  std::vector<int> bonusCodes = {FreezeBonus, ShieldBonus, BombBonus};
+  std::vector<OMapObject*> bonuses;  // lying on the map
+  int bonusTimer = 10000;
+
+ private:
+  bool Fail(std::string why);
+  // A new object of the code with its own copy of the code's theme sprite.
+  template <class T>
+  T* Make(int code);
+  const OClip* Icon(int number) const;
+  OClip* CopyIcon(int number) const;  // empty when the icon is missing
+  // Puts an effect sprite (sparkle, tracer) on the screen, which owns it
+  // then; it also dies of age should its frames never end it.
+  void AddEffect(OClip* clip);
+  void AddSparkle(int icon);
+  void Sound(int id, bool interrupt);
+  bool KeyDown(int vk);
+  void ForgetObject(OMapObject* object);  // drop every pointer the battle keeps to it
+  void AddFrameClip(OClip* clip, double x, double y);
+  void RemoveFrameClip(OClip*& clip);
+  // The digit displays (battlefield_displays.cpp).
+  void MakeDisplays(int levelNumber);
+  void FreeDisplays();
+  void ShowLives();
+  void ShowArmour();
+  void ShowScore(bool animate);
+
+  std::string fault_;
+  plat::Platform* keys_ = nullptr;
+  std::function<void(int, bool)> playSound_;
+};

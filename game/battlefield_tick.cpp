@@ -1,0 +1,320 @@
+// One step of the battle and the player's tank: keys, main gun, machine
+// gun, respawn, and the movement hooks that turn sprites and stop tanks.
+#include <cmath>
+
+#include "engine/oclip.h"
+#include "engine/oengine.h"
+#include "engine/random.h"
+#include "game/battlefield.h"
+#include "game/mapsprite.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+
+namespace {
+
+using Dir = OMapObject::direction;
+
+constexpr int kBaseGridPeriod = 5000;    // ms between rebuilds of the distance grids
+constexpr int kPlayerGridPeriod = 500;
+constexpr int kShielded = 4;             // the player's state while the shield lasts
+constexpr int kShieldTime = 10000;
+constexpr int kTankMissileSide = 15;     // a tank's missile flies this far right of its line
+constexpr double kEffectDepth = -45;
+constexpr int kEffectLifetime = 1000;    // ms; the sprite's own frames end it long before
+constexpr int kFreezeSparkleIcon = 40, kShieldSparkleIcon = 39, kTracerIcon = 15;
+constexpr int kTracerStep = 30;          // pixels between tracer dots
+constexpr int kTracerTranslucency = 150;
+
+bool IsHorizontal(Dir d) { return d == OMapObject::Right || d == OMapObject::Left; }
+bool IsVertical(Dir d) { return d == OMapObject::Up || d == OMapObject::Down; }
+int StepCol(Dir d) { return d == OMapObject::Right ? 1 : d == OMapObject::Left ? -1 : 0; }
+int StepRow(Dir d) { return d == OMapObject::Down ? 1 : d == OMapObject::Up ? -1 : 0; }
+
+// The sprite state that faces a direction; -1 for none.
+int FacingState(Dir d) {
+  switch (d) {
+    case OMapObject::Left: return 0;
+    case OMapObject::Right: return 1;
+    case OMapObject::Up: return 2;
+    case OMapObject::Down: return 3;
+    default: return -1;
+  }
+}
+
+void ShowState(OMapObject* o, int state) {
+  if (o && o->sprite) o->sprite->SetFrame(0, state);
+}
+
+void TakeMove(OMapObject* part, const OMapObject* from) {
+  part->col = from->col;
+  part->row = from->row;
+  part->dir = part->nextDir = from->dir;
+  part->speed = part->nextSpeed = from->speed;
+  part->offset = part->nextOffset = from->offset;
+}
+
+}  // namespace
+
+void BattleField::Tick(int dt) {
+  if (!Loaded() || !player) return;
+  elapsed += dt;
+  if (demoMode != DemoMode::Off) {
+    ++demoTick;
+    if (demoMode == DemoMode::Playback && demoTick >= demoLast) endState = Lost;
+  }
+  baseGridTimer -= dt;
+  if (baseGridTimer <= 0) {
+    baseGridTimer = kBaseGridPeriod;
+    BuildDistanceToBase();
+  }
+  playerGridTimer -= dt;
+  if (playerGridTimer <= 0) {
+    playerGridTimer = kPlayerGridPeriod;
+    BuildDistanceToPlayer();
+  }
+  if (player->machineGunReload > 0) player->machineGunReload -= dt;
+  if (player->gunReload > 0) player->gunReload -= dt;
+  if (freezeTimer > 0) freezeTimer -= dt;
+
+  if (PageOf(player) != page) {
+    HideView();
+    GoToPageOf(player);
+  }
+  SyncTankParts(player);
+  ReadKeyboard();
+  UpdateBonuses(dt);
+  if (freezeTimer > 0 || endDelay > 0)
+    AddSparkle(kFreezeSparkleIcon);
+  else
+    UpdateRobots(dt);
+  if (player && player->state == kShielded) AddSparkle(kShieldSparkleIcon);
+
+  OMap::Tick(dt);
+
+  for (size_t i = 0; i < robots.size(); ++i) SyncTankParts(robots[i]);
+  if (endDelay > 0) endDelay -= dt;
+  if (towers.empty() && endDelay <= 0) endState = Won;
+}
+
+bool BattleField::KeyDown(int vk) { return keys_ && keys_->PollKey(vk); }
+
+void BattleField::ReadKeyboard() {
+  if (demoMode == DemoMode::Playback) {
+    ReplayKeys();
+    return;
+  }
+  if (!player) return;
+  // Each key once per step, so none loses a press it had since the last.
+  const bool alt = KeyDown(key::Alt), space = KeyDown(key::Space);
+  const bool left = KeyDown(key::Left), right = KeyDown(key::Right);
+  const bool up = KeyDown(key::Up), down = KeyDown(key::Down);
+  const bool ctrl = KeyDown(key::Ctrl);
+  if (alt) FirePlayerMachineGun();
+  if (space) FirePlayerGun();
+  const Dir dir = left ? OMapObject::Left
+                  : right ? OMapObject::Right
+                  : up ? OMapObject::Up
+                  : down ? OMapObject::Down
+                         : OMapObject::None;
+  if (dir != OMapObject::None) {
+    player->nextDir = dir;
+    player->nextOffset = 0;
+    player->nextSpeed = ctrl ? 0 : ChassisSpeed(player->chassis->code);  // Ctrl: turn on the spot
+  } else if (ctrl) {
+    player->nextDir = player->dir;
+    player->nextSpeed = 0;
+    player->nextOffset = 0;
+  }
+}
+
+void BattleField::FirePlayerGun() {
+  if (!player || player->gunReload > 0 || player->dir == OMapObject::None) return;
+  const int code = GunMissile(player->gun->code);
+  if (!code) return;
+  Missile* m = CreateMissile(code, 0, kTankMissileSide);
+  m->col = player->col;
+  m->row = player->row;
+  m->dir = m->nextDir = player->dir;
+  m->speed = m->nextSpeed = MissileSpeed(code);
+  m->offset = m->nextOffset = player->offset;
+  pendingAdditions.push_back(m);
+  OnDirectionChanged(m);
+  Sound(battlesound::GunShot, true);
+  player->gunReload = GunReload(player->gun->code) * 2 / 3;
+}
+
+int BattleField::ScanLine(const OMapObject* shooter, int& col, int& row) const {
+  const int sc = StepCol(shooter->dir), sr = StepRow(shooter->dir);
+  col = shooter->col;
+  row = shooter->row;
+  if (!sc && !sr) return 0;
+  int n = 0;
+  while (IsOnMap(col + sc, row + sr)) {
+    col += sc;
+    row += sr;
+    ++n;
+    const OMapObject* o = GridAt(col, row);
+    if (o && !CanEnterCode(Spark, o)) break;
+  }
+  return n;
+}
+
+void BattleField::FirePlayerMachineGun() {
+  if (!player || player->machineGunReload > 0) return;
+  Sound(battlesound::MachineGun + rng::rand() % 3, true);
+  player->machineGunReload = MachineGunReload(player->machineGun->code) / 2;
+  const Dir dir = player->dir;
+  if (dir == OMapObject::None) return;
+
+  OMapObject* spark = CreateObject(Spark);
+  int col = 0, row = 0;
+  int nearest = ScanLine(player, col, row);
+  const Robot* hit = nullptr;
+  const bool horizontal = IsHorizontal(dir);
+  for (const Robot* r : robots) {
+    const int along = horizontal ? r->col - player->col : r->row - player->row;
+    const bool inLine = horizontal ? r->row == player->row : r->col == player->col;
+    const int d = along * (horizontal ? StepCol(dir) : StepRow(dir));  // > 0 on the facing side
+    if (!inLine || d <= 0 || d >= nearest) continue;
+    nearest = d;
+    col = r->col;
+    row = r->row;
+    hit = r;
+  }
+  const bool alongAxis = hit && (horizontal ? IsHorizontal(hit->dir) : IsVertical(hit->dir));
+  spark->col = col;
+  spark->row = row;
+  spark->dir = spark->nextDir = horizontal ? OMapObject::Right : OMapObject::Up;
+  spark->speed = spark->nextSpeed = 0;
+  spark->offset = spark->nextOffset = alongAxis ? hit->offset : 0;
+  const int back = 10, across = rng::rand() % 20 - 10;  // back toward the shooter
+  if (horizontal) {
+    spark->dx = dir == OMapObject::Left ? back : -back;
+    spark->dy = across;
+  } else {
+    spark->dy = dir == OMapObject::Up ? back : -back;
+    spark->dx = across;
+  }
+  pendingAdditions.push_back(spark);
+  DrawTracer(player, spark);
+}
+
+void BattleField::DrawTracer(OMapObject* shooter, OMapObject* spark) {
+  auto centreX = [this](int c) { return (c - viewCol) * cellWidth + cellWidth / 2 + viewX; };
+  auto centreY = [this](int r) { return (r - viewRow) * cellHeight + cellHeight / 2 + viewY; };
+  const int o = static_cast<int>(shooter->offset);
+  int mx = 0, my = 0;  // 20 pixels ahead and 20 to the shooter's left
+  switch (shooter->dir) {
+    case OMapObject::Up: mx = -20; my = o - 20; break;
+    case OMapObject::Down: mx = 20; my = o + 20; break;
+    case OMapObject::Right: mx = o + 20; my = -20; break;
+    case OMapObject::Left: mx = o - 20; my = 20; break;
+    default: break;
+  }
+  const double x0 = centreX(shooter->col) + mx, y0 = centreY(shooter->row) + my;
+  const double x1 = centreX(spark->col) + spark->dx, y1 = centreY(spark->row) + spark->dy;
+  const int n = static_cast<int>(std::hypot(x1 - x0, y1 - y0)) / kTracerStep;
+  for (int i = 0; i < n; ++i) {
+    OClip* dot = CopyIcon(kTracerIcon);
+    dot->x = x0 + i * (x1 - x0) / n;
+    dot->y = y0 + i * (y1 - y0) / n;
+    dot->depth = kEffectDepth;
+    dot->SetFrameDelay(1, -1);
+    dot->SetTranslucency(kTracerTranslucency);
+    AddEffect(dot);
+  }
+}
+
+void BattleField::AddSparkle(int icon) {
+  const int dy = rng::rand() % 48;
+  const int dx = rng::rand() % 48;
+  OClip* sparkle = CopyIcon(icon);
+  sparkle->x = player->sprite->x + dx;
+  sparkle->y = player->sprite->y + dy;
+  sparkle->depth = kEffectDepth;
+  sparkle->SetFrameDelay(1, -1);
+  sparkle->SetFrame(0, rng::rand() % 3);
+  AddEffect(sparkle);
+}
+
+void BattleField::AddEffect(OClip* clip) {
+  if (!screen || (clip->frameCount == 0 && clip->stateCount == 0)) {
+    delete clip;  // the screen would refuse it: nothing to show
+    return;
+  }
+  screen->AddClip(clip);
+  clip->lifetime = kEffectLifetime;
+}
+
+void BattleField::Sound(int id, bool interrupt) {
+  if (playSound_) playSound_(id, interrupt);
+}
+
+void BattleField::SpawnPlayer() {
+  player = CreateRobot(PlayerTank, Chassis1, Gun1, MachineGun1);
+  const int col = base ? base->col : 1, row = base ? base->row : 1;
+  for (OMapObject* o : {static_cast<OMapObject*>(player), player->chassis, player->gun, player->machineGun,
+                        player->damageLook}) {
+    o->col = col;
+    o->row = row;
+    AddMover(o);
+  }
+  player->hitPoints = ChassisHitPoints(Chassis1);
+  player->machineGunReload = MachineGunReload(MachineGun1);
+  player->state = kShielded;
+  player->timer = kShieldTime;
+  player->chassis->sprite->SetFrameDelay(1, -1);
+  ShowArmour();
+}
+
+void BattleField::SyncTankParts(Robot* tank) {
+  if (!tank) return;
+  for (OMapObject* part : {tank->chassis, tank->gun, tank->machineGun, tank->damageLook})
+    if (part) TakeMove(part, tank);
+  // A part that lay on the map as a pickup loses its pickup displacement.
+  for (OMapObject* part : {tank->gun, tank->machineGun})
+    if (part) part->dx = part->dy = 0;
+}
+
+void BattleField::OnDirectionChanged(OMapObject* mover) {
+  const int state = FacingState(mover->dir);
+  if (IsTank(mover->code)) {
+    auto* tank = dynamic_cast<Robot*>(mover);
+    if (!tank) return;
+    if (state >= 0)
+      for (OMapObject* o : {mover, tank->chassis, tank->gun, tank->machineGun}) ShowState(o, state);
+    if (tank->chassis && tank->chassis->sprite) {
+      tank->chassis->sprite->stopped = tank->speed == 0;  // the tracks run while it moves
+      tank->chassis->sprite->SetFrameDelay(0, -1);
+    }
+  } else if (IsMissile(mover->code)) {
+    auto* m = dynamic_cast<Missile*>(mover);
+    if (!m || state < 0) return;
+    ShowState(m, state);
+    const int side = m->sideOffset;  // to the right of the line of flight
+    switch (m->dir) {
+      case OMapObject::Right: m->dx = 0; m->dy = side; break;
+      case OMapObject::Left: m->dx = 0; m->dy = -side; break;
+      case OMapObject::Up: m->dx = side; m->dy = 0; break;
+      case OMapObject::Down: m->dx = -side; m->dy = 0; break;
+      default: break;
+    }
+  } else if (mover->code == GunManCell && state >= 0) {
+    ShowState(mover, state);
+  }
+}
+
+void BattleField::OnBlocked(OMapObject* mover) {
+  auto* tank = IsTank(mover->code) ? dynamic_cast<Robot*>(mover) : nullptr;
+  if (!tank) return;
+  if (IsOnNoTurnFloor(tank)) {
+    for (OMapObject* o : {static_cast<OMapObject*>(tank), tank->chassis, tank->gun, tank->machineGun}) {
+      if (!o) continue;
+      o->speed = o->nextSpeed = 0;
+      o->nextDir = o->dir;
+      o->nextOffset = o->offset;
+    }
+  } else if (tank->chassis && tank->chassis->sprite) {
+    tank->chassis->sprite->stopped = true;  // the tracks stop; the tank keeps pushing
+  }
+}

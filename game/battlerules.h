@@ -1,0 +1,132 @@
+// The battle's fixed rules: what each missile, gun, machine gun and chassis
+// is worth, which element codes are tanks, parts, missiles and bonuses, the
+// robot parameters of a Tower or turret cell, and the damage look of a
+// sprite. A code a table lacks is worth 0.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "game/elementcode.h"
+
+inline int MissileDamage(int missile) {
+  switch (missile) {
+    case Missile1: return 500;
+    case Missile2: return 750;
+    case Missile3: return 1000;
+    case Missile4: return 1000;
+    case Missile5: return 1600;
+    default: return 0;
+  }
+}
+
+inline double MissileSpeed(int missile) {  // pixels per tick
+  switch (missile) {
+    case Missile1: return 7.0;
+    case Missile2: return 8.0;
+    case Missile3: return 10.0;
+    case Missile4: return 12.0;
+    case Missile5: return 13.0;
+    default: return 0;
+  }
+}
+
+inline int GunReload(int gun) {  // ms
+  switch (gun) {
+    case Gun1: return 1250;
+    case Gun2: return 1000;
+    case Gun3: return 750;
+    case Gun4: return 500;
+    case Gun5: return 200;
+    default: return 0;
+  }
+}
+
+inline int MachineGunReload(int machineGun) {  // ms
+  switch (machineGun) {
+    case MachineGun1: return 125;
+    case MachineGun2: return 100;
+    case MachineGun3: return 75;
+    case MachineGun4: return 50;
+    case MachineGun5: return 50;
+    default: return 0;
+  }
+}
+
+inline double ChassisSpeed(int chassis) {  // pixels per tick
+  return chassis >= Chassis1 && chassis <= Chassis5 ? 4.0 : 0;
+}
+
+inline int ChassisHitPoints(int chassis) {
+  switch (chassis) {
+    case Chassis1: return 250;
+    case Chassis2: return 500;
+    case Chassis3: return 750;
+    case Chassis4: return 1000;
+    case Chassis5: return 1000;
+    default: return 0;
+  }
+}
+
+// The missile a gun fires (the codes are not consecutive); 0 for no gun.
+inline int GunMissile(int gun) {
+  switch (gun) {
+    case Gun1: return Missile1;
+    case Gun2: return Missile2;
+    case Gun3: return Missile3;
+    case Gun4: return Missile4;
+    case Gun5: return Missile5;
+    default: return 0;
+  }
+}
+
+inline bool IsTank(int code) { return code == PlayerTank || code == RobotTank; }
+inline bool IsTankPart(int code) { return code >= Chassis1 && code <= MachineGun5; }
+inline bool IsMissile(int code) {
+  return code == Missile1 || code == Missile2 || code == Missile3 || code == Missile4 || code == Missile5;
+}
+inline bool IsBonus(int code) { return code >= FreezeBonus && code <= BombBonus; }
+inline bool IsBreakableWall(int code) { return code == BWall1 || code == BWall2 || code == BWall3; }
+
+// The parts of the robots a Tower spawns, or of a turret.
+struct RobotParams {
+  int chassis = Chassis1;
+  int gun = Gun1;
+  int machineGun = MachineGun1;
+  bool operator==(const RobotParams&) const = default;
+};
+
+// "CC-GG-MM" with a chassis 09-13, a gun 14-18 and a machine gun 19-23;
+// anything else (missing, malformed, out of range) is "09-14-19".
+inline RobotParams ParseRobotParams(std::string_view text) {
+  auto two = [&](size_t i, int lo, int hi, int& out) {
+    if (text[i] < '0' || text[i] > '9' || text[i + 1] < '0' || text[i + 1] > '9') return false;
+    out = (text[i] - '0') * 10 + (text[i + 1] - '0');
+    return out >= lo && out <= hi;
+  };
+  RobotParams p;
+  if (text.size() == 8 && text[2] == '-' && text[5] == '-' && two(0, Chassis1, Chassis5, p.chassis) &&
+      two(3, Gun1, Gun5, p.gun) && two(6, MachineGun1, MachineGun5, p.machineGun))
+    return p;
+  return {};
+}
+
+// The key of a cell's robot parameters under "rparams.": "%04dx%04d".
+inline std::string CellKey(int col, int row) {
+  char key[32];
+  std::snprintf(key, sizeof key, "%04dx%04d", col, row);
+  return key;
+}
+
+// The sprite state that shows how much of `full` is gone: (full - left) /
+// (full / states), kept to the states there are (0 without states or
+// without a full value).
+inline int DamageState(int full, int left, int states) {
+  if (states <= 0 || full <= 0) return 0;
+  const int step = full / states;
+  if (step <= 0) return left >= full ? 0 : states - 1;
+  const long long lost = static_cast<long long>(full) - left;
+  const long long s = lost / step;
+  return s < 0 ? 0 : s >= states ? states - 1 : static_cast<int>(s);
+}
