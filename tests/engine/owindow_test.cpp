@@ -60,6 +60,19 @@ class OWindowTest : public ::testing::Test {
     e.key = vk;
     return e;
   }
+  // The window comes back to the front (after a restore): an activation and
+  // a size event, then the loop ends.
+  void RunReactivation() {
+    Event a;
+    a.type = EventType::Activate;
+    a.active = true;
+    hp.At(1, a);
+    Event s;
+    s.type = EventType::Size;
+    hp.At(1, s);
+    hp.QuitAt(2);
+    w.Run();
+  }
   std::vector<std::string> Keys() const {
     std::vector<std::string> out;
     for (auto& s : w.log)
@@ -270,15 +283,8 @@ TEST_F(OWindowTest, CreateReadsTheRealPlacementBack) {
   }
   EXPECT_EQ(hp.WindowX(), 240);
   EXPECT_EQ(hp.WindowY(), 212);
-  Event a;
-  a.type = EventType::Activate;
-  a.active = true;
-  hp.At(1, a);
-  Event s;
-  s.type = EventType::Size;
-  hp.At(1, s);
-  hp.QuitAt(2);
-  w.Run();
+  hp.SetWindowPlacement(0, 0, 800, 600);  // the desktop moved it while minimised
+  RunReactivation();
   EXPECT_EQ(hp.WindowX(), 240);
   EXPECT_EQ(hp.WindowY(), 212);
 }
@@ -356,15 +362,7 @@ TEST_F(OWindowTest, BlitPlacesPicturePixelsAtTheOffset) {
 TEST_F(OWindowTest, ReactivationRestoresTheStoredPlacement) {
   w.SetPlacement(50, 60, 800, 600);
   hp.SetWindowPlacement(0, 0, 800, 600);  // the desktop moved it
-  Event a;
-  a.type = EventType::Activate;
-  a.active = true;
-  hp.At(1, a);
-  Event s;
-  s.type = EventType::Size;
-  hp.At(1, s);
-  hp.QuitAt(2);
-  w.Run();
+  RunReactivation();
   EXPECT_EQ(hp.WindowX(), 50);
   EXPECT_EQ(hp.WindowY(), 60);
   EXPECT_FALSE(w.reactivated);
