@@ -30,8 +30,6 @@ bool g_MusicEnabled = false;
 
 namespace {
 
-AFramedWnd* Framed(OEngine* screen) { return dynamic_cast<AFramedWnd*>(screen); }
-
 void DeleteScreen(OEngine*& screen) {
   delete screen;
   screen = nullptr;
@@ -52,6 +50,11 @@ bool OMainWindow::OnCreate() {
   // the game screen, the intro (shrinking the window to 400 x 400 and made
   // current), the shared clips, then the dialogs and the sounds.
   g_CurrentScreen = nullptr;
+  // In the middle of the screen; the intro shrinks the window to 400 x 400
+  // around the same middle.
+  int screenW = 0, screenH = 0;
+  GetScreenSize(screenW, screenH);
+  SetPlacement((screenW - width) / 2, (screenH - height) / 2, width, height);
   closeAllowed = true;
   LoadSharedBackgrounds();  // a missing file ends the program here
   LoadSharedButtons();
@@ -113,7 +116,7 @@ void OMainWindow::OnTick(int ms) {
     g_PendingScreen = nullptr;
     return;
   }
-  AFramedWnd* dialog = Framed(current);
+  AFramedWnd* dialog = FramedDialog(current);
   if (!dialog) return;
   if (dialog->frameState == FrameIdle) {
     dialog->Hide();
@@ -167,7 +170,7 @@ void OMainWindow::OnKeyDown(int vk, int mods) {
   }
   if (!g_CurrentScreen) return;
   // A sliding dialog gets no key-downs.
-  AFramedWnd* dialog = Framed(g_CurrentScreen);
+  AFramedWnd* dialog = FramedDialog(g_CurrentScreen);
   if (!dialog || dialog->frameState == FrameIdle) g_CurrentScreen->OnKeyDown(vk, mods);
 }
 

@@ -8,7 +8,9 @@ namespace {
 enum class CentreIn { Screen800x600, ClientSize };
 
 void Show(OEngine* dialog, CentreIn where) {
-  if (!dialog) return;
+  // A dialog on the stack already cannot be activated again: refuse before
+  // anything hides or moves.
+  if (!dialog || (g_CurrentScreen && g_CurrentScreen->IsOnStack(dialog))) return;
   int w = 800, h = 600;
   if (where == CentreIn::ClientSize) {
     w = g_MainWindow.width;
@@ -18,7 +20,7 @@ void Show(OEngine* dialog, CentreIn where) {
   g_PendingScreen = dialog;
   if (g_CurrentScreen != g_ControlCenter) {
     // Only a framed dialog can slide out of the way.
-    if (auto* framed = dynamic_cast<AFramedWnd*>(g_CurrentScreen)) framed->Hide();
+    if (AFramedWnd* framed = FramedDialog(g_CurrentScreen)) framed->Hide();
   }
 }
 

@@ -9,12 +9,12 @@
 
 namespace {
 
-// Fills one picture from an image record. Raw rows and alpha rows come top
-// row first; both are stored bottom-up.
+// Fills one picture from an image record (for JPEG kinds, from the JPEG
+// file read already). Raw rows and alpha rows come top row first; both are
+// stored bottom-up.
 bool ReadImage(clp::Reader& reader, const clp::ImageHead& head, OBitmap& picture,
-               std::vector<std::uint8_t>& jpegFile) {
+               const std::vector<std::uint8_t>& jpegFile) {
   if (clp::IsJpegKind(head.kind)) {
-    if (!reader.ReadJpeg(head, jpegFile)) return false;
     if (!picture.LoadJpegMemory(jpegFile.data(), jpegFile.size(), nullptr))
       return reader.Fail("JPEG image does not decode");
   } else {
@@ -59,10 +59,15 @@ bool Load(OClip& clip, clp::Reader& reader) {
   for (std::size_t i = 0; ok && i < unused.size(); ++i) {
     clp::ImageHead head;
     if (!(ok = reader.ReadImageHead(head))) break;
-    unused[i] = std::make_unique<OBitmap>(head.width, head.height, clip.sharedDib);
+    if (clp::IsJpegKind(head.kind) && !(ok = reader.ReadJpeg(head, jpegFile))) break;
+    // In a shared section the record's size takes its columns; a JPEG of
+    // another size then gets a section of its own when it is decoded.
+    const int w = clip.sharedDib ? head.width : head.pictureWidth;
+    const int h = clip.sharedDib ? head.height : head.pictureHeight;
+    unused[i] = std::make_unique<OBitmap>(w, h, clip.sharedDib);
     ok = unused[i]->HasPixels() ? ReadImage(reader, head, *unused[i], jpegFile)
-                                : reader.Fail("cannot make a " + std::to_string(head.width) + "x" +
-                                              std::to_string(head.height) + " picture");
+                                : reader.Fail("cannot make a " + std::to_string(w) + "x" +
+                                              std::to_string(h) + " picture");
   }
   if (!ok) {
     clip.SetSharedDib(nullptr);  // nothing was attached: the clip stays empty

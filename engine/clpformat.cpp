@@ -4,6 +4,7 @@
 
 #include "engine/crypt.h"
 #include "engine/cryptkeys.h"
+#include "engine/obitmap.h"
 
 namespace clp {
 namespace {
@@ -95,11 +96,13 @@ bool Reader::ReadImageHead(ImageHead& head) {
   if (head.width < 1 || head.height < 1 || head.width > kMaxSide || head.height > kMaxSide)
     return Fail("image size " + size() + " out of range");
   if (header_.sharedSize != 0) {
-    if (head.width > header_.SharedWidth() - sharedNextX_ || head.height > header_.SharedHeight())
+    if (!DibSection::Fits(header_.SharedWidth(), header_.SharedHeight(), sharedNextX_, head.width, head.height))
       return Fail("image " + size() + " does not fit the shared section");
     sharedNextX_ += head.width;
   }
   const std::uint64_t area = Area(head.width, head.height);
+  head.pictureWidth = head.width;
+  head.pictureHeight = head.height;
   if (IsJpegKind(head.kind)) {
     if (!ReadInt(head.plainLength, "a JPEG image header") ||
         !ReadInt(head.storedLength, "a JPEG image header"))
@@ -112,6 +115,13 @@ bool Reader::ReadImageHead(ImageHead& head) {
   }
   const std::uint64_t bytes = area * 3 + (HasAlpha(head.kind) ? area : 0);
   if (bytes > Remaining()) return Fail("file ends in the pixels of a " + size() + " image");
+  return CountPixels(head);
+}
+
+bool Reader::CountPixels(const ImageHead& head) {
+  pixels_ += std::int64_t{head.pictureWidth} * head.pictureHeight;
+  if (pixels_ > kMaxFilePixels)
+    return Fail("the pictures hold more than " + std::to_string(kMaxFilePixels) + " pixels");
   return true;
 }
 
@@ -119,13 +129,15 @@ bool Reader::ReadPixelRow(std::uint8_t* row, int width) {
   return Read(row, static_cast<std::size_t>(width) * 3, "image pixels");
 }
 
-bool Reader::ReadJpeg(const ImageHead& head, std::vector<std::uint8_t>& jpegFile) {
+bool Reader::ReadJpeg(ImageHead& head, std::vector<std::uint8_t>& jpegFile) {
   std::vector<std::uint8_t> stored(static_cast<std::size_t>(head.storedLength));
   if (!Read(stored.data(), stored.size(), "a JPEG image")) return false;
   if (!DecipherBody(stored.data(), stored.size(), jpegFile, CryptKey(CryptKind::ClipImage)) ||
       jpegFile.size() != static_cast<std::size_t>(head.plainLength))
     return Fail("JPEG image does not decipher to its plain length");
-  return true;
+  if (!jpeg::ReadSize(jpegFile.data(), jpegFile.size(), head.pictureWidth, head.pictureHeight))
+    return Fail("JPEG image does not decode");
+  return CountPixels(head);
 }
 
 bool Reader::ReadAlpha(std::uint8_t* out, int width, int height) {

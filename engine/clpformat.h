@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/jpeg.h"
+
 namespace clp {
 
 inline constexpr char kSignature[12] = {'q', 'u', 'o', 'r', 'b', 'a', 'n', 't', ' ', 'c', 'l', 'p'};
@@ -21,10 +23,12 @@ inline constexpr int kFrameRecordSize = 28;
 inline constexpr int kMaxImages = 1000;
 // Sequences become states, each a clip of its own: bounded like images.
 inline constexpr int kMaxSequences = 1000;
-// Limits on what outside data may make us allocate: per image side, and the
-// area of the shared pixel section.
-inline constexpr int kMaxSide = 4096;
-inline constexpr std::int64_t kMaxSharedArea = std::int64_t{4096} * 4096;
+// Limits on what outside data may make us allocate: per image side (raw and
+// JPEG alike), the area of the shared pixel section, and the pixels of all
+// of a file's pictures together.
+inline constexpr int kMaxSide = jpeg::kMaxSide;
+inline constexpr std::int64_t kMaxSharedArea = std::int64_t{kMaxSide} * kMaxSide;
+inline constexpr std::int64_t kMaxFilePixels = kMaxSharedArea;
 
 // Image kinds: 10 and 26 are enciphered JPEG, 4, 5, 6 and 26 carry an alpha
 // block; every other kind is a raw picture without alpha.
@@ -53,6 +57,9 @@ struct ImageHead {
   std::int32_t kind = 0;
   std::int32_t plainLength = 0;   // JPEG kinds: the JPEG file's size
   std::int32_t storedLength = 0;  // JPEG kinds: the enciphered bytes that follow
+  // The picture the image makes: the record's size, for JPEG kinds the size
+  // the JPEG's own header gives (known once ReadJpeg has read it).
+  int pictureWidth = 0, pictureHeight = 0;
 };
 
 struct FrameRecord {
@@ -80,12 +87,14 @@ class Reader {
   bool ReadHeader(Header& header);
   // Checks the size against the limits and the shared section, and that the
   // file holds the pixels (and a raw image's alpha block) or stored bytes.
+  // A raw image's pixels count toward the file's budget here.
   bool ReadImageHead(ImageHead& head);
   // Raw kinds: the next height rows of width * 3 bytes, top row first.
   bool ReadPixelRow(std::uint8_t* row, int width);
   // JPEG kinds: the stored bytes deciphered with the clip-image key; they
-  // must come to exactly the plain length.
-  bool ReadJpeg(const ImageHead& head, std::vector<std::uint8_t>& jpegFile);
+  // must come to exactly the plain length, and the JPEG's header must give
+  // a size within the limits and the file's pixel budget (the picture size).
+  bool ReadJpeg(ImageHead& head, std::vector<std::uint8_t>& jpegFile);
   // Alpha kinds: width * height bytes, top row first (for kind 26 the size
   // of the decoded picture).
   bool ReadAlpha(std::uint8_t* out, int width, int height);
@@ -102,6 +111,7 @@ class Reader {
   std::uint64_t Remaining() const;
   bool Read(void* out, std::size_t n, const char* what);
   bool ReadInt(std::int32_t& v, const char* what);
+  bool CountPixels(const ImageHead& head);
 
   std::FILE* file_ = nullptr;
   const std::uint8_t* data_ = nullptr;
@@ -109,6 +119,7 @@ class Reader {
   std::uint64_t pos_ = 0;
   Header header_;
   int sharedNextX_ = 0;
+  std::int64_t pixels_ = 0;  // of the pictures so far
   std::string error_;
 };
 

@@ -144,7 +144,8 @@ bool Decode(std::FILE* file, const std::uint8_t* data, std::size_t size, Target&
   // Four-channel pictures have no sound mapping to blue, green, red.
   if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK ||
       cinfo.image_width > static_cast<JDIMENSION>(kMaxSide) ||
-      cinfo.image_height > static_cast<JDIMENSION>(kMaxSide)) {
+      cinfo.image_height > static_cast<JDIMENSION>(kMaxSide) ||
+      !target.Header(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height))) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
@@ -179,6 +180,24 @@ bool DecodeMemory(const std::uint8_t* data, std::size_t size, Target& target) {
   // A zero size would otherwise read as "no memory block": refuse it.
   if (data == nullptr || size == 0) return false;
   return Decode(nullptr, data, size, target);
+}
+
+bool ReadSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {
+  struct SizeOnly final : Target {
+    bool Header(int w, int h) override {
+      width = w;
+      height = h;
+      return false;
+    }
+    bool Begin(int, int) override { return false; }
+    std::uint8_t* Row(int) override { return nullptr; }
+    int width = -1, height = -1;
+  } sizeOnly;
+  DecodeMemory(data, size, sizeOnly);
+  if (sizeOnly.width < 0) return false;
+  width = sizeOnly.width;
+  height = sizeOnly.height;
+  return true;
 }
 
 bool Buffer::Begin(int w, int h) {

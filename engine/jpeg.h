@@ -10,13 +10,17 @@
 
 namespace jpeg {
 
-// Largest width and height we decode; a header may claim far more.
+// Largest width and height we decode, and of any picture read from a file;
+// a header may claim far more.
 constexpr int kMaxSide = 4096;
 
 // Where decoded rows go. Rows arrive top row first as blue, green, red.
 class Target {
  public:
   virtual ~Target() = default;
+  // Called with the size the header claims, before anything is allocated
+  // for the picture; false ends the decoding there (a failed load).
+  virtual bool Header(int, int) { return true; }
   // Called once before any row with the decoded size; false fails the load.
   virtual bool Begin(int width, int height) = 0;
   // The width * 3 bytes of row `row` counted from the top.
@@ -28,6 +32,10 @@ class Target {
 bool DecodeFile(std::FILE* file, Target& target);
 // Same from `size` bytes at `data`; a size of 0 fails.
 bool DecodeMemory(const std::uint8_t* data, std::size_t size, Target& target);
+
+// The size a JPEG stream's header claims, read without decoding; false when
+// the header is damaged or DecodeMemory would refuse the picture.
+bool ReadSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
 
 // A Target that keeps the picture in memory.
 class Buffer final : public Target {

@@ -136,7 +136,7 @@ bool DibSection::CreateFor(const OBitmap& picture) { return Create(picture.Width
 bool DibSection::Place(OBitmap& picture) {
   OBitmapData& rec = *picture.data;
   if (!bits || rec.dib || rec.width <= 0 || rec.height <= 0) return false;
-  if (int64_t(nextX) + rec.width > width || rec.height > height) return false;
+  if (!Fits(width, height, nextX, rec.width, rec.height)) return false;
   rec.placeX = nextX;
   rec.placeY = 0;
   rec.dib = this;
@@ -201,6 +201,10 @@ void OBitmap::Reset() {
 }
 
 bool OBitmap::Create(int width, int height, int fill, DibSection* shared) {
+  // This picture may be the last user of the section it is re-created in:
+  // hold it while the old record lets go.
+  const bool hold = shared && shared->users > 0;
+  if (hold) shared->Ref();
   GiveUp();
   data = new OBitmapData;
   data->width = std::max(width, 0);
@@ -212,6 +216,7 @@ bool OBitmap::Create(int width, int height, int fill, DibSection* shared) {
   }
   const bool placed = section->Place(*this);
   if (!placed && !shared) delete section;  // nobody took it
+  if (hold) DibSection::Unref(shared);
   if (!placed) return false;
   if (fill != -1) fillColour = fill;
   Fill(nullptr);

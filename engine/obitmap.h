@@ -40,6 +40,11 @@ class DibSection {
   bool Place(OBitmap& picture);
   // Drops the reference of a placed record (the record forgets the section).
   void Release(OBitmap& picture);
+  // Whether a width x height picture placed at column nextX fits a section
+  // of that size; the sprite reader checks files by the same rule.
+  static constexpr bool Fits(int sectionWidth, int sectionHeight, int nextX, int width, int height) {
+    return int64_t(nextX) + width <= sectionWidth && height <= sectionHeight;
+  }
 
   void Ref() { ++users; }
   // Drops one reference; the last one deletes the section. Null is allowed.

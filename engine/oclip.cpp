@@ -46,6 +46,7 @@ void OClip::Reset() {
   drawnVisible = false;
   drawnTranslucency = 0;
   drawnFrame = 0;
+  changed = false;
   frameTime = 0;
   layers.push_back(nullptr);
 }
@@ -163,6 +164,13 @@ void OClip::AddPathPoint(double px, double py, int tagA, int tagB, double speed,
 void OClip::CopyFrom(const OClip* source) {
   if (!source || source == this) return;
   if (!source->frames.empty() && !source->states.empty()) return;
+  for (const OClip* p = source->parent; p; p = p->parent) {
+    if (p != this) continue;
+    // One of our own states, which Clear is about to free: copy a copy.
+    const OClip detached(*source);
+    OClip::CopyFrom(&detached);
+    return;
+  }
   Clear();
   Reset();
   width = source->width;

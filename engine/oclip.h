@@ -73,6 +73,9 @@ class OClip {
   void SetColourKey(int key);
   void SetTranslucency(int value);
   void AddPathPoint(double x, double y, int tagA, int tagB, double speed, bool clearFirst);
+  // The next dirty redraw draws the clip again, changed or not (a control
+  // that redrew a picture of its layers in place).
+  void MarkChanged() { changed = true; }
   // Takes a reference to the section and drops the old one.
   void SetSharedDib(DibSection* section);
 
@@ -87,6 +90,9 @@ class OClip {
   std::vector<std::unique_ptr<OBitmap>> frames;
   std::vector<std::unique_ptr<OClip>> states;
   OClip* parent = nullptr;
+  // Lent to a screen: the screen lists, ticks and draws the clip but never
+  // deletes it; whoever lent it does. Reset leaves it as it is.
+  bool lent = false;
   std::vector<OBitmap*> layers;  // what the screen draws; entry 0 is the current frame
   int lifetime = -1;             // ms; -1 for ever, 0 dead
   int frameDelay = 100;          // ms each frame is shown
@@ -96,6 +102,7 @@ class OClip {
   bool drawnVisible = false;
   int drawnTranslucency = 0;
   int drawnFrame = 0;
+  bool changed = false;   // MarkChanged since the last redraw
   uint32_t tickPass = 0;  // the screen tick that last ticked the clip
 
   int frameTime = 0;  // ms gathered toward frameDelay

@@ -1,27 +1,5 @@
 #include "engine/oclipbutton.h"
 
-#include "engine/obitmap.h"
-
-bool OClipControl::IsTransparentAt(int px, int py) const {
-  // A control without a frame has nothing to hit.
-  const OBitmap* picture = layers.empty() ? nullptr : layers[0];
-  if (!picture) return true;
-  const double c = px - x - picture->offsetX;
-  const double r = py - y - picture->offsetY;
-  if (c < 0 || r < 0 || c >= picture->Width() || r >= picture->Height()) return true;
-  const uint8_t* bottom = picture->Pixels();
-  if (!bottom) return true;
-  const uint8_t* p = bottom + (picture->Height() - 1 - static_cast<int>(r)) * picture->Stride() +
-                     static_cast<int>(c) * 3;
-  const int colour = p[0] | p[1] << 8 | p[2] << 16;
-  return colour == picture->colourKey;
-}
-
-bool InControlBox(const OClipControl& c, int px, int py, bool pixelTest) {
-  if (px < c.x || px > c.x + c.width || py < c.y || py > c.y + c.height) return false;
-  return !pixelTest || !c.IsTransparentAt(px, py);
-}
-
 void OClipButton::Show(int state) {
   if (currentState != state) SetFrame(0, state);
 }
@@ -74,7 +52,7 @@ void OClipCheckBox::ShowNormal() {
 }
 
 bool OClipCheckBox::OnMouseMove(int px, int py, bool buttonHeld) {
-  if (!InControlBox(*this, px, py, pixelHitTest)) {
+  if (!InControlBox(px, py, pixelHitTest)) {
     ShowNormal();
     return false;
   }
@@ -86,7 +64,7 @@ bool OClipCheckBox::OnMouseMove(int px, int py, bool buttonHeld) {
 }
 
 bool OClipCheckBox::OnLButtonDown(int px, int py) {
-  if (!InControlBox(*this, px, py, pixelHitTest)) {
+  if (!InControlBox(px, py, pixelHitTest)) {
     ShowNormal();
     return false;
   }
@@ -98,7 +76,7 @@ bool OClipCheckBox::OnLButtonDown(int px, int py) {
 }
 
 bool OClipCheckBox::OnLButtonUp(int px, int py) {
-  if (!InControlBox(*this, px, py, pixelHitTest)) {
+  if (!InControlBox(px, py, pixelHitTest)) {
     if (stateCount >= 2) ShowNormal();
     return false;
   }

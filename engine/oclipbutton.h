@@ -3,10 +3,6 @@
 
 #include "engine/oclipcontrol.h"
 
-// Inside the control's box, both far edges included; with pixelHitTest also
-// on a pixel of the current frame that is not key-coloured.
-bool InControlBox(const OClipControl& control, int px, int py, bool pixelTest);
-
 // States: 0 normal, 1 pressed, 2 hover.
 class OClipButton : public OClipControl {
  public:
@@ -19,7 +15,7 @@ class OClipButton : public OClipControl {
   void SetFocus(bool on) override;
 
  protected:
-  bool Inside(int px, int py) const { return visible && InControlBox(*this, px, py, pixelHitTest); }
+  bool Inside(int px, int py) const { return visible && InControlBox(px, py, pixelHitTest); }
   // Switches to a state unless it is showing already.
   void Show(int state);
 };

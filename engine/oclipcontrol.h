@@ -18,8 +18,11 @@ class OClipControl : public OClip {
   virtual void SetFocus(bool on);
 
   // True on a key-coloured pixel of the current frame, outside it, or when
-  // there is no frame at all (engine/oclipbutton.cpp).
+  // there is no frame at all.
   bool IsTransparentAt(int px, int py) const;
+  // Inside the control's box, both far edges included; with pixelTest also
+  // on a pixel of the current frame that is not key-coloured.
+  bool InControlBox(int px, int py, bool pixelTest) const;
 
   bool clicked = false;       // pressed inside and not yet released
   bool focused = false;       // receives keys and characters

@@ -48,8 +48,6 @@ void OClipEdit::CopyFrom(const OClip* source) {
   RestoreLayers();
 }
 
-void OClipEdit::MarkChanged() { drawnFrame = -1; }
-
 int OClipEdit::CaretX() {
   const int len = static_cast<int>(text.size());
   const int from = std::clamp(firstVisible, 0, len);
@@ -67,32 +65,45 @@ void OClipEdit::KeepCaretInside() {
   while (firstVisible < caretIndex && CaretX() + kCaretWidth > Available()) ++firstVisible;
 }
 
+// Both pictures stay inside the box: the screen redraws only the box's
+// area, so anything beyond it would stay behind on the screen.
 void OClipEdit::Render() {
-  textPicture.offsetX = textX;
-  textPicture.offsetY = textY;
+  // The part of the box from the text's origin on, at least its last pixel;
+  // the text is drawn at its own offset inside that part.
+  const int bw = std::max(boxWidth, 1), bh = std::max(boxHeight, 1);
+  const int left = std::clamp(textX, 0, bw - 1), top = std::clamp(textY, 0, bh - 1);
+  textPicture.offsetX = left;
+  textPicture.offsetY = top;
   // On the style's own background and keyed by it, so that anti-aliased
   // edges blend toward the box colour and a glyph in the corner stays.
   textPicture.fillColour = style.backColour;
-  textPicture.Create(std::max(boxWidth - textX, 1), std::max(boxHeight - textY, 1), -1, nullptr);
+  textPicture.Create(bw - left, bh - top, -1, nullptr);
   g_TextStyle = style;
   const size_t from = std::min(static_cast<size_t>(std::max(firstVisible, 0)), text.size());
-  textPicture.DrawText(text.c_str() + from, 0, 0);
+  textPicture.DrawText(text.c_str() + from, textX - left, textY - top);
   textPicture.SetColourKey(style.backColour);
   MarkChanged();
 }
 
 void OClipEdit::UpdateCaret() {
-  // Kept inside the box: the screen redraws only the box's area, so a caret
-  // beyond it would stay behind on the screen.
-  const int top = textY + kCaretDrop;
-  const int height = std::max(std::min(style.points, boxHeight - top), 1);
+  const int bw = std::max(boxWidth, 1), bh = std::max(boxHeight, 1);
+  const int width = std::min(kCaretWidth, bw);
+  const int top = std::clamp(textY + kCaretDrop, 0, bh - 1);
+  const int height = std::clamp(style.points, 1, bh - top);
   caretPicture.fillColour = style.textColour;
-  caretPicture.Create(kCaretWidth, height, -1, nullptr);
+  caretPicture.Create(width, height, -1, nullptr);
   caretPicture.colourKey = style.backColour;
-  const int left = textX + CaretX();
-  caretPicture.offsetX = std::max(std::min(left, boxWidth - kCaretWidth), 0);
+  caretPicture.offsetX = std::clamp(textX + CaretX(), 0, bw - width);
   caretPicture.offsetY = top;
   MarkChanged();
+}
+
+void OClipEdit::SetText(const std::string& newText) {
+  text = newText;
+  firstVisible = 0;
+  KeepCaretInside();
+  Render();
+  UpdateCaret();
 }
 
 void OClipEdit::SetFocus(bool on) {
@@ -115,7 +126,7 @@ void OClipEdit::SetFocus(bool on) {
 }
 
 bool OClipEdit::OnMouseMove(int px, int py, bool buttonHeld) {
-  if (!buttonHeld && visible && InControlBox(*this, px, py, false)) {
+  if (!buttonHeld && visible && InControlBox(px, py, false)) {
     if (stateCount > 2) Show(2);
     return true;
   }
@@ -124,7 +135,7 @@ bool OClipEdit::OnMouseMove(int px, int py, bool buttonHeld) {
 }
 
 bool OClipEdit::OnLButtonDown(int px, int py) {
-  if (visible && InControlBox(*this, px, py, false)) {
+  if (visible && InControlBox(px, py, false)) {
     SetFocus(true);
     SetFrame(0, stateCount >= 2 ? 1 : -1);
     return true;

@@ -22,6 +22,9 @@ class OClipEdit : public OClipButton {
   void OnChar(int character, int modifiers) override;
   void SetFocus(bool on) override;
 
+  // The owner's way to set the text: the caret stays where it was as far as
+  // the text reaches, and the view shows as much before it as fits.
+  void SetText(const std::string& newText);
   // Redraws the visible text into textPicture.
   void Render();
   // Rebuilds and places the caret.
@@ -29,7 +32,8 @@ class OClipEdit : public OClipButton {
   // Width in pixels of the visible characters before the caret.
   int CaretX();
 
-  // The owner may set text, maxLength, textX, textY and style, then Render.
+  // The owner may set maxLength, textX, textY and style, then Render; the
+  // text through SetText.
   std::string text;
   int caretIndex = 0;
   int maxLength = 255;
@@ -51,5 +55,4 @@ class OClipEdit : public OClipButton {
   // Puts the text (and a shown caret) back on top of freshly loaded frames.
   void RestoreLayers();
   void RemoveLayer(const OBitmap* picture);
-  void MarkChanged();
 };

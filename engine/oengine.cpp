@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr size_t kNone = static_cast<size_t>(-1);
 constexpr int kMaxFactor = 5;
 constexpr double kTinyStep = 0.00001;
 constexpr int kPasteLength = 100;
@@ -55,18 +54,26 @@ void DrawLayers(OBitmap* target, const OClip* clip) {
     if (p) target->Draw(p, PixelPos(clip->x, p->offsetX), PixelPos(clip->y, p->offsetY), nullptr);
 }
 
-size_t IndexOf(const std::vector<OClip*>& list, const OClip* clip, size_t hint) {
-  if (hint < list.size() && list[hint] == clip) return hint;
-  auto it = std::find(list.begin(), list.end(), clip);
-  return it == list.end() ? kNone : static_cast<size_t>(it - list.begin());
+// Draws the part of every layer that lies inside `in`, so that no pixel
+// outside the rectangle being redrawn is painted over.
+void DrawLayersIn(OBitmap* target, const OClip* clip, const ORect& in) {
+  for (const OBitmap* p : clip->layers) {
+    if (!p) continue;
+    const int left = PixelPos(clip->x, p->offsetX), top = PixelPos(clip->y, p->offsetY);
+    const ORect area{left, top, left + p->Width(), top + p->Height()};
+    if (!Overlap(area, in)) continue;
+    const ORect part = Intersect(area, in);
+    const ORect src{part.left - left, part.top - top, part.right - left, part.bottom - top};
+    target->Draw(p, left, top, &src);
+  }
 }
-
 
 void Record(OClip* clip, const ORect& r, int frame) {
   clip->drawnRect = {r.left, r.top, r.right - r.left, r.bottom - r.top};
   clip->drawnVisible = clip->visible;
   clip->drawnTranslucency = clip->translucency;
   clip->drawnFrame = frame;
+  clip->changed = false;
 }
 
 }  // namespace
@@ -76,8 +83,8 @@ void UpdateDirtyRects(OClip* clip, std::vector<ORect>& list) {
   int frame = FrameIdentity(clip);
   const OClipRect& d = clip->drawnRect;
   OClipRect now{r.left, r.top, r.right - r.left, r.bottom - r.top};
-  bool changed = !(now == d) || frame != clip->drawnFrame || clip->visible != clip->drawnVisible ||
-                 clip->translucency != clip->drawnTranslucency;
+  bool changed = clip->changed || !(now == d) || frame != clip->drawnFrame ||
+                 clip->visible != clip->drawnVisible || clip->translucency != clip->drawnTranslucency;
   if (changed) {
     if (clip->drawnVisible) Merge({d.x, d.y, d.x + d.width, d.y + d.height}, list);
     Merge(r, list);
@@ -122,6 +129,7 @@ bool OEngine::Listed(const OClip* clip) const { return std::find(clips.begin(), 
 void OEngine::Discard(OClip* clip) {
   auto c = std::find(controls.begin(), controls.end(), clip);
   if (c != controls.end()) controls.erase(c);  // no event may reach a freed control
+  if (clip->lent) return;  // its owner deletes it
   if (tickDepth > 0) {
     if (std::find(doomed.begin(), doomed.end(), clip) == doomed.end()) doomed.push_back(clip);
   } else {
@@ -133,6 +141,7 @@ void OEngine::ClearAll(bool del) {
   controls.clear();
   std::vector<OClip*> all;
   all.swap(clips);
+  ++listChanges;
   if (del)
     for (OClip* c : all) Discard(c);
 }
@@ -142,6 +151,7 @@ void OEngine::RemoveClip(OClip* clip, bool del) {
   if (it == clips.end()) return;
   InvalidateClip(clip);
   clips.erase(it);
+  ++listChanges;
   if (del) Discard(clip);
 }
 
@@ -159,6 +169,7 @@ void OEngine::PurgeDead(bool del) {
       c->lifetime = -1;
       InvalidateClip(c);
       clips.erase(clips.begin() + static_cast<ptrdiff_t>(i));
+      ++listChanges;
       if (del) dead.push_back(c);
     } else {
       ++i;
@@ -167,18 +178,24 @@ void OEngine::PurgeDead(bool del) {
   for (OClip* c : dead) Discard(c);
 }
 
-void OEngine::AddClip(OClip* clip) {
-  if (!clip || (clip->frameCount == 0 && clip->stateCount == 0)) return;
+bool OEngine::AddClip(OClip* clip) {
+  if (!clip || (clip->frameCount == 0 && clip->stateCount == 0)) return false;
   clip->lifetime = -1;
-  if (Listed(clip)) return;  // listed once only
+  if (Listed(clip)) return true;  // listed once only
   clip->drawnVisible = false;
   clips.push_back(clip);
+  ++listChanges;
+  return true;
 }
 
-void OEngine::AddControl(OClipControl* control) {
-  if (!control || (control->frameCount == 0 && control->stateCount == 0)) return;
-  if (!Listed(control)) clips.push_back(control);
+bool OEngine::AddControl(OClipControl* control) {
+  if (!control || (control->frameCount == 0 && control->stateCount == 0)) return false;
+  if (!Listed(control)) {
+    clips.push_back(control);
+    ++listChanges;
+  }
   if (std::find(controls.begin(), controls.end(), control) == controls.end()) controls.push_back(control);
+  return true;
 }
 
 void OEngine::SetClipVisible(OClip* clip, bool visible) {
@@ -195,6 +212,7 @@ void OEngine::InvalidateClip(OClip* clip) {
 
 void OEngine::SortByDepth() {
   std::stable_sort(clips.begin(), clips.end(), [](const OClip* a, const OClip* b) { return a->depth > b->depth; });
+  ++listChanges;
 }
 
 bool OEngine::IsOnStack(const OEngine* screen) const {
@@ -250,36 +268,35 @@ void OEngine::MoveClip(OClip* c, double factor) {
   }
 }
 
+void OEngine::TickClip(OClip* c, double factor, int ms) {
+  const uint64_t before = listChanges;
+  if (c->moving) MoveClip(c, factor);
+  if (listChanges != before && !Listed(c)) return;  // a path callback took it away
+  c->Tick(ms);
+  if (c->lifetime != 0) return;
+  OnClipRemoved(c);
+  c->OnDeath();
+  RemoveClip(c, true);
+}
+
 void OEngine::OnTick(int ms) {
   int interval = owner ? std::max(1, owner->GetTickInterval()) : 1;
   double factor = std::min(ms / interval, kMaxFactor);
   ++tickDepth;
-  uint32_t pass = ++tickPass;
-  // Callbacks may add, remove or delete clips while this walks the list:
-  // each clip is marked when ticked, and the walk picks up where the list
-  // still agrees with it, so none is skipped and none is ticked twice.
-  size_t i = 0;
-  while (i < clips.size()) {
+  const uint32_t pass = ++tickPass;
+  // Callbacks may add, remove, delete or re-sort clips while this walks the
+  // list. Whenever the list changed the walk starts again from the top; the
+  // marks skip the clips already ticked, so none is missed or ticked twice.
+  for (size_t i = 0; i < clips.size();) {
     OClip* c = clips[i];
     if (c->tickPass == pass) {
       ++i;
       continue;
     }
     c->tickPass = pass;
-    OClip* next = i + 1 < clips.size() ? clips[i + 1] : nullptr;
-    if (c->moving) MoveClip(c, factor);
-    size_t at = IndexOf(clips, c, i);
-    if (at != kNone) {
-      c->Tick(ms);
-      if (c->lifetime == 0) {
-        OnClipRemoved(c);
-        c->OnDeath();
-        if (IndexOf(clips, c, at) != kNone) RemoveClip(c, true);
-      }
-    }
-    at = IndexOf(clips, c, i);
-    if (at != kNone) i = at + 1;
-    else if (!(i < clips.size() ? clips[i] == next : next == nullptr)) i = 0;
+    const uint64_t before = listChanges;
+    TickClip(c, factor, ms);
+    i = listChanges == before ? i + 1 : 0;
   }
   if (--tickDepth == 0) {
     std::vector<OClip*> gone;
@@ -320,17 +337,8 @@ void OEngine::RedrawDirty() {
       ORect r = PresentRect(c);
       ORect a{r.left, r.top, r.left + c->width, r.top + c->height};
       if (!Overlap(a, d)) continue;
-      ORect in = Intersect(a, d);
-      const OBitmap* p0 = c->layers.empty() ? nullptr : c->layers[0];
-      if (!p0) continue;
-      if (!Overlap(r, in)) continue;  // r is also the picture's own area
-      if (c->layers.size() > 1) {
-        DrawLayers(backBuffer, c);
-      } else {
-        ORect part = Intersect(r, in);
-        ORect src{part.left - r.left, part.top - r.top, part.right - r.left, part.bottom - r.top};
-        backBuffer->Draw(p0, r.left, r.top, &src);
-      }
+      if (c->layers.empty() || !c->layers[0]) continue;
+      DrawLayersIn(backBuffer, c, d);
     }
   }
   if (blitOnRedraw && owner)

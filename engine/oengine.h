@@ -22,8 +22,8 @@ class OEngine {
   virtual void RemoveClip(OClip* clip, bool del);
   virtual void RemoveControl(OClipControl* control, bool del);
   virtual void PurgeDead(bool del);
-  virtual void AddClip(OClip* clip);
-  virtual void AddControl(OClipControl* control);
+  virtual bool AddClip(OClip* clip);
+  virtual bool AddControl(OClipControl* control);
   virtual void OnTick(int elapsedMs);
   virtual OClipControl* OnMouseMove(int x, int y);
   virtual OClipControl* OnRButtonDown(int x, int y);
@@ -51,6 +51,9 @@ class OEngine {
   // True when the screen is this one or lies below it on the modal stack.
   bool IsOnStack(const OEngine* screen) const;
 
+  // A screen deletes the clips it lists (removal with the delete flag, death
+  // in a tick, ClearAll (true), its own end), except those lent to it
+  // (OClip::lent). Change `clips` only through the operations above.
   OWindow* owner = nullptr;
   std::vector<ORect> dirtyRects;
   std::vector<OClip*> clips;
@@ -70,12 +73,14 @@ class OEngine {
   bool Listed(const OClip* clip) const;
   void Discard(OClip* clip);  // deletes now, or at the end of the running tick
   void MoveClip(OClip* clip, double factor);
+  void TickClip(OClip* clip, double factor, int ms);
 
   // Deletions asked for while the tick walks the clip list wait until the
   // walk is over, so no callback can leave it holding a freed clip.
   int tickDepth = 0;
   uint32_t tickPass = 0;
   std::vector<OClip*> doomed;
+  uint64_t listChanges = 0;  // grows with every change of `clips`
 };
 
 // The change test and merge of one clip into a dirty-rectangle list.

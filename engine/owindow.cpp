@@ -55,6 +55,8 @@ bool OWindow::Create(const std::string& titleText, const std::string&, int w, in
   hasWindow = true;
   title = titleText.substr(0, kMaxTitle);
   platform->GetClientSize(width, height);
+  // Where the desktop put it: leaving full screen and restores come back here.
+  platform->GetWindowPosition(x, y);
   if (!OnCreate()) {
     OnDestroy();
     return false;
@@ -144,6 +146,7 @@ void OWindow::HandleEvent(const plat::Event& e) {
       break;
     }
     case EventType::CloseRequest: Close(); break;
+    case EventType::Terminate: Destroy(); break;
     case EventType::Quit: break;
   }
 }
@@ -159,7 +162,7 @@ void OWindow::SetPlacement(int px, int py, int w, int h) {
 
 void OWindow::Destroy() {
   if (!hasWindow) return;
-  if (fullScreen) LeaveFullScreen();
+  fullScreen = false;  // the platform leaves it with the window
   hasWindow = false;
   if (platform) {
     platform->DestroyWindow();
@@ -202,8 +205,8 @@ void OWindow::Blit(const plat::PixelView& picture, int px, int py, const ORect* 
   if (!platform || !hasWindow || !picture.bottomRow) return;
   int left = 0, top = 0, w = picture.width, h = picture.height;
   if (rect) {
-    left = std::min(rect->left, rect->right);
-    top = std::min(rect->top, rect->bottom);
+    left = rect->left;
+    top = rect->top;
     w = std::abs(rect->right - rect->left);
     h = std::abs(rect->bottom - rect->top);
   }
@@ -220,6 +223,7 @@ bool OWindow::EnterFullScreen() {
     return false;
   }
   fullScreen = true;
+  OnPaint();  // the display starts over: nothing that stands still is on it
   return true;
 }
 
@@ -229,6 +233,7 @@ bool OWindow::LeaveFullScreen() {
   if (platform && hasWindow) {
     if (was) platform->LeaveFullScreen();
     platform->SetWindowPlacement(x, y, width, height);
+    if (was) OnPaint();
   }
   return true;
 }

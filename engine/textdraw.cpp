@@ -37,16 +37,18 @@ uint8_t* Row(const OBitmap& picture, int r) {
   return picture.Pixels() + static_cast<size_t>(picture.Height() - 1 - r) * picture.Stride();
 }
 
-inline uint8_t Mix(int from, int to, int coverage) {
+// A byte moved toward the ink by a glyph's coverage (0-255), rounded.
+inline uint8_t CoverWithInk(int from, int to, int coverage) {
   return static_cast<uint8_t>((from * (255 - coverage) + to * coverage + 127) / 255);
 }
 
 }  // namespace
 
+// Without any font face the font has no size: the cell box is empty and
+// the text measures 0 x 0.
 void OBitmap::DrawText(const char* text, int x, int y) {
   if (!HasPixels()) return;
   plat::Font font = CurrentFont();
-  if (!font) return;
   std::string_view s = text ? text : "";
   const int width = Width(), height = Height();
   const int cellHeight = font.Height();
@@ -82,9 +84,9 @@ void OBitmap::DrawText(const char* text, int x, int y) {
     uint8_t* p = Row(*this, r0 + r) + g0 * 3;
     for (int c = 0; c < bandWidth; ++c, p += 3) {
       if (int k = cov[c]) {
-        p[0] = Mix(p[0], fb, k);
-        p[1] = Mix(p[1], fg, k);
-        p[2] = Mix(p[2], fr, k);
+        p[0] = CoverWithInk(p[0], fb, k);
+        p[1] = CoverWithInk(p[1], fg, k);
+        p[2] = CoverWithInk(p[2], fr, k);
       }
     }
   }
@@ -93,7 +95,6 @@ void OBitmap::DrawText(const char* text, int x, int y) {
 bool OBitmap::MeasureText(const char* text, int& width, int& height) {
   if (!HasPixels()) return false;
   plat::Font font = CurrentFont();
-  if (!font) return false;
   width = font.Width(text ? text : "");
   height = font.Height();
   return true;

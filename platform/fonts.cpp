@@ -56,15 +56,29 @@ struct FontFace {
   int ascent = 0, descent = 0;
   int underlineTop = 0, underlineHeight = 1;  // rows from the cell top
   std::unordered_map<char32_t, Glyph> glyphs;
+  std::size_t glyphBytes = 0;  // of the bitmaps in `glyphs`
 
   ~FontFace() {
     if (ft) FT_Done_Face(ft);
   }
 
+  // The reference holds until the next call.
   const Glyph& GlyphOf(char32_t cp) {
     auto it = glyphs.find(cp);
     if (it != glyphs.end()) return it->second;
-    Glyph& g = glyphs[cp];
+    Glyph g = Load(cp);
+    if (glyphBytes + g.bits.size() > kMaxGlyphBytesPerFace) {
+      // Text in huge sizes: start the cache over rather than let it grow.
+      glyphs.clear();
+      glyphBytes = 0;
+    }
+    glyphBytes += g.bits.size();
+    return glyphs.emplace(cp, std::move(g)).first->second;
+  }
+
+ private:
+  Glyph Load(char32_t cp) {
+    Glyph g;
     // Code point 0 (a byte with no character) and missing characters both
     // take glyph 0, the font's .notdef.
     FT_UInt index = cp ? FT_Get_Char_Index(ft, cp) : 0;
@@ -90,7 +104,11 @@ struct FontFace {
 
 namespace {
 
-using FaceKey = std::tuple<std::string, int, bool, bool>;  // family, size, bold, italic
+using FaceKey = std::tuple<std::string, int, bool, bool>;  // family, pixel size, bold, italic
+
+// The pixel size a point size asks for (0 means 10 points), an em height or,
+// when negative, a cell height, each capped at kMaxPixels.
+int CappedPixels(int points) { return std::clamp(PixelSize(points ? points : 10), -kMaxPixels, kMaxPixels); }
 
 class Library {
  public:
@@ -104,28 +122,53 @@ class Library {
     if (config_) FcConfigDestroy(config_);
   }
 
-  FontFace* Find(const std::string& family, int points, bool bold, bool italic) {
-    FaceKey key{family, points, bold, italic};
+  std::shared_ptr<FontFace> Find(const std::string& family, int points, bool bold, bool italic) {
+    const int px = CappedPixels(points);
+    FaceKey key{family, px, bold, italic};
     auto it = faces_.find(key);
-    if (it != faces_.end()) return it->second.get();
-    // A failure is kept too, so it is not retried on every call.
-    std::unique_ptr<FontFace>& slot = faces_[key];
-    slot = Open(family, points, bold, italic);
-    return slot.get();
+    if (it == faces_.end()) {
+      if (faces_.size() >= static_cast<size_t>(kMaxCachedFaces)) DropOldest();
+      // A failure is kept too, so it is not retried on every call.
+      it = faces_.emplace(key, Entry{Open(family, px, bold, italic), 0}).first;
+    }
+    it->second.lastUse = ++uses_;
+    return it->second.face;
+  }
+
+  FontCacheStats Stats() const {
+    FontCacheStats s;
+    for (const auto& [key, entry] : faces_) {
+      if (!entry.face) continue;
+      ++s.faces;
+      s.glyphBytes += entry.face->glyphBytes;
+    }
+    return s;
   }
 
  private:
-  std::unique_ptr<FontFace> Open(const std::string& family, int points, bool bold, bool italic) {
+  struct Entry {
+    std::shared_ptr<FontFace> face;
+    uint64_t lastUse = 0;
+  };
+
+  void DropOldest() {
+    auto oldest = faces_.begin();
+    for (auto it = faces_.begin(); it != faces_.end(); ++it)
+      if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+    if (oldest != faces_.end()) faces_.erase(oldest);
+  }
+
+  std::shared_ptr<FontFace> Open(const std::string& family, int px, bool bold, bool italic) {
     if (!ft_ || !config_) return nullptr;
     std::string file;
     int index = 0;
     if (!Match(family, bold, italic, file, index)) return nullptr;
-    auto face = std::make_unique<FontFace>();
+    auto face = std::make_shared<FontFace>();
     if (FT_New_Face(ft_, file.c_str(), index, &face->ft) != 0) {
       face->ft = nullptr;
       return nullptr;
     }
-    if (!SetSize(*face, points)) return nullptr;
+    if (!SetSize(*face, px)) return nullptr;
     return face;
   }
 
@@ -152,9 +195,8 @@ class Library {
   // GDI's sizing: a positive pixel size is the em height, a negative one the
   // cell height; ascent and descent are the OS/2 table's Windows values,
   // each scaled and rounded on its own.
-  static bool SetSize(FontFace& face, int points) {
+  static bool SetSize(FontFace& face, int px) {
     FT_Face ft = face.ft;
-    int px = PixelSize(points ? points : 10);
     FT_Long winAscent = ft->ascender, winDescent = -ft->descender;
     auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
     if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
@@ -191,7 +233,8 @@ class Library {
 
   FT_Library ft_ = nullptr;
   FcConfig* config_ = nullptr;
-  std::map<FaceKey, std::unique_ptr<FontFace>> faces_;
+  std::map<FaceKey, Entry> faces_;
+  uint64_t uses_ = 0;
 };
 
 Library& TheLibrary() {
@@ -200,6 +243,8 @@ Library& TheLibrary() {
 }
 
 }  // namespace
+
+FontCacheStats FontCache() { return TheLibrary().Stats(); }
 
 std::string FamilyForFace(std::string_view face) {
   // Explicit, since fontconfig's own aliases differ between machines.

@@ -3,7 +3,9 @@
 // looks the same in headless tests as in the window. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -33,8 +35,21 @@ int PixelSize(int points);
 
 struct FontFace;
 
-// A handle on a cached face; cheap to copy. Faces are opened once per
-// (family, size, bold, italic) and kept for the life of the process.
+// The font cache keeps at most this many faces (the least recently asked
+// for goes first), each with at most this many bytes of glyph bitmaps.
+inline constexpr int kMaxCachedFaces = 32;
+inline constexpr std::size_t kMaxGlyphBytesPerFace = std::size_t{4} << 20;
+
+struct FontCacheStats {
+  int faces = 0;               // faces in the cache
+  std::size_t glyphBytes = 0;  // their glyph bitmaps
+};
+// What the cache holds now, for tests and diagnostics.
+FontCacheStats FontCache();
+
+// A handle on a face; cheap to copy. Faces are opened once per (family,
+// pixel size, bold, italic) and cached; a handle keeps its face alive after
+// the cache has let it go.
 class Font {
  public:
   // The font of a style; false (operator bool) only when no font file at
@@ -59,7 +74,7 @@ class Font {
   std::string Name() const;
 
  private:
-  FontFace* face_ = nullptr;
+  std::shared_ptr<FontFace> face_;
   int charset_ = 1;
   bool underline_ = false;
 };

@@ -28,6 +28,7 @@ enum class EventType {
   Show,          // the window was shown
   Size,          // the client size changed (also on minimise and restore)
   CloseRequest,  // the desktop's close button; handled like Alt+F4
+  Terminate,     // a signal or the session's end: the program ends at once
   Quit,          // the loop ends; code is its result
 };
 
@@ -59,13 +60,17 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  // The one window: borderless, fixed size, hidden until shown. Its frame
-  // buffer starts filled with the background colour (0xRRGGBB).
+  // The one window: borderless, fixed size, hidden until shown, in the
+  // middle of the desktop. Its frame buffer starts filled with the
+  // background colour (0xRRGGBB), and starts over so on every switch to and
+  // from full screen.
   virtual bool CreateWindow(const std::string& title, int width, int height, int background) = 0;
   virtual void DestroyWindow() = 0;
   virtual bool HasWindow() const = 0;
   virtual void ShowWindow(ShowMode mode) = 0;
   virtual void SetWindowPlacement(int x, int y, int width, int height) = 0;
+  // Where the window stands on the desktop.
+  virtual void GetWindowPosition(int& x, int& y) const = 0;
   virtual void GetClientSize(int& width, int& height) const = 0;
   virtual void GetDesktopSize(int& width, int& height) const = 0;
   // Full screen keeps a logical client area of width x height, scaled and

@@ -26,3 +26,7 @@ class AFramedWnd : public OEngine {
 
   uint8_t frameState = FrameIdle;
 };
+
+// The screen as a framed dialog, or null for the game screen, the intro and
+// the advertisement screen.
+inline AFramedWnd* FramedDialog(OEngine* screen) { return dynamic_cast<AFramedWnd*>(screen); }

@@ -37,6 +37,10 @@ case "${1:-}" in
     cmake --build build-test -j "$jobs"
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     ctest --test-dir build-test --output-on-failure -j "$jobs" --timeout 600
+    # The same suite optimised and without sanitizers.
+    cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DVMQ_BENCH=OFF
+    cmake --build build-rel -j "$jobs"
+    ctest --test-dir build-rel --output-on-failure -j "$jobs" --timeout 600
     ;;
   *)
     echo "usage: scripts/dev.sh run|test" >&2; exit 2 ;;

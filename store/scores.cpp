@@ -10,7 +10,7 @@ int TScoresTable::ReadScore(std::string_view field) { return DecimalLong32(field
 bool TScoresTable::LoadFromText(std::string_view text) {
   std::string field, date, name, table;
   int tabs = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = 0; i < text.size() && records.size() < static_cast<std::size_t>(kMaxRows); ++i) {
     const char c = text[i];
     if (c != '\n' && i + 1 != text.size()) {
       if (c == '\t') {

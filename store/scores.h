@@ -15,14 +15,19 @@ struct TScoresTableRec {
 
 class TScoresTable {
  public:
+  // Reading stops once the table holds this many rows: far more than the
+  // game ever writes, and a bound on what a crafted file can cost.
+  static constexpr int kMaxRows = 1000;
+
   // Every row by score; rows of equal score stay in the order they were
   // added. Readers walk it from the highest score down.
   std::multimap<int, TScoresTableRec> records;
   // Rows written so far per name followed directly by table id (SaveToText).
   std::map<std::string, int> rowCounts;
 
-  // Adds the rows of a text (without emptying the table first); lines with
-  // other than three TABs are ignored. Always true.
+  // Adds the rows of a text (without emptying the table first) until the
+  // table holds kMaxRows; lines with other than three TABs are ignored.
+  // Always true.
   bool LoadFromText(std::string_view text);
   // Appends the text form: highest score first, at most ten rows per name
   // and table id. Always true.

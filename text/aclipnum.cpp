@@ -25,7 +25,6 @@ void AClipNum::Build(int value, int count, int gap_, double depth_) {
   gap = gap_;
   depth = depth_;
   height = templateClip->height;
-  listed = owner && (templateClip->frameCount > 0 || templateClip->stateCount > 0);
   double cx = static_cast<int>(x);
   for (int i = 0; i < digitCount; ++i) {
     auto* digit = new OClip(nullptr);
@@ -34,8 +33,9 @@ void AClipNum::Build(int value, int count, int gap_, double depth_) {
     digit->y = y;
     digit->depth = depth;
     digit->SetFrame(0, 0);
+    digit->lent = true;
     digits.push_back(digit);
-    if (listed) owner->AddClip(digit);
+    if (owner) owner->AddClip(digit);
     cx += digit->width + gap;
   }
   width = cx - x - gap;
@@ -44,10 +44,8 @@ void AClipNum::Build(int value, int count, int gap_, double depth_) {
 
 AClipNum::~AClipNum() {
   for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-    if (listed)
-      owner->RemoveClip(*it, true);
-    else
-      delete *it;
+    if (owner) owner->RemoveClip(*it, false);
+    delete *it;
   }
   digits.clear();
   FreeTemplate();

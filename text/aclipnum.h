@@ -31,14 +31,13 @@ class AClipNum {
   double width = 0, height = 0;
   double depth = 0;
   int digitCount = 0;
-  std::vector<OClip*> digits;  // left to right; the owner screen holds them
+  // Left to right; the display owns them and lends them to the owner screen,
+  // which lists and draws them but never deletes them.
+  std::vector<OClip*> digits;
   OEngine* owner = nullptr;
   std::unique_ptr<OClip> templateClip;
   int gap = 0;
 
  private:
   void Build(int value, int digitCount, int gap, double depth);
-  // False when the screen refused the digits (an empty template): then
-  // they are this display's to delete.
-  bool listed = false;
 };

@@ -13,10 +13,9 @@ AProgressBar::AProgressBar(OEngine* owner_, int segmentCount, int x_, int y_, in
     segment->y = y;
     segment->depth = depth;
     segment->Uncheck();
+    segment->lent = true;
     segments.push_back(segment);
-    // All segments are alike: the screen takes all or none of them.
-    if (i == 0) listed = owner && (segment->frameCount > 0 || segment->stateCount > 0);
-    if (listed) owner->AddControl(segment);
+    if (owner) owner->AddControl(segment);
     width += segment->width + gap;
     height = segment->height;
   }
@@ -26,10 +25,8 @@ AProgressBar::AProgressBar(OEngine* owner_, int segmentCount, int x_, int y_, in
 
 AProgressBar::~AProgressBar() {
   for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
-    if (listed)
-      owner->RemoveControl(*it, true);
-    else
-      delete *it;
+    if (owner) owner->RemoveControl(*it, false);
+    delete *it;
   }
 }
 

@@ -22,15 +22,12 @@ class AProgressBar {
   void SetValue(int n);
 
   OEngine* owner = nullptr;
-  std::vector<OClipCheckBox*> segments;  // left to right; the owner screen holds them
+  // Left to right; the bar owns them and lends them to the owner screen as
+  // controls, which it never deletes.
+  std::vector<OClipCheckBox*> segments;
   int value = 0;
   int x = 0, y = 0;
   int width = 0;
   int height = 0;
   int depth = 0;
-
- private:
-  // False when the screen refused the segments (an empty template): then
-  // they are this bar's to delete.
-  bool listed = false;
 };

@@ -87,6 +87,9 @@ bool Headless::CreateWindow(const std::string&, int width, int height, int backg
   visible_ = false;
   background_ = static_cast<uint32_t>(background) & 0xFFFFFF;
   Resize(width, height);
+  // Where the desktop puts a new window.
+  winX_ = (desktopW_ - width) / 2;
+  winY_ = (desktopH_ - height) / 2;
   return true;
 }
 
@@ -138,6 +141,11 @@ void Headless::SetWindowPlacement(int x, int y, int width, int height) {
     e.type = plat::EventType::Size;
     Post(e);
   }
+}
+
+void Headless::GetWindowPosition(int& x, int& y) const {
+  x = winX_;
+  y = winY_;
 }
 
 void Headless::GetClientSize(int& width, int& height) const {

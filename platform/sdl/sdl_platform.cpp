@@ -68,7 +68,9 @@ void SdlPlatform::State::Translate(const SDL_Event& ev) {
   plat::Event e;
   switch (ev.type) {
     case SDL_QUIT:
-      Push(plat::EventType::CloseRequest);
+      // SIGINT, SIGTERM or the session ending; the close button is the
+      // window event below.
+      Push(plat::EventType::Terminate);
       break;
     case SDL_WINDOWEVENT:
       switch (ev.window.event) {
@@ -160,6 +162,8 @@ SdlPlatform::~SdlPlatform() {
 bool SdlPlatform::Start() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // The close button must not also arrive as a quit.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "velmoquin: cannot start the display: %s\n", SDL_GetError());
     return false;
@@ -227,6 +231,11 @@ void SdlPlatform::SetWindowPlacement(int x, int y, int width, int height) {
     s_->ResizeFrame(width, height);
   }
   SDL_SetWindowPosition(s_->window, x, y);
+}
+
+void SdlPlatform::GetWindowPosition(int& x, int& y) const {
+  x = y = 0;
+  if (s_->window) SDL_GetWindowPosition(s_->window, &x, &y);
 }
 
 void SdlPlatform::GetClientSize(int& width, int& height) const {

@@ -23,6 +23,7 @@ class SdlPlatform : public plat::Platform {
   bool HasWindow() const override;
   void ShowWindow(plat::ShowMode mode) override;
   void SetWindowPlacement(int x, int y, int width, int height) override;
+  void GetWindowPosition(int& x, int& y) const override;
   void GetClientSize(int& width, int& height) const override;
   void GetDesktopSize(int& width, int& height) const override;
   bool EnterFullScreen(int width, int height) override;

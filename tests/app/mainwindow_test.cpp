@@ -272,6 +272,77 @@ TEST_F(MainWindowTest, ScreenAlreadyOnTheStackIsNotActivatedAgain) {
   EXPECT_EQ(game->parent, nullptr);
 }
 
+// A Show function for a dialog that is on the stack already changes nothing:
+// the current dialog is not told to hide and nothing becomes pending.
+TEST_F(MainWindowTest, ShowingADialogOnTheStackIsRefusedBeforeAnythingHides) {
+  auto* menu = new TestDialog("menu", 420, 320);
+  auto* options = new TestDialog("options", 420, 320);
+  g_MenuWnd = menu;
+  g_OptionsWnd = options;
+  menu->SetArea(190, 140, 420, 320);
+  menu->Activate(&g_CurrentScreen);
+  options->SetArea(190, 140, 420, 320);
+  options->Activate(&g_CurrentScreen);
+  OBitmap* buffer = options->backBuffer;
+  ShowOptionsWnd();  // the current one
+  ShowMenuWnd();     // the one below it
+  EXPECT_TRUE(g_log.empty());
+  EXPECT_EQ(g_PendingScreen, nullptr);
+  EXPECT_EQ(options->backBuffer, buffer);  // not centred again either
+  for (int i = 0; i < 4; ++i) Tick();
+  EXPECT_EQ(g_CurrentScreen, options);
+  EXPECT_EQ(options->frameState, FrameIdle);
+  g_MainWindow.OnKeyDown('A', 0);
+  EXPECT_EQ(g_log, std::vector<std::string>{"options key 65"});
+}
+
+// What does not move is drawn once: after a switch to full screen and back
+// the whole stack must be on the screen again.
+TEST_F(MainWindowTest, F4RepaintsTheScreenStack) {
+  game->redrawMode = 3;
+  auto* menu = new TestDialog("menu", 200, 100);
+  menu->redrawMode = 3;
+  g_MenuWnd = menu;
+  auto still = [](int colour) {
+    auto* clip = new OClip(nullptr);
+    auto* picture = new OBitmap(20, 20, nullptr);
+    picture->fillColour = colour;
+    picture->Fill(nullptr);
+    clip->AddFrame(picture);
+    return clip;
+  };
+  game->AddClip(still(0xFF0000));
+  menu->AddClip(still(0x00FF00));
+  menu->SetArea(300, 250, 200, 100);
+  game->RedrawAll();
+  menu->Activate(&g_CurrentScreen);
+  Tick();
+  ASSERT_EQ(hp.Pixel(5, 5), 0xFF0000u);
+  ASSERT_EQ(hp.Pixel(305, 255), 0x00FF00u);
+  for (int i = 0; i < 2; ++i) {
+    g_MainWindow.OnKeyDown(key::F4, 0);
+    EXPECT_EQ(hp.Pixel(5, 5), 0xFF0000u) << i;
+    EXPECT_EQ(hp.Pixel(305, 255), 0x00FF00u) << i;
+    Tick();
+    EXPECT_EQ(hp.Pixel(5, 5), 0xFF0000u) << i;
+    EXPECT_EQ(hp.Pixel(305, 255), 0x00FF00u) << i;
+  }
+}
+
+// The main window starts in the middle of the desktop (1280 x 1024 here) and
+// knows where it stands.
+TEST_F(MainWindowTest, WindowStartsCentredOnTheDesktop) {
+  EXPECT_EQ(g_MainWindow.x, 240);
+  EXPECT_EQ(g_MainWindow.y, 212);
+  EXPECT_EQ(hp.WindowX(), 240);
+  EXPECT_EQ(hp.WindowY(), 212);
+  hp.SetDesktopSize(1024, 768);
+  TearDown();
+  ASSERT_TRUE(g_MainWindow.Create("Velmoquin", "OMainWindow", 800, 600, plat::ShowMode::Normal));
+  EXPECT_EQ(hp.WindowX(), 112);
+  EXPECT_EQ(hp.WindowY(), 84);
+}
+
 // The whole program through WinMain: ticks every 30 ms of virtual time, a
 // key reaching the current screen, Alt+F4 ending the run.
 TEST(WinMainEndToEnd, TicksKeysAndAltF4) {
@@ -299,6 +370,30 @@ TEST(WinMainEndToEnd, TicksKeysAndAltF4) {
   EXPECT_EQ(g_tickMs, std::vector<int>(6, 30));  // 30, 60, ... 180 ms; Alt+F4 at 200
   EXPECT_EQ(g_CurrentScreen, nullptr);  // every screen deleted at shutdown
   EXPECT_EQ(g_ControlCenter, nullptr);
+}
+
+// A signal or the session's end while closing is held back (as on the
+// advertisement screen) ends the program through the normal shutdown.
+TEST(WinMainEndToEnd, TerminationEndsTheProgram) {
+  headless::Headless hp;
+  EnterDataFolder();
+  g_log.clear();
+  TestScreen* screen = nullptr;
+  hp.onTimeAdvanced = [&](uint32_t) {
+    if (!screen) {
+      screen = new TestScreen("reklama");
+      g_ReklamaWnd = screen;
+      screen->Activate(&g_CurrentScreen);
+      g_MainWindow.closeAllowed = false;
+    }
+  };
+  plat::Event e;
+  e.type = plat::EventType::Terminate;
+  hp.At(100, e);
+  EXPECT_EQ(WinMain(hp), 0);
+  EXPECT_FALSE(hp.HasWindow());
+  EXPECT_EQ(g_CurrentScreen, nullptr);  // every screen deleted at shutdown
+  EXPECT_EQ(g_ReklamaWnd, nullptr);
 }
 
 }  // namespace

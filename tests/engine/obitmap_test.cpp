@@ -490,6 +490,23 @@ TEST(Section, StaysWhileACopyOrAnExtraReferenceHoldsIt) {
   EXPECT_EQ(Get(late, 1, 1), 0xFFFFFFu);
 }
 
+// The picture is the section's last user: re-creating it in that section
+// must not free the section before placing the new record in it.
+TEST(Section, RecreatingTheLastUserInItsOwnSectionKeepsIt) {
+  auto* section = new DibSection;
+  ASSERT_TRUE(section->Create(16, 8));
+  OBitmap pic(8, 8, section);
+  ASSERT_EQ(section->users, 1);
+  ASSERT_TRUE(pic.Create(6, 4, 0x123456, section));
+  EXPECT_EQ(pic.Section(), section);
+  EXPECT_EQ(pic.PlaceX(), 8);
+  EXPECT_EQ(section->users, 1);
+  EXPECT_EQ(Get(pic, 5, 3), 0x123456u);
+  // No room left for another: the section goes with its last user.
+  EXPECT_FALSE(pic.Create(6, 4, -1, section));
+  EXPECT_FALSE(pic.HasPixels());
+}
+
 TEST(Section, OversizedPicturesAreRefused) {
   auto* section = new DibSection;
   ASSERT_TRUE(section->Create(3, 3));

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/clipfixture.h"
+
 namespace {
 
 // Records the hooks.
@@ -446,6 +448,25 @@ TEST(ClipCopy, RefusedSources) {
   both.states.push_back(std::make_unique<OClip>());
   target.CopyFrom(&both);
   EXPECT_EQ(target.frameCount, 2);
+}
+
+// The source belongs to the clip being copied into: the copy is taken before
+// the clip gives up its states.
+TEST(ClipCopy, FromOneOfItsOwnStatesOrDeeper) {
+  OClip clip;
+  fixture::AddStates(clip, 4, 4, {{1, 2}, {3, 4, 5}});
+  clip.CopyFrom(clip.states[1].get());
+  EXPECT_EQ(clip.stateCount, 0);
+  ASSERT_EQ(clip.frameCount, 3);
+  EXPECT_EQ(fixture::PixelOf(*clip.frames[2], 0, 0), 5);
+  EXPECT_EQ(clip.layers[0], clip.frames[0].get());
+  // A state of a state.
+  OClip outer;
+  OClip* middle = outer.AddState();
+  fixture::AddStates(*middle, 2, 2, {{6}, {7}});
+  outer.CopyFrom(middle->states[1].get());
+  ASSERT_EQ(outer.frameCount, 1);
+  EXPECT_EQ(fixture::PixelOf(*outer.frames[0], 1, 1), 7);
 }
 
 TEST(ClipSection, AClipKeepsItsSectionAlive) {

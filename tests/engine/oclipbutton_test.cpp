@@ -152,6 +152,38 @@ TEST_F(ControlTest, PixelTestOnAControlWithoutFrameAnswersTransparent) {
   EXPECT_FALSE(box.checked);
 }
 
+// Sprite frames carry hot-spot offsets: the pixel test reads the picture
+// where it is drawn, at the clip's position plus the frame's offset.
+TEST_F(ControlTest, PixelTestFollowsTheFrameOffset) {
+  OClipButton b;
+  auto* p = fixture::Solid(6, 4, kNormal);
+  p->fillColour = 0xFF00FF;
+  ORect corner{0, 0, 2, 2};
+  p->Fill(&corner);
+  p->colourKey = 0xFF00FF;
+  p->offsetX = 3;
+  p->offsetY = -2;
+  b.AddFrame(p);
+  b.x = 10;
+  b.y = 20;
+  struct Case {
+    int x, y;
+    bool transparent;
+  } cases[] = {
+      {13, 18, true},   // the picture's key-coloured corner
+      {14, 19, true},
+      {15, 18, false},  // beside the corner
+      {13, 20, false},
+      {18, 21, false},  // its far corner
+      {19, 21, true},   // past the picture
+      {12, 19, true},   // left of it
+      {13, 22, true},   // below it
+      {10, 20, true},   // the clip's origin lies outside the offset picture
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(b.IsTransparentAt(c.x, c.y), c.transparent) << c.x << "," << c.y;
+}
+
 TEST_F(ControlTest, PressedLookReachesTheBackBuffer) {
   AddButton();
   screen.Activate(nullptr);

@@ -369,6 +369,57 @@ TEST_F(EditTest, RandomEditingKeepsCaretAndViewConsistent) {
   }
 }
 
+// Whatever the text offsets and however small the box, nothing the field
+// draws lies outside its box, which is all that a dirty redraw clears.
+TEST_F(EditTest, TextAndCaretStayInsideTheBox) {
+  struct Case {
+    int boxWidth, textX, textY;
+  } cases[] = {
+      {80, 4, 30},   // text offset below the 20-pixel box
+      {80, 4, 18},   // the caret would reach below it
+      {80, 90, 2},   // right of it
+      {80, -6, -5},  // above and left of it
+      {1, 0, 2},     // a box narrower than the caret
+      {3, 4, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.boxWidth << " " << c.textX << " " << c.textY);
+    OClipEdit* e = AddField(c.boxWidth);
+    e->textX = c.textX;
+    e->textY = c.textY;
+    e->Render();
+    e->SetFocus(true);
+    Type("Wide");
+    for (const OBitmap* p : e->layers) {
+      if (!p) continue;
+      EXPECT_GE(p->offsetX, 0);
+      EXPECT_GE(p->offsetY, 0);
+      EXPECT_LE(p->offsetX + p->Width(), e->boxWidth);
+      EXPECT_LE(p->offsetY + p->Height(), e->boxHeight);
+    }
+    screen.RemoveControl(e, true);
+  }
+}
+
+// SetText keeps the caret and the view valid for the new text.
+TEST_F(EditTest, SetTextKeepsCaretAndViewInside) {
+  OClipEdit* e = AddField(40);
+  e->SetFocus(true);
+  Type("A long name that scrolls");
+  ASSERT_GT(e->firstVisible, 0);
+  e->SetText("Bo");
+  EXPECT_EQ(e->text, "Bo");
+  EXPECT_EQ(e->caretIndex, 2);
+  EXPECT_EQ(e->firstVisible, 0);
+  EXPECT_EQ(e->caretPicture.offsetX, e->textX + e->CaretX());
+  e->SetText(std::string(300, 'W'));
+  EXPECT_EQ(e->caretIndex, 2);
+  EXPECT_LE(e->textX + e->CaretX() + 2, e->boxWidth);
+  e->SetText("");
+  EXPECT_EQ(e->caretIndex, 0);
+  EXPECT_EQ(e->caretPicture.offsetX, e->textX);
+}
+
 TEST_F(EditTest, DirtyRedrawsLeaveNoTrails) {
   screen.redrawMode = 3;
   OClipEdit* e = AddField(40);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,7 +81,10 @@ class Screen : public OEngine {
  public:
   using OEngine::OEngine;
   void OnControlClick(OClipControl* c) override { g_log.push_back("click " + static_cast<Ctl*>(c)->name); }
-  void OnChildClosed(OEngine*, int result) override { g_log.push_back("child closed " + std::to_string(result)); }
+  void OnChildClosed(OEngine*, int result) override {
+    g_log.push_back("child closed " + std::to_string(result));
+    if (onChildClosed) onChildClosed();
+  }
   void OnClipRemoved(OClip* c) override {
     if (auto* p = dynamic_cast<Probe*>(c)) g_log.push_back("removed " + p->name);
   }
@@ -89,7 +94,31 @@ class Screen : public OEngine {
     if (onPathEnd) onPathEnd(c);
   }
   std::function<void(OClip*)> onPathEnd;
+  std::function<void()> onChildClosed;
 };
+
+// The first window pixel of the screen that differs from a full redraw of the
+// screen's state drawn apart from it, or "" when there is none.
+std::string DifferenceFromFullRedraw(const headless::Headless& hp, const OEngine& s) {
+  OBitmap ref(s.width, s.height, nullptr);
+  ref.fillColour = s.backgroundColour;
+  ref.Fill(nullptr);
+  for (OClip* c : s.clips)
+    if (c->visible)
+      for (OBitmap* p : c->layers)
+        if (p) ref.Draw(p, PixelPos(c->x, p->offsetX), PixelPos(c->y, p->offsetY), nullptr);
+  plat::PixelView v = ref.View();
+  for (int py = 0; py < s.height; ++py)
+    for (int px = 0; px < s.width; ++px) {
+      const uint8_t* p = v.bottomRow + (s.height - 1 - py) * v.stride + px * 3;
+      uint32_t want = p[0] | (p[1] << 8) | (p[2] << 16);
+      uint32_t got = hp.Pixel(s.x + px, s.y + py);
+      if (got != want)
+        return "at " + std::to_string(px) + "," + std::to_string(py) + ": " + std::to_string(got) +
+               " instead of " + std::to_string(want);
+    }
+  return "";
+}
 
 class EngineTest : public ::testing::Test {
  protected:
@@ -215,18 +244,19 @@ TEST_F(EngineTest, PasteSendsTheFirstHundredCharactersToEachFocusedControl) {
 
 TEST_F(EngineTest, ListsRefuseEmptyClipsAndNeverListTwice) {
   Screen s(&window, 0, 0, 200, 100);
-  s.AddClip(nullptr);
+  EXPECT_FALSE(s.AddClip(nullptr));
   auto* empty = new OClip(nullptr);
-  s.AddClip(empty);
+  EXPECT_FALSE(s.AddClip(empty));
+  EXPECT_FALSE(s.AddControl(nullptr));
   EXPECT_TRUE(s.clips.empty());
   delete empty;
   OClip* a = Solid(4, 4, 0xFF0000);
   OClip* b = Solid(4, 4, 0x00FF00);
   a->lifetime = 0;
-  s.AddClip(a);
+  EXPECT_TRUE(s.AddClip(a));
   EXPECT_EQ(a->lifetime, -1);  // revived
   s.AddClip(b);
-  s.AddClip(a);
+  EXPECT_TRUE(s.AddClip(a));  // listed already: still the screen's
   EXPECT_EQ(s.clips, (std::vector<OClip*>{a, b}));
   s.RemoveClip(a, false);
   s.AddClip(a);  // back at the end of the drawing order
@@ -236,8 +266,13 @@ TEST_F(EngineTest, ListsRefuseEmptyClipsAndNeverListTwice) {
   s.AddControl(c);
   EXPECT_EQ(c->lifetime, 0);  // a control is not revived
   c->lifetime = -1;
-  s.AddControl(c);
+  EXPECT_TRUE(s.AddControl(c));
   EXPECT_EQ(s.controls.size(), 1u);
+  auto* blank = new Ctl("blank", 0, 0);
+  blank->Clear();
+  blank->Reset();
+  EXPECT_FALSE(s.AddControl(blank));
+  delete blank;
   EXPECT_EQ(s.clips.size(), 3u);
 }
 
@@ -287,6 +322,27 @@ TEST_F(EngineTest, ModalStackHandsTheResultToTheParent) {
   base.Close(0);  // nothing below: only the back buffer goes
   EXPECT_EQ(current, &base);
   EXPECT_EQ(base.backBuffer, nullptr);
+}
+
+// A parent that brings the closing screen straight back from OnChildClosed:
+// the screen keeps the place that activation gave it and can close again.
+TEST_F(EngineTest, ParentMayBringAClosingScreenBack) {
+  Screen base(&window, 0, 0, 200, 100);
+  Screen dialog(&window, 0, 0, 200, 100);
+  base.Activate(&current);
+  dialog.Activate(&current);
+  int reopen = 1;
+  base.onChildClosed = [&] {
+    if (reopen-- > 0) dialog.Activate(&current);
+  };
+  dialog.Close(1);
+  EXPECT_EQ(current, &dialog);
+  EXPECT_EQ(dialog.parent, &base);
+  EXPECT_EQ(dialog.currentSlot, &current);
+  dialog.Close(2);
+  EXPECT_EQ(current, &base);
+  EXPECT_EQ(dialog.parent, nullptr);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"child closed 1", "child closed 2"}));
 }
 
 TEST_F(EngineTest, MovementFactorIsWholeTicksUpToFive) {
@@ -402,6 +458,53 @@ TEST_F(EngineTest, CallbacksMayDeleteClipsDuringTheTick) {
   EXPECT_EQ(s.clips, (std::vector<OClip*>{c, d}));
 }
 
+// A path end that re-sorts the list moves a clip in front of the one being
+// ticked: it is still ticked in this tick, and none is ticked twice.
+TEST_F(EngineTest, ReSortingDuringTheTickSkipsNoClip) {
+  Screen s(&window, 0, 0, 200, 100);
+  s.redrawMode = 0;
+  auto* a = new Probe("a");
+  auto* b = new Probe("b");
+  auto* c = new Probe("c");
+  a->depth = 3;
+  b->depth = 2;
+  c->depth = 1;
+  b->AddPathPoint(1, 0, 0, 0, 5, false);
+  for (Probe* p : {a, b, c}) s.AddClip(p);
+  s.onPathEnd = [&](OClip*) {
+    c->depth = 9;
+    s.SortByDepth();
+  };
+  s.OnTick(30);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"a tick", "b end 0", "screen end 0", "b tick", "c tick"}));
+  EXPECT_EQ(s.clips, (std::vector<OClip*>{c, a, b}));
+}
+
+// A clip lent to the screen is listed, ticked and drawn there, but the screen
+// never deletes it: not when it dies, nor by removal, ClearAll or its own end.
+TEST_F(EngineTest, LentClipsAreNeverDeletedByTheScreen) {
+  auto* a = new Probe("a");
+  a->lent = true;
+  {
+    Screen s(&window, 0, 0, 200, 100);
+    s.redrawMode = 0;
+    s.AddClip(a);
+    a->lifetime = 10;
+    s.OnTick(30);
+    EXPECT_TRUE(s.clips.empty());
+    s.AddClip(a);
+    s.RemoveClip(a, true);
+    s.AddClip(a);
+    a->lifetime = 0;
+    s.PurgeDead(true);
+    s.AddClip(a);
+    s.ClearAll(true);
+    s.AddClip(a);  // still listed when the screen goes
+  }
+  EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "a deleted"), 0);
+  delete a;
+}
+
 TEST_F(EngineTest, SkippedRedrawWaitsAndTheNextCoversBothTicks) {
   Screen s(&window, 0, 0, 100, 50);
   s.redrawMode = 3;
@@ -507,20 +610,51 @@ TEST_F(EngineTest, DirtyRedrawLeavesNothingBehind) {
   for (int t = 0; t < 40; ++t) {
     if (t == 20) mover->velocityY = -1.7;
     s.OnTick(30);
-    // What a full redraw of the same state gives, drawn apart from the screen:
-    OBitmap ref(120, 60, nullptr);
-    ref.fillColour = s.backgroundColour;
-    ref.Fill(nullptr);
-    for (OClip* c : s.clips)
-      for (OBitmap* p : c->layers)
-        if (p && c->visible) ref.Draw(p, PixelPos(c->x, p->offsetX), PixelPos(c->y, p->offsetY), nullptr);
-    plat::PixelView v = ref.View();
-    for (int py = 0; py < 60; ++py)
-      for (int px = 0; px < 120; ++px) {
-        const uint8_t* p = v.bottomRow + (59 - py) * v.stride + px * 3;
-        uint32_t want = p[0] | (p[1] << 8) | (p[2] << 16);
-        ASSERT_EQ(hp.Pixel(10 + px, 5 + py), want) << "tick " << t << " at " << px << "," << py;
-      }
+    ASSERT_EQ(DifferenceFromFullRedraw(hp, s), "") << "tick " << t;
+  }
+}
+
+// A control (two layers, the second empty) with a small clip lying on it and
+// two clips moving over other parts of it: each dirty rectangle redraws only
+// its own part of every layer, so the small clip stays and a translucent
+// control is blended once.
+TEST_F(EngineTest, DirtyRedrawClipsEveryLayerToItsRectangle) {
+  for (int translucency : {0, 128}) {
+    SCOPED_TRACE(translucency);
+    OEngine* top = nullptr;
+    Screen s(&window, 0, 0, 200, 100);
+    s.redrawMode = 3;
+    s.backgroundColour = 0x102030;
+    auto* control = new OClipControl;
+    auto* face = new OBitmap(120, 50, nullptr);
+    face->fillColour = 0x808080;
+    face->Fill(nullptr);
+    control->AddFrame(face);
+    control->x = 20;
+    control->y = 20;
+    control->depth = 10;
+    control->SetTranslucency(translucency);
+    ASSERT_EQ(control->layers.size(), 2u);
+    OClip* mark = Solid(6, 6, 0xFFFF00);
+    mark->x = 30;
+    mark->y = 30;
+    mark->depth = 5;
+    OClip* left = Solid(8, 8, 0xFF0000);
+    left->x = 60;
+    left->y = 40;
+    left->velocityX = 1;
+    OClip* right = Solid(8, 8, 0x00FF00);
+    right->x = 120;
+    right->y = 55;
+    right->velocityY = -1;
+    s.AddControl(control);
+    for (OClip* c : {mark, left, right}) s.AddClip(c);
+    s.Activate(&top);
+    for (int t = 0; t < 6; ++t) {
+      s.OnTick(30);
+      ASSERT_EQ(DifferenceFromFullRedraw(hp, s), "") << "tick " << t;
+    }
+    EXPECT_EQ(hp.Pixel(32, 32), 0xFFFF00u);
   }
 }
 

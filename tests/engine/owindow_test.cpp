@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,15 @@ class RecWindow : public OWindow {
     log.push_back("request-close");
     OWindow::RequestClose();
   }
-  void OnTick(int ms) override { ticks.push_back(ms); }
+  void OnTick(int ms) override {
+    ticks.push_back(ms);
+    tickTimes.push_back(static_cast<int>(GetPlatform()->Milliseconds()));
+  }
+  void OnMouseMove(int, int) override {
+    if (onMouseMove) onMouseMove();
+  }
+  std::vector<int> tickTimes;
+  std::function<void()> onMouseMove;
   void OnPaint() override { log.push_back(inPaint ? "paint" : "paint-outside"); }
   void OnKeyDown(int vk, int m) override { log.push_back("down " + std::to_string(vk) + " " + std::to_string(m)); }
   void OnKeyUp(int vk, int m) override { log.push_back("up " + std::to_string(vk) + " " + std::to_string(m)); }
@@ -50,6 +59,19 @@ class OWindowTest : public ::testing::Test {
     e.type = t;
     e.key = vk;
     return e;
+  }
+  // The window comes back to the front (after a restore): an activation and
+  // a size event, then the loop ends.
+  void RunReactivation() {
+    Event a;
+    a.type = EventType::Activate;
+    a.active = true;
+    hp.At(1, a);
+    Event s;
+    s.type = EventType::Size;
+    hp.At(1, s);
+    hp.QuitAt(2);
+    w.Run();
   }
   std::vector<std::string> Keys() const {
     std::vector<std::string> out;
@@ -76,18 +98,22 @@ TEST(OWindowCreate, FailedOnCreateCallsOnDestroy) {
 }
 
 TEST_F(OWindowTest, LateTickPassesWholeElapsedTimeAndRestartsFromThere) {
-  // A stream of events holds the ticks back; the first quiet pass gets 75 ms.
-  for (uint32_t t = 0; t <= 75; t += 5) {
+  // Sixteen moves waiting at once, each taking 5 ms to handle: no tick while
+  // they keep the loop busy, then one with all 80 ms, and the next 30 ms
+  // after that one.
+  for (int i = 0; i < 16; ++i) {
     Event e;
     e.type = EventType::MouseMove;
-    hp.At(t, e);
+    hp.At(0, e);
   }
-  hp.QuitAt(130);
-  hp.onTimeAdvanced = nullptr;
-  // Deliver all moves first by running with the clock jumping to their times.
-  EXPECT_EQ(w.Run(), -1);
+  w.onMouseMove = [&] { hp.Advance(5); };
+  hp.QuitAt(140);
+  w.Run();
   ASSERT_GE(w.ticks.size(), 2u);
-  EXPECT_EQ(w.ticks[0], 30);
+  EXPECT_EQ(w.ticks[0], 80);
+  EXPECT_EQ(w.tickTimes[0], 80);
+  EXPECT_EQ(w.ticks[1], 30);
+  EXPECT_EQ(w.tickTimes[1], 110);
 }
 
 TEST_F(OWindowTest, NoTickWhileEventsWait) {
@@ -157,6 +183,18 @@ TEST_F(OWindowTest, DesktopCloseButtonTakesTheAltF4Path) {
   hp.At(10, e);
   EXPECT_EQ(w.Run(), 0);
   EXPECT_EQ(std::count(w.log.begin(), w.log.end(), "request-close"), 1);
+}
+
+// A signal or the session's end asks the program to end: the window closes
+// through the normal shutdown, even while closing is held back.
+TEST_F(OWindowTest, TerminationEndsTheLoopWithoutACloseRequest) {
+  Event e;
+  e.type = EventType::Terminate;
+  hp.At(10, e);
+  EXPECT_EQ(w.Run(), 0);
+  EXPECT_FALSE(hp.HasWindow());
+  EXPECT_EQ(std::count(w.log.begin(), w.log.end(), "request-close"), 0);
+  EXPECT_EQ(w.log.back(), "destroy");
 }
 
 TEST_F(OWindowTest, SystemKeysReachNoHandlerButAltItselfDoes) {
@@ -231,6 +269,39 @@ TEST_F(OWindowTest, PlacementWithZeroSizeMovesOnlyAndIsIgnoredInFullScreen) {
   EXPECT_EQ(hp.WindowX(), 30);
 }
 
+// Both backends put a new window in the middle of the desktop (1280 x 1024
+// here); the window reads that back, so leaving full screen and a restore
+// put it back there.
+TEST_F(OWindowTest, CreateReadsTheRealPlacementBack) {
+  EXPECT_EQ(w.x, 240);
+  EXPECT_EQ(w.y, 212);
+  EXPECT_EQ(hp.WindowX(), 240);
+  EXPECT_EQ(hp.WindowY(), 212);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(w.EnterFullScreen());
+    ASSERT_TRUE(w.LeaveFullScreen());
+  }
+  EXPECT_EQ(hp.WindowX(), 240);
+  EXPECT_EQ(hp.WindowY(), 212);
+  hp.SetWindowPlacement(0, 0, 800, 600);  // the desktop moved it while minimised
+  RunReactivation();
+  EXPECT_EQ(hp.WindowX(), 240);
+  EXPECT_EQ(hp.WindowY(), 212);
+}
+
+// Switching the display starts the frame over: the window repaints at once.
+TEST_F(OWindowTest, FullScreenSwitchesRepaint) {
+  w.log.clear();
+  ASSERT_TRUE(w.EnterFullScreen());
+  EXPECT_EQ(w.log, std::vector<std::string>{"paint-outside"});
+  EXPECT_TRUE(w.EnterFullScreen());  // already on: nothing changes
+  w.LeaveFullScreen();
+  EXPECT_EQ(w.log, (std::vector<std::string>{"paint-outside", "paint-outside"}));
+  hp.SetFullScreenAllowed(false);
+  EXPECT_FALSE(w.EnterFullScreen());
+  EXPECT_EQ(w.log.size(), 2u);
+}
+
 TEST_F(OWindowTest, FullScreenTwiceAndSystemVersionRule) {
   EXPECT_TRUE(w.EnterFullScreen());
   EXPECT_TRUE(w.EnterFullScreen());
@@ -277,27 +348,21 @@ TEST_F(OWindowTest, BlitPlacesPicturePixelsAtTheOffset) {
   EXPECT_EQ(hp.Pixel(100, 200), 0x800000u);
   EXPECT_EQ(hp.Pixel(103, 202), 0x800000u | 0x23);
   EXPECT_EQ(hp.Pixel(104, 202), 0xFFFFFFu);  // the window background
-  // A rectangle given right to left still copies its absolute size.
+  // A rectangle given right to left copies its absolute size from its
+  // given left and top: 2 x 1 pixels from (3, 2), of which only (3, 2) lies
+  // inside the picture.
   ORect r{3, 2, 1, 1};
   w.Blit(v, 0, 0, &r);
-  EXPECT_EQ(hp.Pixel(1, 1), 0x800000u | 0x11);
-  EXPECT_EQ(hp.Pixel(2, 1), 0x800000u | 0x12);
-  EXPECT_EQ(hp.Pixel(3, 1), 0xFFFFFFu);  // the window background
-  EXPECT_EQ(hp.Pixel(1, 2), 0xFFFFFFu);  // the window background
+  EXPECT_EQ(hp.Pixel(3, 2), 0x800000u | 0x23);
+  EXPECT_EQ(hp.Pixel(4, 2), 0xFFFFFFu);  // the window background
+  EXPECT_EQ(hp.Pixel(1, 1), 0xFFFFFFu);
+  EXPECT_EQ(hp.Pixel(2, 1), 0xFFFFFFu);
 }
 
 TEST_F(OWindowTest, ReactivationRestoresTheStoredPlacement) {
   w.SetPlacement(50, 60, 800, 600);
   hp.SetWindowPlacement(0, 0, 800, 600);  // the desktop moved it
-  Event a;
-  a.type = EventType::Activate;
-  a.active = true;
-  hp.At(1, a);
-  Event s;
-  s.type = EventType::Size;
-  hp.At(1, s);
-  hp.QuitAt(2);
-  w.Run();
+  RunReactivation();
   EXPECT_EQ(hp.WindowX(), 50);
   EXPECT_EQ(hp.WindowY(), 60);
   EXPECT_FALSE(w.reactivated);

@@ -209,14 +209,32 @@ TEST(Fonts, UnderlineRunsUnderTheWholeWidthBelowTheBaseline) {
       EXPECT_EQ(line.At(x, y), x >= 2 && x < 2 + width ? 255 : 0) << x << "," << y;
 }
 
-TEST(Fonts, BytesWithoutACharacterDrawNotdefOrNothing) {
-  Font font = Font::For(Style("Arial"));
-  Coverage cov(60, 20);
-  // 0x81 has no character in Windows-1252; control bytes have no glyph.
-  cov.Render(font, "\x81\x01\x09\x7F", 0, 0);
-  EXPECT_GE(font.Width("\x81\x01\x09\x7F"), 0);
-  Font cyrillicInMono = Font::For(Style("courier", 10, false, false, false, 204));
-  EXPECT_EQ(cyrillicInMono.Width("\xC0\xC1"), 2 * cyrillicInMono.Advance('A'));
+TEST(Fonts, BytesWithoutACharacterDrawNotdef) {
+  // 0x81 has no character in Windows-1252, 0x98 none in Windows-1251: both
+  // draw the font's .notdef box, which has ink and an advance.
+  Font latin = Font::For(Style("Arial"));
+  Font russian = Font::For(Style("Arial", 10, false, false, false, 204));
+  Coverage a(20, 20), b(20, 20);
+  a.Render(latin, "\x81", 0, 0);
+  b.Render(russian, "\x98", 0, 0);
+  EXPECT_GT(a.Ink(), 0);
+  EXPECT_EQ(a.bits, b.bits);
+  EXPECT_GT(latin.Advance(0x81), 0);
+  EXPECT_EQ(latin.Advance(0x81), russian.Advance(0x98));
+}
+
+TEST(Fonts, MonospacedFaceHasTheCyrillicLetters) {
+  // In the Russian set 0xC1 is a Cyrillic letter, in the Latin set an
+  // accented A; the monospaced face draws both, neither as .notdef.
+  Font cyrillic = Font::For(Style("courier", 10, false, false, false, 204));
+  Font latin = Font::For(Style("courier", 10, false, false, false, 1));
+  Coverage be(20, 20), aAcute(20, 20), notdef(20, 20);
+  be.Render(cyrillic, "\xC1", 0, 0);
+  aAcute.Render(latin, "\xC1", 0, 0);
+  notdef.Render(latin, "\x81", 0, 0);
+  EXPECT_GT(be.Ink(), 0);
+  EXPECT_NE(be.bits, aAcute.bits);
+  EXPECT_NE(be.bits, notdef.bits);
 }
 
 TEST(Fonts, HugeAndNegativeSizesStayUsable) {
@@ -229,6 +247,27 @@ TEST(Fonts, HugeAndNegativeSizesStayUsable) {
   EXPECT_GE(tiny.Height(), 1);
   Coverage cov(8, 8);
   cov.Render(tiny, "abc", 0, 0);
+}
+
+// Every size past the cap is the one capped face, and however many sizes
+// text asks for, the faces and glyph bitmaps kept stay within their bounds.
+TEST(Fonts, CacheStaysBoundedOverManySizes) {
+  const int before = plat::FontCache().faces;
+  for (int i = 0; i < 40; ++i) Font::For(Style("Arial", 800 + i * 97)).Width("Wg");
+  EXPECT_LE(plat::FontCache().faces, before + 1);
+  for (int i = 0; i < 2 * plat::kMaxCachedFaces; ++i) {
+    Font font = Font::For(Style("Times", 200 + i * 9));
+    ASSERT_TRUE(font);
+    EXPECT_GT(font.Width("Wide glyphs"), 0);
+    const plat::FontCacheStats now = plat::FontCache();
+    ASSERT_LE(now.faces, plat::kMaxCachedFaces);
+    ASSERT_LE(now.glyphBytes, static_cast<size_t>(plat::kMaxCachedFaces) * plat::kMaxGlyphBytesPerFace);
+  }
+  // A handle outlives its face leaving the cache.
+  Font held = Font::For(Style("Arial", 12));
+  const int width = held.Width("held");
+  for (int i = 0; i < 2 * plat::kMaxCachedFaces; ++i) Font::For(Style("Courier", 20 + i));
+  EXPECT_EQ(held.Width("held"), width);
 }
 
 }  // namespace

@@ -126,6 +126,23 @@ TEST(ScoresTable, LoadAddsClearAndRemoveTable) {
   EXPECT_TRUE(t.rowCounts.empty());
 }
 
+// A crafted options file may hold millions of rows: reading stops at the
+// cap and keeps the first rows, which in a file the game wrote are the best.
+TEST(ScoresTable, ReadingStopsAtTheRowCap) {
+  const int cap = TScoresTable::kMaxRows;
+  std::string text;
+  for (int i = 0; i < cap + 50; ++i) text += "d\tn" + std::to_string(i) + "\t0\t" + std::to_string(100000 - i) + "\n";
+  TScoresTable t;
+  t.LoadFromText(text);
+  ASSERT_EQ(t.records.size(), static_cast<std::size_t>(cap));
+  EXPECT_EQ(t.records.begin()->first, 100000 - (cap - 1));
+  EXPECT_EQ(t.records.rbegin()->first, 100000);
+  t.LoadFromText("d\tx\t0\t999999\n");  // a full table reads no more
+  EXPECT_EQ(t.records.size(), static_cast<std::size_t>(cap));
+  t.AddRecord("d\tlast game\t0\t7");  // the game's own rows still go in
+  EXPECT_EQ(t.records.size(), static_cast<std::size_t>(cap) + 1);
+}
+
 TEST(ScoresTable, TopTenFillersAndAFinishedGame) {
   // The top-ten dialog adds eleven filler rows each time it opens; the
   // game-over dialog adds the player's row with a right-aligned score.

@@ -170,4 +170,26 @@ TEST_F(ClipNumTest, UnreadableTemplateFileShowsNothing) {
   EXPECT_TRUE(screen.clips.empty());
 }
 
+// Digits whose states end with a die frame leave the screen, and ClearAll
+// with deletion empties it: the display's digits are its own, so later
+// values and its end touch no freed clip.
+TEST_F(ClipNumTest, DigitsOutliveTheirDeathAndTheScreensClearAll) {
+  OClip t = MakeTemplate(std::vector<int>(10, 1));
+  for (int d = 0; d < 10; ++d) t.SetFrameAction(FrameDie, 0, 0, 0, d);
+  auto* n = new AClipNum(&screen, &t, 42, 3, 0, 0, 0, 0);
+  ASSERT_EQ(screen.clips.size(), 3u);
+  for (int i = 0; i < 4; ++i) screen.OnTick(30);  // 120 ms: every digit dies
+  EXPECT_TRUE(screen.clips.empty());
+  n->SetValue(7, true);
+  n->SetPosition(5, 5, 1);
+  EXPECT_EQ(States(*n), (std::vector<int>{0, 0, 7}));
+  delete n;
+
+  OClip still = MakeTemplate(std::vector<int>(10, 2));
+  AClipNum m(&screen, &still, 5, 2, 0, 0, 0, 0);
+  screen.ClearAll(true);
+  m.SetValue(31, false);
+  EXPECT_EQ(States(m), (std::vector<int>{3, 1}));
+}
+
 }  // namespace

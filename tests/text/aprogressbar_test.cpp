@@ -113,4 +113,26 @@ TEST_F(BarTest, DeletingTheBarRemovesItsSegmentsFromTheScreen) {
   EXPECT_EQ(empty.segments.size(), 2u);
 }
 
+// The screen may drop every clip it holds (ClearAll with deletion, a dying
+// segment): the bar's segments are its own, so nothing it holds is freed.
+TEST_F(BarTest, SegmentsOutliveTheScreensClearAll) {
+  OClip dying;
+  fixture::AddStates(dying, kW, kH, {{kOff}, {kOn}});
+  dying.SetFrameAction(FrameDie, 0, 0, 0, 0);
+  dying.SetFrameAction(FrameDie, 0, 0, 0, 1);
+  auto* bar = new AProgressBar(&screen, 3, 0, 0, 0, 1, &segment);
+  AProgressBar mortal(&screen, 2, 0, 20, 0, 1, &dying);
+  EXPECT_EQ(screen.controls.size(), 5u);
+  for (int t = 0; t < 4; ++t) screen.OnTick(30);  // the dying ones die
+  EXPECT_EQ(screen.controls.size(), 3u);
+  mortal.SetValue(1);
+  EXPECT_TRUE(mortal.OnSegmentClick(mortal.segments[0]));
+  screen.ClearAll(true);
+  EXPECT_TRUE(screen.clips.empty());
+  bar->SetValue(2);
+  EXPECT_EQ(Lit(*bar), (std::vector<bool>{true, true, true}));
+  EXPECT_TRUE(bar->OnSegmentClick(bar->segments[1]));
+  delete bar;
+}
+
 }  // namespace

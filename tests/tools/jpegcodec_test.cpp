@@ -158,7 +158,10 @@ TEST(Jpeg, TargetThatRefusesTheSizeFailsTheLoad) {
 
 }  // namespace
 
+#include "engine/clipfile.h"
 #include "engine/obitmap.h"
+#include "engine/oclip.h"
+#include "tests/support/clpfixtures.h"
 
 namespace {
 
@@ -182,19 +185,37 @@ TEST(JpegPicture, SameSizeDecodesInPlaceInsideASharedSection) {
 
 TEST(JpegPicture, OtherSizeRecreatesThePictureInItsOwnSection) {
   auto* section = new DibSection;
-  ASSERT_TRUE(section->Create(16, 16));
+  ASSERT_TRUE(section->Create(32, 16));
+  OBitmap neighbour(16, 16, section);
   OBitmap pic(16, 16, section);
-  // Held, so that a new section cannot take the freed one's address.
-  section->Ref();
   const Bytes file = Encode(RedOverBlue(6, 4), 6, 4);
   ASSERT_TRUE(pic.LoadJpegMemory(file.data(), file.size()));
   EXPECT_EQ(pic.Width(), 6);
   EXPECT_EQ(pic.Height(), 4);
-  EXPECT_NE(pic.Section(), section);
-  EXPECT_EQ(section->users, 1);  // only the hold above
-  DibSection::Unref(section);
+  // A section of its own: just its size, nobody else in it.
+  ASSERT_NE(pic.Section(), nullptr);
+  EXPECT_EQ(pic.Section()->width, 6);
+  EXPECT_EQ(pic.Section()->height, 4);
+  EXPECT_EQ(pic.Section()->users, 1);
+  EXPECT_EQ(pic.PlaceX(), 0);
+  EXPECT_EQ(section->users, 1);  // the neighbour alone
   ExpectNear(PictureRow(pic, 0), 0, 0, 255);
   ExpectNear(PictureRow(pic, 3) + 5 * 3, 255, 0, 0);
+  ExpectNear(PictureRow(neighbour, 0), 255, 255, 255);
+}
+
+// Decoding another size into the shared section the picture is the last
+// user of: the section stays for the new picture.
+TEST(JpegPicture, OtherSizeIntoTheSectionItIsTheLastUserOf) {
+  auto* section = new DibSection;
+  ASSERT_TRUE(section->Create(24, 8));
+  OBitmap pic(8, 8, section);
+  const Bytes file = Encode(RedOverBlue(6, 4), 6, 4);
+  ASSERT_TRUE(pic.LoadJpegMemory(file.data(), file.size(), section));
+  EXPECT_EQ(pic.Section(), section);
+  EXPECT_EQ(pic.PlaceX(), 8);
+  EXPECT_EQ(section->users, 1);
+  ExpectNear(PictureRow(pic, 0), 0, 0, 255);
 }
 
 TEST(JpegPicture, LoadsFromAFileAndFailsWithoutOne) {
@@ -212,6 +233,50 @@ TEST(JpegPicture, LoadsFromAFileAndFailsWithoutOne) {
   EXPECT_FALSE(other.LoadJpeg((path + ".missing").c_str()));
   const std::uint8_t one = 0xFF;
   EXPECT_FALSE(other.LoadJpegMemory(&one, 1));
+}
+
+// A small JPEG whose header claims another size; its data ends long before
+// that, and the library completes the picture.
+Bytes Claiming(int width, int height) {
+  Bytes file = Encode(RedOverBlue(8, 8), 8, 8);
+  for (std::size_t i = 0; i + 8 < file.size(); ++i)
+    if (file[i] == 0xFF && file[i + 1] == 0xC0) {  // start of frame: length, precision, height, width
+      file[i + 5] = static_cast<std::uint8_t>(height >> 8);
+      file[i + 6] = static_cast<std::uint8_t>(height);
+      file[i + 7] = static_cast<std::uint8_t>(width >> 8);
+      file[i + 8] = static_cast<std::uint8_t>(width);
+      return file;
+    }
+  ADD_FAILURE() << "no start of frame";
+  return file;
+}
+
+// A sprite file's pictures together are held to 4096 x 4096 pixels, counted
+// from each JPEG's own header before any picture is made for it.
+TEST(JpegSprite, PixelBudgetPerFile) {
+  fixtures::ClpBytes twelve;
+  twelve.Header(12, 0);
+  for (int i = 0; i < 12; ++i) twelve.Jpeg(8, 8, 10, Claiming(4096, 4096));
+  ASSERT_LT(twelve.bytes.size(), 10000u);
+  OClip clip;
+  std::string why;
+  EXPECT_FALSE(LoadClipMemory(clip, twelve.bytes.data(), twelve.bytes.size(), &why));
+  EXPECT_NE(why.find("pixel"), std::string::npos) << why;
+  EXPECT_EQ(clip.frameCount, 0);
+
+  // Too large a JPEG is refused by its header, whatever its record says.
+  fixtures::ClpBytes huge;
+  huge.Header(1, 0).Jpeg(8, 8, 10, Claiming(5000, 8));
+  EXPECT_FALSE(LoadClipMemory(clip, huge.bytes.data(), huge.bytes.size()));
+
+  // Within the budget the pictures take the JPEGs' own sizes.
+  fixtures::ClpBytes fine;
+  fine.Header(2, 0).Jpeg(4096, 4096, 10, Encode(RedOverBlue(8, 8), 8, 8)).Jpeg(16, 16, 10, Claiming(2048, 1024));
+  ASSERT_TRUE(LoadClipMemory(clip, fine.bytes.data(), fine.bytes.size(), &why)) << why;
+  ASSERT_EQ(clip.frameCount, 2);
+  EXPECT_EQ(clip.frames[0]->Width(), 8);
+  EXPECT_EQ(clip.frames[1]->Width(), 2048);
+  EXPECT_EQ(clip.frames[1]->Height(), 1024);
 }
 
 }  // namespace
