@@ -5,11 +5,13 @@
 #include "app/omainwindow.h"
 #include "engine/oengine.h"
 
+class ControlCenter;
+
 extern OMainWindow g_MainWindow;
 
 // One per screen, created once at start-up. Each takes its own screen type
 // once that screen is built; until then the screens are plain engines.
-extern OEngine* g_ControlCenter;
+extern ControlCenter* g_ControlCenter;
 extern OEngine* g_IntroWnd;
 extern OEngine* g_HelpWnd;
 extern OEngine* g_GameOverWnd;

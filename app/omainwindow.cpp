@@ -4,11 +4,12 @@
 #include "app/shared.h"
 #include "app/sharedaudio.h"
 #include "app/show.h"
+#include "game/controlcenter.h"
 #include "screens/aframedwnd.h"
 
 OMainWindow g_MainWindow;
 
-OEngine* g_ControlCenter = nullptr;
+ControlCenter* g_ControlCenter = nullptr;
 OEngine* g_IntroWnd = nullptr;
 OEngine* g_HelpWnd = nullptr;
 OEngine* g_GameOverWnd = nullptr;
@@ -30,7 +31,8 @@ bool g_MusicEnabled = false;
 
 namespace {
 
-void DeleteScreen(OEngine*& screen) {
+template <class Screen>
+void DeleteScreen(Screen*& screen) {
   delete screen;
   screen = nullptr;
 }
@@ -47,8 +49,10 @@ void OMainWindow::GetScreenSize(int& w, int& h) const {
 
 bool OMainWindow::OnCreate() {
   // The screens are created here in a fixed order as each of them is built:
-  // the game screen, the intro (shrinking the window to 400 x 400 and made
-  // current), the shared clips, then the dialogs and the sounds.
+  // the game screen (it reads and writes the options file), the intro
+  // (shrinking the window to 400 x 400 and made current), the shared clips,
+  // the game screen's layout, then the dialogs and the sounds.
+  g_ControlCenter = new ControlCenter(this, 0, 0, 800, 600);
   g_CurrentScreen = nullptr;
   // In the middle of the screen; the intro shrinks the window to 400 x 400
   // around the same middle.
@@ -58,14 +62,24 @@ bool OMainWindow::OnCreate() {
   closeAllowed = true;
   LoadSharedBackgrounds();  // a missing file ends the program here
   LoadSharedButtons();
+  g_ControlCenter->Layout();  // the game configuration and sprite sets
+  g_ControlCenter->backgroundColour = 0;
+  g_ControlCenter->redrawMode = 3;
   LoadSounds();
-  // The intro builds the playlist as it closes; until it exists, here.
-  BuildMusicPlaylist();
   g_PendingScreen = nullptr;
+  // Until the intro exists, what its close does: the playlist, then the
+  // game screen becomes current and starts a new game.
+  BuildMusicPlaylist();
+  g_ControlCenter->Activate(&g_CurrentScreen);
   return true;
 }
 
 void OMainWindow::OnDestroy() {
+  if (g_ControlCenter) {
+    if (g_ControlCenter->demoMode) g_ControlCenter->EndDemo(true);
+    // The options and the table only: a game in progress is not saved.
+    g_ControlCenter->AGameWnd::SaveState();
+  }
   DeleteScreen(g_IntroWnd);
   DeleteScreen(g_ControlCenter);
   DeleteScreen(g_GameOverWnd);
@@ -162,6 +176,7 @@ void OMainWindow::OnKeyDown(int vk, int mods) {
   } else if (vk == key::F4) {
     if (fullScreen) LeaveFullScreen();
     else EnterFullScreen();
+    if (g_ControlCenter) g_ControlCenter->WindowMode = fullScreen;
     return;
   } else if (vk == key::F5) {
     g_MusicEnabled = !g_MusicEnabled;

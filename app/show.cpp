@@ -1,6 +1,7 @@
 #include "app/show.h"
 
 #include "app/globals.h"
+#include "game/controlcenter.h"
 #include "screens/aframedwnd.h"
 
 namespace {

@@ -2,14 +2,21 @@
 // and ending the program. The platform is handed over once at start.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "platform/platform.h"
 
 void SetHostPlatform(plat::Platform* platform);
 
-// printf-style text in a modal message box without caption (at most 1023
-// characters are shown); returns when the box is closed.
+// printf-style text in a modal message box without caption, at any length;
+// returns when the box is closed.
 int ShowMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Opens a web address in the user's browser.
+// Opens an http or https address in the user's browser; anything else is
+// refused by the platform.
 void OpenDocument(const char* address);
+// Text to stand in an address: every byte but letters, digits and "-._~"
+// as %XX, so a name cannot change what the address says.
+std::string PercentEncode(std::string_view text);
 // Ends the program with an exit code.
 [[noreturn]] void ExitProgram(int code);

@@ -3,15 +3,16 @@
 #include "engine/crypt.h"
 #include "engine/cryptkeys.h"
 
-bool BattleData::Load(const std::string& dir) {
-  const std::string path = dir + "/velmoquin.cfg";
+std::string ReadGameConfig(const std::string& path, OConfig& config) {
   std::string text;
   const CryptError read = LoadCryptFileStatus(path, text, CryptKey(CryptKind::Config));
-  configFault.clear();
-  if (read != CryptOk)
-    configFault = path + ": " + CryptErrorText(read);
-  else if (config.LoadString(text) != 0)
-    configFault = path + ": does not parse";
+  if (read != CryptOk) return path + ": " + CryptErrorText(read);
+  if (config.LoadString(text) != 0) return path + ": does not parse";
+  return "";
+}
+
+bool BattleData::Load(const std::string& dir) {
+  configFault = ReadGameConfig(dir + "/velmoquin.cfg", config);
   missing = play.Load(dir + "/clp/set01", kPlaySprites);
   const std::vector<std::string> noIcons = icons.Load(dir + "/clp/set03", kIcons);
   missing.insert(missing.end(), noIcons.begin(), noIcons.end());

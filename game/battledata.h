@@ -9,6 +9,10 @@
 #include "game/spriteset.h"
 #include "store/oconfig.h"
 
+// Reads and parses the enciphered game configuration; "" when it did, else
+// why not (the path and the reason).
+std::string ReadGameConfig(const std::string& path, OConfig& config);
+
 struct BattleData {
   static constexpr int kPlaySprites = 41;
   static constexpr int kIcons = 42;

@@ -15,7 +15,9 @@ void MoveTo(OClip* clip, double x, double y) {
 }
 
 void Show(OEngine* screen, OClip* clip) {
-  if (screen && clip) screen->AddClip(clip);
+  if (!screen || !clip) return;
+  clip->lent = true;
+  screen->AddClip(clip);
 }
 
 void Hide(OEngine* screen, OClip* clip) {

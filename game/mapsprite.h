@@ -11,7 +11,9 @@ namespace mapsprite {
 int Width(const OClip* clip);   // 0 without a clip
 int Height(const OClip* clip);
 void MoveTo(OClip* clip, double x, double y);
-void Show(OEngine* screen, OClip* clip);  // onto the screen's list (revives a dead clip)
+// Onto the screen's list (reviving a dead clip), lent: neither a die frame
+// nor ClearAll (true) makes the screen delete it.
+void Show(OEngine* screen, OClip* clip);
 void Hide(OEngine* screen, OClip* clip);  // off the list at once, not deleted
 void MarkGone(OClip* clip);               // lifetime 0: the next DropGone takes it off
 void DropGone(OEngine* screen);           // every clip marked gone leaves the list, none deleted

@@ -65,7 +65,23 @@ void TScoresTable::AddRecord(std::string_view line) {
   }
   const std::size_t last = line.rfind('\t');
   const std::string_view score = last == std::string_view::npos ? line : line.substr(last + 1);
+  for (std::string* f : fields) *f = CleanField(*f);
   records.emplace(ReadScore(score), std::move(r));
+}
+
+void TScoresTable::AddFillers(std::string_view date, std::string_view name, std::string_view table, int count) {
+  const std::string cleanName = CleanField(name), cleanTable = CleanField(table);
+  int have = 0;
+  for (auto [it, end] = records.equal_range(0); it != end; ++it)
+    have += it->second.name == cleanName && it->second.table == cleanTable;
+  for (; have < count; ++have) records.emplace(0, TScoresTableRec{CleanField(date), cleanName, cleanTable});
+}
+
+std::string TScoresTable::CleanField(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 32 && c != 127) out += c;
+  return out;
 }
 
 void TScoresTable::Clear() {

@@ -33,12 +33,19 @@ class TScoresTable {
   // and table id. Always true.
   bool SaveToText(std::string& out);
   // Adds one row from "date TAB name TAB table TAB score", missing fields
-  // empty; accepts anything.
+  // empty; accepts anything. Control characters (CR, LF and the like) are
+  // dropped from the texts, so no row can break the text form.
   void AddRecord(std::string_view line);
+  // Score-0 rows of this name and table id until there are `count` of them:
+  // the top-ten dialog's fillers, which never pile up however often it opens.
+  void AddFillers(std::string_view date, std::string_view name, std::string_view table, int count);
   void Clear();
   void RemoveTable(std::string_view id);
 
   // A score field read like strtol with a 32-bit long: leading blanks
   // skipped, 0 without digits, saturated at the int range.
   static int ReadScore(std::string_view field);
+  // The text without control characters (bytes below 32 and 127): what a
+  // caller puts between the TABs of a line, such as a player's name.
+  static std::string CleanField(std::string_view text);
 };

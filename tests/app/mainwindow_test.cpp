@@ -14,17 +14,15 @@
 #include "engine/obitmap.h"
 #include "engine/oclip.h"
 #include "engine/services.h"
+#include "game/controlcenter.h"
 #include "platform/headless/headless.h"
 #include "screens/aframedwnd.h"
+#include "tests/support/playfolder.h"
 
 namespace {
 
 // The program reads its data from the current folder: the built data set.
-void EnterDataFolder() {
-  const char* build = std::getenv("VMQ_BUILD_DIR");
-  std::string dir = std::string(build ? build : ".") + "/play";
-  ASSERT_EQ(chdir(dir.c_str()), 0) << dir;
-}
+void EnterDataFolder() { testsupport::EnterPlayCopy("mainwindow"); }
 
 std::vector<std::string> g_log;
 std::vector<int> g_tickMs;
@@ -66,6 +64,24 @@ class Recorder : public Base, public Named {
 
 using TestScreen = Recorder<OEngine>;
 
+// A game screen that only records what reaches it: no field, no new game.
+class TestGame : public Recorder<ControlCenter> {
+ public:
+  explicit TestGame(const std::string& n) : Recorder<ControlCenter>(n) { stopped = true; }
+  void Activate(OEngine** slot) override { OEngine::Activate(slot); }
+};
+
+// Puts a recording game screen in the place of the one the start-up made.
+TestGame* ReplaceGameScreen() {
+  g_CurrentScreen = nullptr;
+  delete g_ControlCenter;
+  auto* game = new TestGame("game");
+  g_ControlCenter = game;
+  game->Activate(&g_CurrentScreen);
+  g_MainWindow.LeaveFullScreen();
+  return game;
+}
+
 // A dialog whose slide takes two ticks.
 class TestDialog : public Recorder<AFramedWnd> {
  public:
@@ -92,9 +108,7 @@ class MainWindowTest : public ::testing::Test {
     g_MainWindow.SetPlatform(&hp);
     g_MainWindow.SetTickInterval(30);
     ASSERT_TRUE(g_MainWindow.Create("Velmoquin", "OMainWindow", 800, 600, plat::ShowMode::Normal));
-    game = new TestScreen("game");
-    g_ControlCenter = game;
-    game->Activate(&g_CurrentScreen);
+    game = ReplaceGameScreen();
   }
   void TearDown() override {
     g_MainWindow.OnDestroy();
@@ -102,7 +116,7 @@ class MainWindowTest : public ::testing::Test {
     g_MusicEnabled = false;
   }
   void Tick() { g_MainWindow.OnTick(30); }
-  TestScreen* game = nullptr;
+  TestGame* game = nullptr;
 };
 
 TEST_F(MainWindowTest, PendingDialogOverTheGameScreenOpensInTheSameTick) {
@@ -350,13 +364,9 @@ TEST(WinMainEndToEnd, TicksKeysAndAltF4) {
   EnterDataFolder();
   g_log.clear();
   g_tickMs.clear();
-  TestScreen* screen = nullptr;
+  TestGame* screen = nullptr;
   hp.onTimeAdvanced = [&](uint32_t) {
-    if (!screen) {
-      screen = new TestScreen("game");
-      g_ControlCenter = screen;
-      screen->Activate(&g_CurrentScreen);
-    }
+    if (!screen) screen = ReplaceGameScreen();
   };
   hp.KeyDownAt(100, 'K');
   hp.KeyUpAt(110, 'K');

@@ -16,6 +16,7 @@
 #include "app/sharedaudio.h"
 #include "engine/services.h"
 #include "platform/headless/headless.h"
+#include "tests/support/playfolder.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -32,9 +33,7 @@ class MusicWindowTest : public ::testing::Test {
   fs::path music;
 
   void SetUp() override {
-    const char* build = std::getenv("VMQ_BUILD_DIR");
-    const fs::path dir = fs::path(build ? build : ".") / "play";
-    ASSERT_EQ(chdir(dir.c_str()), 0) << dir;
+    testsupport::EnterPlayCopy("musicwindow");
     music = fs::current_path() / "music";
     SetHostPlatform(&hp);
     audio = std::make_unique<SharedAudio>(hp);

@@ -69,7 +69,8 @@ TEST(ScoresTable, AddRecord) {
       {"d\t5", {5, "d", "", ""}},                     // score after the last TAB
       {"d\tn\t9", {9, "d", "n", ""}},
       {"a\tb\tc\td\te\t9", {9, "a", "b", "c"}},       // more TABs: the last field scores
-      {"a\r\tb\t0\t3\r\n", {3, "a\r", "b", "0"}},     // CR and LF are plain bytes here
+      {"a\r\tb\t0\t3\r\n", {3, "a", "b", "0"}},      // the score field reads past CR LF
+      {"d\tAn\rn\n\x01\x7f\t0\t3", {3, "d", "Ann", "0"}},  // no control character stays in a text
   };
   for (const Case& c : cases) {
     TScoresTable t;
@@ -141,6 +142,38 @@ TEST(ScoresTable, ReadingStopsAtTheRowCap) {
   EXPECT_EQ(t.records.size(), static_cast<std::size_t>(cap));
   t.AddRecord("d\tlast game\t0\t7");  // the game's own rows still go in
   EXPECT_EQ(t.records.size(), static_cast<std::size_t>(cap) + 1);
+}
+
+// A name carrying CR or LF would split its row in the text form and shift
+// every field after it: it loses them when the row is added.
+TEST(ScoresTable, NamesNeverBreakTheTextForm) {
+  TScoresTable t;
+  t.AddRecord("1-2-2026\tAnn\r\nx\ty\t0\t50");
+  t.AddRecord("1-2-2026\t" + TScoresTable::CleanField("Bob\tby") + "\t0\t40");
+  TScoresTable back;
+  back.LoadFromText(Save(t));
+  EXPECT_EQ(Rows(back), (std::vector<Row>{{50, "1-2-2026", "Annx", "y"}, {40, "1-2-2026", "Bobby", "0"}}));
+  EXPECT_EQ(TScoresTable::CleanField("a\tb\rc\nd\x1f\x7f\xe9"), "abcd\xe9");  // bytes above 127 stay
+}
+
+// The top-ten dialog tops the fillers up each time it opens and after the
+// list is cleared; they never pile up.
+TEST(ScoresTable, FillersNeverPileUp) {
+  TScoresTable t;
+  t.AddRecord("1-2-2026\tNOBODY\t0\t10");  // a real game of a player called so
+  t.AddRecord("1-2-2026\tAnn\t0\t0");
+  for (int open = 0; open < 5; ++open) t.AddFillers("00-00-00", "NOBODY", "0", 11);
+  EXPECT_EQ(t.records.count(0), 12u);  // eleven fillers and Ann's row
+  EXPECT_EQ(t.records.size(), 13u);
+  t.RemoveTable("0");
+  t.AddFillers("USD", "NOBODY", "0", 11);
+  EXPECT_EQ(t.records.size(), 11u);
+  t.AddFillers("00-00-00", "NOBODY", "0", 11);  // the dates of fillers do not count
+  EXPECT_EQ(t.records.size(), 11u);
+  TScoresTable back;
+  back.LoadFromText(Save(t));  // ten survive a save, the next opening adds one
+  back.AddFillers("00-00-00", "NOBODY", "0", 11);
+  EXPECT_EQ(back.records.size(), 11u);
 }
 
 TEST(ScoresTable, TopTenFillersAndAFinishedGame) {

@@ -1,0 +1,86 @@
+// ControlCenter: the game screen the program builds. It owns the game
+// configuration, the three sprite sets, the side buttons and the active
+// field, steps the field by 30 ms once per tick and runs the level flow: a
+// lost level ends the game, a won one adds its score and time bonus and
+// opens the next level of the set with the lives carried over. It also
+// saves the game in progress into the options file and reopens it.
+#pragma once
+
+#include <string>
+
+#include "game/actionfield.h"
+#include "game/agamewnd.h"
+#include "game/battlefield.h"
+#include "game/levelsets.h"
+#include "game/spriteset.h"
+
+class OClipButton;
+
+class ControlCenter : public AGameWnd {
+ public:
+  static constexpr int kFieldTickMs = 30;
+
+  ControlCenter(OWindow* owner, int x, int y, int width, int height);
+  ~ControlCenter() override;
+
+  void OnTick(int elapsedMs) override;
+  OClipControl* OnMouseMove(int x, int y) override;
+  OClipControl* OnLButtonDown(int x, int y) override;
+  OClipControl* OnLButtonUp(int x, int y) override;
+  int OnKeyDown(int virtualKey, int modifiers) override;
+  void OnControlClick(OClipControl* control) override;
+  void OnChar(int character, int modifiers) override;
+  void OnChildClosed(OEngine* child, int result) override;
+
+  int CountCustomMaps() override;
+  int CountStandardMaps() override;
+  // Opens the start level of the current set; a start level that is gone
+  // gives way to the first level there is, an empty custom set to the
+  // standard set, each with a message.
+  void NewGame() override;
+  // Outside demos, the editor and test plays: the level in progress with
+  // the lives it began with, then the options.
+  void SaveState() override;
+  // The options, then the saved level from its beginning; without a saved
+  // game, or when its level is gone, a new game starts at the next tick.
+  void LoadState() override;
+  // The game configuration and the sprite sets; the program ends when the
+  // configuration does not read. Sprite files that do not load are named in
+  // one message and stay empty.
+  void LoadResources() override;
+  int FieldState() override;
+
+  // The first level file of the pattern's set after the path's number, or "".
+  std::string NextMapPath(const std::string& path, const std::string& pattern) const;
+  int CurrentMapNumber() const { return MapNumberOf(mapFormat); }
+  int MapNumberOf(const std::string& pattern) const;
+  void BackToEditor();
+
+  // One point for every full 60 ms under two minutes, never below 0.
+  static int TimeBonus(int levelTimeMs);
+
+  std::string currentMap;
+  std::string mapFormat;  // the set's pattern, kept with a saved game
+  std::string setName;
+  SpriteSet playClips;  // "clp/set01": battle sprites
+  SpriteSet editClips;  // "clp/set02": editor sprites
+  SpriteSet iconClips;  // "clp/set03": digits, frame, effects, side buttons
+  OConfig config;
+  ActionField* field = nullptr;  // owned
+  bool testPlay = false;
+  OClipButton* exitButton = nullptr;  // controls of this screen; null when their icon is missing
+  OClipButton* minimiseButton = nullptr;
+  OClipButton* windowButton = nullptr;
+  OClipButton* helpButton = nullptr;
+  OClipButton* editorButton = nullptr;
+
+ private:
+  // A new battle for currentMap; a level that does not open ends the program.
+  void OpenBattle(const std::string& set, int number);
+  void DeleteField();
+  void EndTestPlay();
+  void LevelWon();
+  // The start level of a new game, falling back as NewGame says.
+  void ChooseStartLevel(const LevelSet*& set, int& number);
+  OClipButton* MakeButton(int icon, int x, int y);
+};
