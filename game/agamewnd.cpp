@@ -227,6 +227,7 @@ void AGameWnd::Activate(OEngine** currentSlot) {
   }
   OEngine::Activate(currentSlot);
   NewGame();
+  SortByDepth();  // the new field's clips go under the side buttons
   RedrawAll();
   // The menu comes over the game at once and lets it draw again as it
   // ticks; without a menu the game must show by itself.

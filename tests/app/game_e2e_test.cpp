@@ -1,0 +1,328 @@
+// The whole program through the headless backend: WinMain on the built data
+// set (or on small levels of the test's own), keys and window events in,
+// frames and the options file out.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/sharedaudio.h"
+#include "app/winmain.h"
+#include "game/controlcenter.h"
+#include "platform/headless/headless.h"
+#include "tests/game/gamescreen_fixture.h"
+#include "tests/support/golden.h"
+#include "tests/support/playfolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using gamescreen::AddLevel;
+using gamescreen::ReadOptions;
+using gamescreen::WriteOptions;
+
+class GameRun : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    g_QuitRequested = false;
+    g_MusicEnabled = false;
+    g_NewGameNeeded = false;
+  }
+  // Runs the program until Alt+F4 at `quitAt` ms; `each` sees the program
+  // before every tick, with the virtual time.
+  int Run(uint32_t quitAt, std::function<void(uint32_t)> each = {}) {
+    hp.KeyDownAt(quitAt, key::Alt);
+    hp.KeyDownAt(quitAt, key::F4);
+    hp.onTimeAdvanced = [&](uint32_t now) {
+      if (each && g_ControlCenter) each(now);
+    };
+    SharedAudio audio(hp);
+    return WinMain(hp);
+  }
+  // What the window shows in a rectangle.
+  golden::Image Shot(int x, int y, int w, int h) const {
+    golden::Image image(w, h);
+    for (int r = 0; r < h; ++r)
+      for (int c = 0; c < w; ++c) image.At(c, r) = hp.Pixel(x + c, y + r);
+    return image;
+  }
+  static BattleField* Battle() { return dynamic_cast<BattleField*>(g_ControlCenter->field); }
+  void Press(uint32_t at, int vk) {
+    hp.KeyDownAt(at, vk);
+    hp.KeyUpAt(at + 10, vk);
+  }
+
+  headless::Headless hp;
+};
+
+// The first start on the built data: the game screen is current with the
+// first standard level, in full screen, and the top bar and the side
+// buttons look as they should. Alt+F4 ends the run with 0 and the options
+// file is written.
+TEST_F(GameRun, StartsOnTheGameScreenWithTheBuiltData) {
+  testsupport::EnterPlayCopy("e2e-start");
+  bool checked = false;
+  golden::Image bar, buttons;
+  const int rc = Run(600, [&](uint32_t now) {
+    if (now < 300 || checked) return;
+    checked = true;
+    EXPECT_EQ(g_CurrentScreen, g_ControlCenter);
+    ASSERT_NE(Battle(), nullptr);
+    EXPECT_EQ(Battle()->levelPath, "maps/map001.cfg");
+    EXPECT_EQ(g_ControlCenter->CountStandardMaps(), 12);
+    EXPECT_TRUE(hp.FullScreen());
+    bar = Shot(0, 0, 560, 20);        // lives, armour, score and level
+    buttons = Shot(776, 0, 24, 90);  // exit, minimise, window, help
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(hp.Messages().empty());
+  EXPECT_TRUE(golden::MatchesGolden(bar, "app/game_top_bar"));
+  EXPECT_TRUE(golden::MatchesGolden(buttons, "app/game_side_buttons"));
+  EXPECT_EQ(ReadOptions().GetInt("Game.Options.WindowMode", -1), 1);
+  EXPECT_EQ(g_ControlCenter, nullptr);
+}
+
+// Standard levels 1, 2 and 4, each won at its first tick (they have no
+// Tower): the game goes 1, 2, 4 and is over, with a time bonus of
+// (120000 - 30) div 60 for each level.
+TEST_F(GameRun, TheStandardSetIsPlayedLevelAfterLevel) {
+  testsupport::EnterPlayCopy("e2e-flow", {"maps"});
+  for (int n : {1, 2, 4}) AddLevel(kStandardSet, n);
+  std::vector<std::string> played;
+  int count = 0;
+  bool over = false;
+  const int rc = Run(900, [&](uint32_t) {
+    count = g_ControlCenter->CountStandardMaps();
+    if (g_ControlCenter->stopped) {
+      over = true;
+    } else if (Battle() && (played.empty() || played.back() != Battle()->levelPath)) {
+      played.push_back(Battle()->levelPath);
+    }
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(played, (std::vector<std::string>{"maps/map001.cfg", "maps/map002.cfg", "maps/map004.cfg"}));
+  EXPECT_TRUE(over);
+  EXPECT_EQ(ReadOptions().GetInt("Game.Options.Score", 0), 3 * 1999);
+}
+
+// Another window in front pauses the game at the next tick; the overlays
+// blink every 600 ms and nothing moves until a key ends the pause.
+TEST_F(GameRun, PausesBehindAnotherWindowAndBlinks) {
+  testsupport::EnterPlayCopy("e2e-pause");
+  plat::Event away;
+  away.type = plat::EventType::Activate;
+  away.active = false;
+  hp.At(200, away);
+  plat::Event back = away;
+  back.active = true;
+  hp.At(2000, back);
+  Press(2300, 'A');
+  const int kX = 776, kY = 100, kW = 24, kH = 160;
+  golden::Image before;
+  std::vector<std::pair<uint32_t, bool>> shown;  // (time, overlays on the screen)
+  std::vector<std::pair<uint32_t, int>> elapsed;  // (time, level time)
+  bool pausedAfterBack = false;
+  const int rc = Run(2700, [&](uint32_t now) {
+    if (now <= 180) before = Shot(kX, kY, kW, kH);
+    if (g_ControlCenter->Paused && now < 2000) {
+      const golden::Image overlays = Shot(kX, kY, kW, kH);
+      EXPECT_EQ(overlays == before, !g_ControlCenter->pauseClip->visible) << now;
+      shown.push_back({now, overlays != before});
+      if (shown.size() == 1) {
+        EXPECT_TRUE(golden::MatchesGolden(overlays, "app/pause_overlays"));
+      }
+    }
+    if (now > 2100 && now < 2300) pausedAfterBack = g_ControlCenter->Paused;
+    if (Battle()) elapsed.push_back({now, Battle()->elapsed});
+  });
+  EXPECT_EQ(rc, 0);
+  ASSERT_GT(shown.size(), 40u);
+  // The tick after the window went behind draws the overlays; they go after
+  // more than 600 ms and come back 600 ms later.
+  uint32_t firstHidden = 0, shownAgain = 0;
+  for (auto [t, on] : shown) {
+    if (!on && !firstHidden) firstHidden = t;
+    if (on && firstHidden && !shownAgain) shownAgain = t;
+  }
+  EXPECT_TRUE(shown.front().second);
+  EXPECT_EQ(shown.front().first, 240u);  // paused and drawn in the tick at 210
+  EXPECT_EQ(firstHidden - shown.front().first, 630u);
+  EXPECT_EQ(shownAgain - firstHidden, 630u);
+  EXPECT_TRUE(pausedAfterBack);  // coming back does not end the pause
+  auto levelTimeAt = [&](uint32_t t) {
+    int at = -1;
+    for (auto [when, ms] : elapsed)
+      if (when <= t) at = ms;
+    return at;
+  };
+  EXPECT_EQ(levelTimeAt(240), levelTimeAt(2300));  // the level stood still
+  EXPECT_EQ(levelTimeAt(2640), levelTimeAt(2300) + 30 * 11);  // and goes on after the key at 2300
+}
+
+// A press in the top strip up to (600, 10) drags the window by the cursor's
+// way; one at (601, 10) or (600, 11) does not.
+TEST_F(GameRun, TheWindowIsDraggedByItsTopStrip) {
+  testsupport::EnterPlayCopy("e2e-drag");
+  OConfig options;
+  options.SetInt("Game.Options.WindowMode", 0);
+  WriteOptions(options);
+  auto drag = [&](uint32_t at, int x, int y) {
+    plat::Event e;
+    e.x = x;
+    e.y = y;
+    e.type = plat::EventType::LButtonDown;
+    hp.At(at, e);
+    e.type = plat::EventType::MouseMove;
+    e.x += 50;
+    e.y += 20;
+    hp.At(at + 1, e);
+    e.type = plat::EventType::LButtonUp;
+    hp.At(at + 31, e);  // after one tick
+  };
+  drag(301, 601, 10);
+  drag(401, 600, 11);
+  drag(501, 600, 10);
+  std::vector<std::pair<uint32_t, int>> xs;
+  int startX = 0, startY = 0;
+  const int rc = Run(700, [&](uint32_t now) {
+    if (now <= 300) {
+      startX = hp.WindowX();
+      startY = hp.WindowY();
+    }
+    xs.push_back({now, hp.WindowX()});
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_FALSE(hp.FullScreen());
+  EXPECT_EQ(startX, 240);  // centred on the 1280 x 1024 desktop
+  for (auto [t, x] : xs) {
+    if (t > 300 && t <= 530) {
+      EXPECT_EQ(x, startX) << t;
+    }
+  }
+  EXPECT_EQ(hp.WindowX(), startX + 50);
+  EXPECT_EQ(hp.WindowY(), startY + 20);
+}
+
+// A file with every option but the score table: the start level and the
+// music switch come from it, the rest falls back and is written so.
+TEST_F(GameRun, OptionsWithoutTheScoreTableFallBack) {
+  testsupport::EnterPlayCopy("e2e-fallback");
+  OConfig options;
+  options.SetInt("Game.Options.Sound", 0);
+  options.SetInt("Game.Options.Music", 1);
+  options.SetInt("Game.Options.WindowMode", 0);
+  options.SetInt("Game.Options.StandardLevelNum", 2);
+  options.SetInt("Game.Options.Score", 1234);
+  options.SetString("Game.Options.PlayerName", "Ann");
+  WriteOptions(options, false);
+  std::string level;
+  EXPECT_EQ(Run(300, [&](uint32_t) { level = Battle() ? Battle()->levelPath : ""; }), 0);
+  EXPECT_EQ(level, "maps/map002.cfg");
+  EXPECT_TRUE(hp.FullScreen() || !hp.HasWindow());
+  OConfig saved = ReadOptions();
+  EXPECT_EQ(saved.GetInt("Game.Options.Sound", -1), 1);
+  EXPECT_EQ(saved.GetInt("Game.Options.Music", -1), 1);
+  EXPECT_EQ(saved.GetInt("Game.Options.WindowMode", -1), 1);
+  EXPECT_EQ(saved.GetInt("Game.Options.StandardLevelNum", -1), 2);
+  EXPECT_EQ(saved.GetInt("Game.Options.Score", -1), 0);
+  EXPECT_EQ(saved.GetString("Game.Options.PlayerName", "?"), "");
+  EXPECT_EQ(saved.GetString("Game.Scores.Table", "missing"), "");
+}
+
+// A damaged options file is kept as "velmoquin.dat.bad" and the game starts
+// on the defaults; F4 to a window is what the next start gets.
+TEST_F(GameRun, ADamagedOptionsFileIsKeptAsideAndTheGameStarts) {
+  testsupport::EnterPlayCopy("e2e-damaged");
+  const std::string garbage = "this is no options file";
+  std::ofstream("velmoquin.dat", std::ios::binary) << garbage;
+  Press(300, key::F4);
+  bool playing = false;
+  EXPECT_EQ(Run(500, [&](uint32_t) { playing = g_CurrentScreen == g_ControlCenter && Battle(); }), 0);
+  EXPECT_TRUE(playing);
+  std::ifstream aside("velmoquin.dat.bad", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), garbage);
+  EXPECT_EQ(ReadOptions().GetInt("Game.Options.WindowMode", -1), 0);
+}
+
+// Level 1 of the built set played by keys: out of the Base down to the
+// Tower's row, a turn on the spot to face it, then the gun. The drive and
+// the shot work on any build.
+struct LevelOneBot {
+  enum Phase { Drive, Turn, Fire } phase = Drive;
+  int shots = 0;
+
+  // The keys for the next tick.
+  void Keys(headless::Headless& hp, BattleField& b) {
+    const Robot* p = b.player;
+    if (!p) return;
+    if (phase == Drive && p->row == 6) phase = Turn;
+    if (phase == Turn && p->dir == OMapObject::Right && p->speed == 0) phase = Fire;
+    hp.SetKeyHeld(key::Down, phase == Drive);
+    hp.SetKeyHeld(key::Ctrl, phase == Turn);
+    hp.SetKeyHeld(key::Right, phase == Turn);
+    hp.SetKeyHeld(key::Space, phase == Fire);
+    for (const OMapObject* o : b.movers) shots += IsMissile(o->code) && o->row == 6;
+  }
+};
+
+TEST_F(GameRun, TheTankDrivesAndFiresOnLevelOne) {
+  testsupport::EnterPlayCopy("e2e-drive");
+  LevelOneBot bot;
+  int row = 0, col = 0;
+  size_t gunShots = 0;
+  EXPECT_EQ(Run(6000, [&](uint32_t now) {
+              if (now < 300 || !Battle()) return;
+              bot.Keys(hp, *Battle());
+              row = Battle()->player->row;
+              col = Battle()->player->col;
+              auto* gun = dynamic_cast<headless::FakeBuffer*>(g_Sound->waves.at(SoundGunShot).soundData->buffer.get());
+              gunShots = gun ? gun->plays.size() : 0;
+            }),
+            0);
+  EXPECT_EQ(bot.phase, LevelOneBot::Fire);
+  EXPECT_EQ(row, 6);
+  EXPECT_EQ(col, 2);
+  EXPECT_GT(bot.shots, 0);
+  EXPECT_GT(gunShots, 0u);  // the gun is heard
+}
+
+// Needs robots, contacts and damage: a missile of the player's destroys the
+// Tower, the level is won after its end delay, and the next level opens
+// with the time bonus and the lives carried over.
+TEST_F(GameRun, DISABLED_AStandardLevelWonByScriptedInputLeadsToTheNextLevel) {
+  testsupport::EnterPlayCopy("e2e-won");
+  LevelOneBot bot;
+  int levelScore = -1, levelTime = -1, lives = -1;
+  std::string next;
+  int livesAtStart = -1, total = -1;
+  EXPECT_EQ(Run(120000, [&](uint32_t now) {
+              BattleField* b = Battle();
+              if (now < 300 || !b || !next.empty()) return;
+              if (b->levelPath == "maps/map001.cfg") {
+                bot.Keys(hp, *b);
+                levelScore = b->score;
+                levelTime = b->elapsed + 30;  // the tick that ends it counts too
+                lives = b->lives;
+              } else {
+                next = b->levelPath;
+                livesAtStart = b->livesAtStart;
+                total = g_ControlCenter->Score;
+                hp.QuitAt(now + 100, 0);
+              }
+            }),
+            0);
+  EXPECT_EQ(next, "maps/map002.cfg");
+  EXPECT_EQ(levelScore, 30);  // the Tower
+  EXPECT_EQ(total, levelScore + ControlCenter::TimeBonus(levelTime));
+  EXPECT_EQ(livesAtStart, lives + levelScore / 100);
+}
+
+}  // namespace

@@ -1,0 +1,322 @@
+// The game screen's own part: the options file and its fallback, pause and
+// its overlays, the window drag, demo input, and the dialogs' results.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "screens/aframedwnd.h"
+#include "tests/game/gamescreen_fixture.h"
+
+namespace {
+
+using namespace gamescreen;
+using AGameWndTest = GameScreenTest;
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+bool Listed(const OEngine& screen, const OClip* clip) {
+  return clip && std::count(screen.clips.begin(), screen.clips.end(), clip) == 1;
+}
+
+// The first start: full screen, sound on, music off, both start levels 1,
+// no score, name or table, and the file is there at once.
+TEST_F(AGameWndTest, FirstStartWritesTheDefaults) {
+  g_MusicEnabled = false;
+  ControlCenter& c = Build();
+  EXPECT_TRUE(c.Sound);
+  EXPECT_TRUE(c.WindowMode);
+  EXPECT_FALSE(c.Paused);
+  EXPECT_FALSE(c.CustomMode);
+  EXPECT_EQ(c.StandardLevelNum, 1);
+  EXPECT_EQ(c.CustomLevelNum, 1);
+  EXPECT_EQ(c.Score, 0);
+  EXPECT_EQ(c.PlayerName, "");
+  EXPECT_TRUE(c.scores.records.empty());
+  EXPECT_TRUE(g_NewGameNeeded);
+  OConfig saved = ReadOptions();
+  const std::pair<const char*, int> keys[] = {
+      {"Game.Options.Sound", 1},         {"Game.Options.Music", 0},          {"Game.Options.Paused", 0},
+      {"Game.Options.Score", 0},         {"Game.Options.NewGameNeeded", 1},  {"Game.Options.WindowMode", 1},
+      {"Game.Options.CustomMode", 0},    {"Game.Options.CustomLevelNum", 1}, {"Game.Options.StandardLevelNum", 1}};
+  for (auto [key, value] : keys) EXPECT_EQ(saved.GetInt(key, -7), value) << key;
+  EXPECT_EQ(saved.GetString("Game.Scores.Table", "missing"), "");
+  EXPECT_FALSE(fs::exists("velmoquin.dat.bad"));
+}
+
+// Everything the screen writes reads back, other keys in the file survive,
+// and "Game.Options.NewGameNeeded" = 0 still leaves a new game due.
+TEST_F(AGameWndTest, OptionsReadBackAsWritten) {
+  OConfig options;
+  options.SetInt("Game.Options.Sound", 0);
+  options.SetInt("Game.Options.Music", 1);
+  options.SetInt("Game.Options.Paused", 0);
+  options.SetInt("Game.Options.Score", 4321);
+  options.SetInt("Game.Options.NewGameNeeded", 0);
+  options.SetInt("Game.Options.WindowMode", 0);
+  options.SetInt("Game.Options.CustomMode", 7);  // any value but 0 is on
+  options.SetInt("Game.Options.CustomLevelNum", 3);
+  options.SetInt("Game.Options.StandardLevelNum", 12);
+  options.SetString("Game.Options.PlayerName", "Ann \"the\" \\tank\\");
+  options.SetString("Game.Scores.Table", "1-2-2026\tAnn\t0\t900\n3-4-2026\tBob\t0\t80\n");
+  options.SetString("game.clevel", "maps/map004.cfg");
+  WriteOptions(options);
+  ControlCenter& c = Build();
+  EXPECT_FALSE(c.Sound);
+  EXPECT_TRUE(g_MusicEnabled);
+  EXPECT_EQ(c.Score, 4321);
+  EXPECT_TRUE(g_NewGameNeeded);
+  EXPECT_FALSE(c.WindowMode);
+  EXPECT_TRUE(c.CustomMode);
+  EXPECT_EQ(c.CustomLevelNum, 3);
+  EXPECT_EQ(c.StandardLevelNum, 12);
+  EXPECT_EQ(c.PlayerName, "Ann \"the\" \\tank\\");
+  ASSERT_EQ(c.scores.records.size(), 2u);
+  EXPECT_EQ(c.scores.records.rbegin()->second.name, "Ann");
+  OConfig saved = ReadOptions();
+  EXPECT_EQ(saved.GetString("game.clevel", ""), "maps/map004.cfg");
+  EXPECT_EQ(saved.GetString("Game.Options.PlayerName", ""), "Ann \"the\" \\tank\\");
+  EXPECT_EQ(saved.GetString("Game.Scores.Table", ""), "1-2-2026\tAnn\t0\t900\n3-4-2026\tBob\t0\t80\n");
+  EXPECT_EQ(saved.GetInt("Game.Options.CustomMode", -1), 1);
+  g_MusicEnabled = false;
+}
+
+// A file with every key but the score table: sound, score, pause, window
+// mode, name, table and both modes fall back; the music switch and the
+// start levels come from the file.
+TEST_F(AGameWndTest, WithoutTheScoreTableTheOptionsFallBack) {
+  OConfig options;
+  options.SetInt("Game.Options.Sound", 0);
+  options.SetInt("Game.Options.Music", 1);
+  options.SetInt("Game.Options.Paused", 1);
+  options.SetInt("Game.Options.Score", 99);
+  options.SetInt("Game.Options.WindowMode", 0);
+  options.SetInt("Game.Options.CustomMode", 1);
+  options.SetInt("Game.Options.CustomLevelNum", 4);
+  options.SetInt("Game.Options.StandardLevelNum", 6);
+  options.SetString("Game.Options.PlayerName", "Ann");
+  WriteOptions(options, false);
+  ControlCenter& c = Build();
+  EXPECT_TRUE(c.Sound);
+  EXPECT_EQ(c.Score, 0);
+  EXPECT_FALSE(c.Paused);
+  EXPECT_TRUE(c.WindowMode);
+  EXPECT_EQ(c.PlayerName, "");
+  EXPECT_FALSE(c.CustomMode);
+  EXPECT_TRUE(g_MusicEnabled);
+  EXPECT_EQ(c.CustomLevelNum, 4);
+  EXPECT_EQ(c.StandardLevelNum, 6);
+  EXPECT_FALSE(fs::exists("velmoquin.dat.bad"));  // not damaged, only incomplete
+  g_MusicEnabled = false;
+}
+
+// A damaged file is kept aside before the defaults go over it; so is one
+// that deciphers but does not parse. A missing one is simply made.
+TEST_F(AGameWndTest, ADamagedOptionsFileIsKeptAside) {
+  OConfig options;
+  options.SetInt("Game.Options.Score", 5000);
+  options.SetString("Game.Scores.Table", "1-2-2026\tAnn\t0\t900\n");
+  WriteOptions(options);
+  std::string bytes = Slurp("velmoquin.dat");
+  bytes[bytes.size() / 2] ^= 0x40;  // the CRC no longer matches
+  const std::string unparsable = EncipherFile("Game = {\n Options = {\n Score=7\n}\n}", CryptKey(CryptKind::Options));
+  for (const std::string& damaged : {bytes, std::string("xyz"), unparsable}) {
+    fs::remove("velmoquin.dat.bad");
+    std::ofstream("velmoquin.dat", std::ios::binary) << damaged;
+    cc.reset();
+    ControlCenter& c = Build();
+    EXPECT_EQ(c.Score, 0);
+    EXPECT_EQ(Slurp("velmoquin.dat.bad"), damaged);
+    std::string text;
+    EXPECT_TRUE(LoadCryptFile("velmoquin.dat", text, CryptKey(CryptKind::Options)));  // the defaults
+  }
+}
+
+// A game closed while paused starts paused, with its overlays.
+TEST_F(AGameWndTest, APauseFromTheFileShowsItsOverlays) {
+  AddLevel(kStandardSet, 1, true);
+  OConfig options;
+  options.SetInt("Game.Options.Paused", 1);
+  options.SetInt("Game.Options.WindowMode", 0);
+  WriteOptions(options);
+  ControlCenter& c = Start();
+  EXPECT_TRUE(c.Paused);
+  ASSERT_NE(c.pauseClip, nullptr);
+  ASSERT_NE(c.lowerClip, nullptr);
+  EXPECT_TRUE(Listed(c, c.pauseClip));
+  EXPECT_TRUE(Listed(c, c.lowerClip));
+  const double tank = Battle()->player->sprite->y;
+  Tick(5);
+  EXPECT_EQ(Battle()->elapsed, 0);  // nothing moves
+  c.OnKeyDown(key::Down, 0);
+  EXPECT_FALSE(c.Paused);
+  EXPECT_EQ(c.pauseClip, nullptr);
+  Tick();
+  EXPECT_EQ(Battle()->elapsed, 30);
+  EXPECT_EQ(Battle()->player->sprite->y, tank);
+}
+
+// The overlays sit on the right edge (centred on x = 788), the lower one 20
+// pixels under the upper, and blink: shown first, hidden once more than
+// 600 ms have gathered, shown again 600 ms later.
+TEST_F(AGameWndTest, PauseOverlaysAndTheirBlink) {
+  AddLevel(kStandardSet, 1, true);
+  ControlCenter& c = Start();
+  c.Pause();
+  ASSERT_NE(c.pauseClip, nullptr);
+  ASSERT_NE(c.lowerClip, nullptr);
+  EXPECT_EQ(c.pauseClip->x, 776 + (24 - c.pauseClip->width) / 2);
+  EXPECT_EQ(c.pauseClip->y, 100);
+  EXPECT_EQ(c.lowerClip->y, 100 + c.pauseClip->height + 20);
+  EXPECT_EQ(c.pauseClip->depth, -100000);
+  std::vector<bool> seen;
+  for (int i = 0; i < 42; ++i) {
+    Tick();
+    seen.push_back(c.pauseClip->visible);
+    EXPECT_EQ(c.lowerClip->visible, c.pauseClip->visible);
+  }
+  // 30 ms a tick: hidden at the 21st tick (630 ms), shown at the 42nd.
+  for (int i = 0; i < 42; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)], i < 20 || i == 41) << i;
+}
+
+// While paused any key or a left release ends the pause; the Pause key
+// pauses again at once with new overlays; a right click pauses.
+TEST_F(AGameWndTest, WhatEndsAndWhatStartsAPause) {
+  AddLevel(kStandardSet, 1, true);
+  ControlCenter& c = Start();
+  c.OnRButtonDown(300, 300);
+  EXPECT_TRUE(c.Paused);
+  const size_t shown = c.clips.size();
+  c.OnKeyDown(key::Pause, 0);
+  EXPECT_TRUE(c.Paused);
+  EXPECT_TRUE(Listed(c, c.pauseClip));
+  EXPECT_EQ(c.clips.size(), shown);  // the old overlays went
+  c.OnLButtonDown(300, 300);
+  c.OnLButtonUp(300, 300);
+  EXPECT_FALSE(c.Paused);
+  EXPECT_EQ(c.pauseClip, nullptr);
+  EXPECT_EQ(c.lowerClip, nullptr);
+  c.OnKeyDown(key::Pause, 0);
+  c.OnKeyDown('Q', 0);
+  EXPECT_FALSE(c.Paused);
+}
+
+// With another window in front the game pauses at the next tick, unless it
+// is paused already or a demo runs; the editor never pauses.
+TEST_F(AGameWndTest, ItPausesBehindAnotherWindow) {
+  AddLevel(kStandardSet, 1, true);
+  ControlCenter& c = Start();
+  hp.SetInFront(false);
+  Tick();
+  EXPECT_TRUE(c.Paused);
+  OClip* overlay = c.pauseClip;
+  Tick();
+  EXPECT_EQ(c.pauseClip, overlay);  // not paused twice
+  c.Unpause();
+  c.demoMode = true;
+  Tick();
+  EXPECT_FALSE(c.Paused);
+  c.demoMode = false;
+  c.EditMode = true;
+  Tick();
+  EXPECT_FALSE(c.Paused);
+}
+
+// In a demo any key, left release or right click asks for the menu.
+TEST_F(AGameWndTest, InADemoInputAsksForTheMenu) {
+  AddLevel(kStandardSet, 1, true);
+  ControlCenter& c = Start();
+  DummyDialog menu;
+  g_MenuWnd = &menu;
+  c.demoMode = true;
+  c.OnKeyDown('A', 0);
+  EXPECT_EQ(g_PendingScreen, &menu);
+  g_PendingScreen = nullptr;
+  c.OnLButtonUp(10, 300);
+  EXPECT_EQ(g_PendingScreen, &menu);
+  g_PendingScreen = nullptr;
+  c.OnRButtonDown(10, 300);
+  EXPECT_EQ(g_PendingScreen, &menu);
+  EXPECT_FALSE(c.Paused);
+  g_PendingScreen = nullptr;
+  c.demoMode = false;
+  c.OnKeyDown(key::Esc, 0);
+  EXPECT_EQ(g_PendingScreen, &menu);
+}
+
+// A press at (600, 10) or above and left of it drags the window; (601, 10)
+// and (600, 11) do not.
+TEST_F(AGameWndTest, TheDragStripEndsAt600By10) {
+  AddLevel(kStandardSet, 1, true);
+  ControlCenter& c = Start();
+  window.LeaveFullScreen();
+  const int x0 = window.x, y0 = window.y;
+  for (auto [px, py, drags] : {std::tuple{601, 10, false}, {600, 11, false}, {600, 10, true}, {0, 0, true}}) {
+    c.OnLButtonDown(px, py);
+    EXPECT_EQ(c.dragging, drags) << px << "," << py;
+    hp.SetCursor(px + 30, py + 5);
+    Tick();
+    c.OnLButtonUp(px + 30, py + 5);
+    EXPECT_FALSE(c.dragging);
+  }
+  EXPECT_EQ(window.x, x0 + 60);  // two drags of 30 by 5
+  EXPECT_EQ(window.y, y0 + 10);
+  EXPECT_EQ(hp.WindowX(), window.x);
+  EXPECT_EQ(window.width, 800);
+}
+
+// The options kept before a demo come back only until a new game drops them.
+TEST_F(AGameWndTest, SnapshotAndRestore) {
+  AddLevel(kStandardSet, 1, true);
+  ControlCenter& c = Start();
+  c.Score = 300;
+  c.CustomMode = true;
+  c.SnapshotOptions();
+  c.Score = 0;
+  c.CustomMode = false;
+  c.Sound = false;
+  g_NewGameNeeded = true;
+  c.RestoreOptions();
+  EXPECT_EQ(c.Score, 300);
+  EXPECT_TRUE(c.CustomMode);
+  EXPECT_TRUE(c.Sound);
+  EXPECT_FALSE(g_NewGameNeeded);
+  c.SnapshotOptions();
+  c.NewGame();
+  c.Score = 5;
+  c.RestoreOptions();
+  EXPECT_EQ(c.Score, 5);
+}
+
+TEST_F(AGameWndTest, DialogResults) {
+  AddLevel(kStandardSet, 1, true);
+  ControlCenter& c = Start();
+  DummyDialog restart, menu, gameOver, exitDialog, other;
+  g_RestartWnd = &restart;
+  g_MenuWnd = &menu;
+  g_GameOverWnd = &gameOver;
+  g_ExitWnd = &exitDialog;
+  c.OnChildClosed(&restart, DialogOk);
+  EXPECT_TRUE(g_NewGameNeeded);
+  c.OnChildClosed(&restart, DialogCancel);
+  EXPECT_FALSE(g_NewGameNeeded);
+  c.Score = 77;
+  c.OnChildClosed(&menu, DialogCancel);
+  EXPECT_EQ(ReadOptions().GetInt("Game.Options.Score", 0), 0);
+  c.OnChildClosed(&menu, DialogOk);  // the options are saved
+  EXPECT_EQ(ReadOptions().GetInt("Game.Options.Score", 0), 77);
+  c.OnChildClosed(&gameOver, DialogOk);
+  EXPECT_EQ(g_PendingScreen, &menu);
+  c.OnChildClosed(&exitDialog, 3);  // its Cancel
+  EXPECT_TRUE(hp.HasWindow());
+  c.OnChildClosed(&other, DialogOk);
+  window.closeAllowed = true;
+  c.OnChildClosed(&exitDialog, DialogOk);
+  EXPECT_FALSE(hp.HasWindow());
+}
+
+}  // namespace
