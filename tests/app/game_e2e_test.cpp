@@ -252,6 +252,24 @@ TEST_F(GameRun, ADamagedOptionsFileIsKeptAsideAndTheGameStarts) {
   EXPECT_EQ(ReadOptions().GetInt("Game.Options.WindowMode", -1), 0);
 }
 
+// Closing during a demo puts back the options from before the demo, then
+// saves them.
+TEST_F(GameRun, ShutdownEndsADemoAndSavesTheOptionsFromBeforeIt) {
+  testsupport::EnterPlayCopy("e2e-demo-end");
+  bool begun = false;
+  EXPECT_EQ(Run(600, [&](uint32_t now) {
+              if (now < 300 || begun) return;
+              begun = true;
+              g_ControlCenter->Score = 300;
+              g_ControlCenter->SnapshotOptions();
+              g_ControlCenter->Score = 5;
+              g_ControlCenter->demoMode = true;
+            }),
+            0);
+  EXPECT_TRUE(begun);
+  EXPECT_EQ(ReadOptions().GetInt("Game.Options.Score", -1), 300);
+}
+
 // Level 1 of the built set played by keys: out of the Base down to the
 // Tower's row, a turn on the spot to face it, then the gun. The drive and
 // the shot work on any build.

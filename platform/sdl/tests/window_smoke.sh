@@ -1,9 +1,9 @@
 #!/bin/bash
 # The game in a real window: on an X server of its own (Xvfb), with SDL's
-# dummy sound driver, it starts on the built data, switches to a window
-# (F4), drives the tank and fires, and ends on Alt+F4 with code 0. The
-# window's picture is kept as OUT/window_smoke.png for review; a window that
-# stays black fails the test.
+# dummy sound driver and its software renderer (Xvfb has no GPU), it starts
+# on the built data, switches to a window (F4), drives the tank and fires,
+# and ends on Alt+F4 with code 0. The window's picture is kept as
+# OUT/window_smoke.png for review; a window that stays black fails the test.
 # Usage: window_smoke.sh GAME DATA_DIR OUT_DIR
 set -u
 game=$1 data=$2 out=$3
@@ -15,9 +15,16 @@ done
 work=$(mktemp -d)
 xpid= gpid=
 cleanup() {
-  [ -n "$gpid" ] && kill "$gpid" 2>/dev/null
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-  wait 2>/dev/null
+  # Politely, then for sure: a test that failed must not hang on its way out.
+  local pids="$gpid $xpid" p
+  for p in $pids; do kill "$p" 2>/dev/null; done
+  for _ in $(seq 40); do
+    alive=
+    for p in $pids; do kill -0 "$p" 2>/dev/null && alive=1; done
+    [ -z "$alive" ] && break
+    sleep 0.05
+  done
+  for p in $pids; do kill -9 "$p" 2>/dev/null; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -37,9 +44,13 @@ for entry in "$data"/*; do
 done
 
 start=$(date +%s%N)
-(cd "$work/play" && SDL_AUDIODRIVER=dummy exec "$game") >"$work/game.log" 2>&1 &
+# A sanitizer build still stops at any memory fault, but leaves leaks to the
+# headless suites: the session bus and GL libraries the desktop loads leak
+# on their own, some from modules unloaded before the report.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+(cd "$work/play" && SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software exec "$game") >"$work/game.log" 2>&1 &
 gpid=$!
-wid=$(timeout 10 xdotool search --sync --name '^Velmoquin$' | head -n1)
+wid=$(timeout 30 xdotool search --sync --name '^Velmoquin$' | head -n1)
 [ -n "$wid" ] || fail "no window came up"
 echo "window up after $((($(date +%s%N) - start) / 1000000)) ms"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
