@@ -211,14 +211,18 @@ TEST_F(GameRun, TheWindowIsDraggedByItsTopStrip) {
   EXPECT_EQ(hp.WindowY(), startY + 20);
 }
 
-// A file with every option but the score table: the start level and the
-// music switch come from it, the rest falls back and is written so.
+// A file with every option but the score table: the music switch and the
+// start levels come from it; sound, score, pause, window mode, name, table
+// and both modes fall back (as for a missing file), and are written so.
 TEST_F(GameRun, OptionsWithoutTheScoreTableFallBack) {
   testsupport::EnterPlayCopy("e2e-fallback");
   OConfig options;
   options.SetInt("Game.Options.Sound", 0);
   options.SetInt("Game.Options.Music", 1);
+  options.SetInt("Game.Options.Paused", 1);
   options.SetInt("Game.Options.WindowMode", 0);
+  options.SetInt("Game.Options.CustomMode", 1);
+  options.SetInt("Game.Options.CustomLevelNum", 4);
   options.SetInt("Game.Options.StandardLevelNum", 2);
   options.SetInt("Game.Options.Score", 1234);
   options.SetString("Game.Options.PlayerName", "Ann");
@@ -232,6 +236,9 @@ TEST_F(GameRun, OptionsWithoutTheScoreTableFallBack) {
   EXPECT_EQ(saved.GetInt("Game.Options.Music", -1), 1);
   EXPECT_EQ(saved.GetInt("Game.Options.WindowMode", -1), 1);
   EXPECT_EQ(saved.GetInt("Game.Options.StandardLevelNum", -1), 2);
+  EXPECT_EQ(saved.GetInt("Game.Options.CustomLevelNum", -1), 4);
+  EXPECT_EQ(saved.GetInt("Game.Options.CustomMode", -1), 0);
+  EXPECT_EQ(saved.GetInt("Game.Options.Paused", -1), 0);
   EXPECT_EQ(saved.GetInt("Game.Options.Score", -1), 0);
   EXPECT_EQ(saved.GetString("Game.Options.PlayerName", "?"), "");
   EXPECT_EQ(saved.GetString("Game.Scores.Table", "missing"), "");

@@ -85,35 +85,6 @@ TEST_F(AGameWndTest, OptionsReadBackAsWritten) {
   g_MusicEnabled = false;
 }
 
-// A file with every key but the score table: sound, score, pause, window
-// mode, name, table and both modes fall back; the music switch and the
-// start levels come from the file.
-TEST_F(AGameWndTest, WithoutTheScoreTableTheOptionsFallBack) {
-  OConfig options;
-  options.SetInt("Game.Options.Sound", 0);
-  options.SetInt("Game.Options.Music", 1);
-  options.SetInt("Game.Options.Paused", 1);
-  options.SetInt("Game.Options.Score", 99);
-  options.SetInt("Game.Options.WindowMode", 0);
-  options.SetInt("Game.Options.CustomMode", 1);
-  options.SetInt("Game.Options.CustomLevelNum", 4);
-  options.SetInt("Game.Options.StandardLevelNum", 6);
-  options.SetString("Game.Options.PlayerName", "Ann");
-  WriteOptions(options, false);
-  ControlCenter& c = Build();
-  EXPECT_TRUE(c.Sound);
-  EXPECT_EQ(c.Score, 0);
-  EXPECT_FALSE(c.Paused);
-  EXPECT_TRUE(c.WindowMode);
-  EXPECT_EQ(c.PlayerName, "");
-  EXPECT_FALSE(c.CustomMode);
-  EXPECT_TRUE(g_MusicEnabled);
-  EXPECT_EQ(c.CustomLevelNum, 4);
-  EXPECT_EQ(c.StandardLevelNum, 6);
-  EXPECT_FALSE(fs::exists("velmoquin.dat.bad"));  // not damaged, only incomplete
-  g_MusicEnabled = false;
-}
-
 // A damaged file is kept aside before the defaults go over it; so is one
 // that deciphers but does not parse. A missing one is simply made.
 TEST_F(AGameWndTest, ADamagedOptionsFileIsKeptAside) {
