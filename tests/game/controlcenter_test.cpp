@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <fstream>
 
 #include "engine/oclipbutton.h"
@@ -128,6 +129,23 @@ TEST_F(ControlCenterTest, AWonLevelAddsTheBonusAndCarriesTheLivesOver) {
   EXPECT_EQ(Battle()->livesAtStart, 4);
   EXPECT_EQ(c.currentMap, "maps/map002.cfg");
   EXPECT_FALSE(c.stopped);
+}
+
+// A crafted options file can start the total and the lives anywhere: the
+// sums stop at the int range.
+TEST_F(ControlCenterTest, ScoresAndLivesStopAtTheIntRange) {
+  for (int n : {1, 2}) AddLevel(kStandardSet, n, true);
+  ControlCenter& c = Start();
+  c.Score = INT_MAX - 5;
+  FakeField* fake = Fake();
+  fake->state = Won;
+  fake->result.SetInt("game.score", 250);
+  fake->result.SetInt("game.lives", INT_MAX);
+  fake->result.SetInt("game.stat.time", 0);
+  Tick();
+  EXPECT_EQ(c.Score, INT_MAX);
+  ASSERT_NE(Battle(), nullptr);
+  EXPECT_EQ(Battle()->livesAtStart, INT_MAX);
 }
 
 // The last level of the set won: no statistics, the game is over at once
