@@ -25,13 +25,17 @@ struct Screen {
   OWindow window;
   AGameWnd* screen = nullptr;
   Screen() {
-    // The screen writes its options file where it stands.
+    // The screen writes its options file where it stands: somewhere else
+    // than the fuzzer's corpus, which is named from here.
+    const auto here = std::filesystem::current_path();
     const auto dir = std::filesystem::temp_directory_path() / ("vmq-fuzz-options." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     if (chdir(dir.c_str()) != 0) std::abort();
     SetHostPlatform(&host);
     window.SetPlatform(&host);
     screen = new AGameWnd(&window, 0, 0, 800, 600);
+    screen->optionsFile = (dir / "velmoquin.dat").string();
+    if (chdir(here.c_str()) != 0) std::abort();
   }
 };
 
