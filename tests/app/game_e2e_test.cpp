@@ -89,6 +89,27 @@ TEST_F(GameRun, StartsOnTheGameScreenWithTheBuiltData) {
   EXPECT_EQ(g_ControlCenter, nullptr);
 }
 
+// The dialogs are not built yet: Esc, F1 and the exit and help buttons ask
+// for them, nothing comes, nothing is claimed, and the game plays on.
+TEST_F(GameRun, DialogsThatDoNotExistYetAreSkipped) {
+  testsupport::EnterPlayCopy("e2e-dialogs");
+  Press(300, key::Esc);
+  Press(330, key::F1);
+  hp.ClickAt(360, 785, 10);  // exit
+  hp.ClickAt(390, 785, 70);  // help
+  int before = -1, after = -1;
+  bool pending = false;
+  EXPECT_EQ(Run(700, [&](uint32_t now) {
+              pending = pending || g_PendingScreen;
+              if (now <= 300) before = Battle()->elapsed;
+              after = Battle()->elapsed;
+            }),
+            0);
+  EXPECT_FALSE(pending);
+  EXPECT_TRUE(hp.Messages().empty());
+  EXPECT_GT(after, before + 300);
+}
+
 // Standard levels 1, 2 and 4, each won at its first tick (they have no
 // Tower): the game goes 1, 2, 4 and is over, with a time bonus of
 // (120000 - 30) div 60 for each level.
