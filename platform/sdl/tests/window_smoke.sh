@@ -1,12 +1,13 @@
 #!/bin/bash
 # The game in a real window: on an X server of its own (Xvfb), with SDL's
 # dummy sound driver and its software renderer (Xvfb has no GPU), it starts
-# on the built data, switches to a window (F4), drives the tank and fires,
-# and ends on Alt+F4 with code 0. The window's picture is kept as
-# OUT/window_smoke.png for review; a window that stays black fails the test.
-# Usage: window_smoke.sh GAME DATA_DIR OUT_DIR
+# on the built data in a window (Xvfb has no window manager to give a full
+# screen its place), shows the game, drives the tank and fires, and ends on
+# Alt+F4 with code 0. The window's picture is kept as OUT/window_smoke.png
+# for review; a window that stays black fails the test.
+# Usage: window_smoke.sh GAME DATATOOL DATA_DIR OUT_DIR
 set -u
-game=$1 data=$2 out=$3
+game=$1 datatool=$2 data=$3 out=$4
 
 for tool in Xvfb xdotool xwd xwdtopnm pamcut pnmtopng ppmtopgm pamsumm; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (scripts/dev.sh installs it)"; exit 77; }
@@ -37,11 +38,13 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 
-# The built data, with an options file of its own.
+# The built data, with an options file of its own that asks for a window.
 mkdir "$work/play"
 for entry in "$data"/*; do
   [ "$(basename "$entry")" = velmoquin.dat ] || ln -s "$entry" "$work/play/"
 done
+printf 'Game = {\n\tOptions = {\n\t\tWindowMode=0\n\t}\n\tScores = {\n\t\tTable=""\n\t}\n}\n' >"$work/options.txt"
+"$datatool" encrypt --kind options "$work/options.txt" "$work/play/velmoquin.dat" || fail "cannot write the options file"
 
 start=$(date +%s%N)
 # A sanitizer build still stops at any memory fault, but leaves leaks to the
@@ -55,35 +58,42 @@ wid=$(timeout 30 xdotool search --sync --name '^Velmoquin$' | head -n1)
 echo "window up after $((($(date +%s%N) - start) / 1000000)) ms"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 
-keys() { xdotool key --delay 60 "$@"; }
+# The screen's picture cut to the window (a window's own picture may come in
+# another pixel layout), and how bright it is (0 to 1).
+shot() {
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  xwd -silent -root | xwdtopnm 2>/dev/null | pamcut -left "$X" -top "$Y" -width "$WIDTH" -height "$HEIGHT" \
+    >"$work/shot.ppm" || fail "no screenshot"
+  ppmtopgm "$work/shot.ppm" | pamsumm -mean -normalize -brief
+}
+bright() { awk -v m="$1" 'BEGIN { exit !(m > 0.05) }'; }
+
+# The game draws its first frame with the window; give a slow build time.
+for _ in $(seq 100); do mean=$(shot); bright "$mean" && break; sleep 0.2; done
+bright "$mean" || fail "the window stays black"
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] || fail "the window is $WIDTH x $HEIGHT, not 800 x 600"
+
 hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
-sleep 0.3
-keys F4              # from full screen to a window
-sleep 0.3
+keys() { xdotool key --delay 60 "$@"; }
 hold Down 0.6        # out of the Base
 hold Right 0.4
 keys space space     # the gun
 sleep 0.5
 kill -0 "$gpid" 2>/dev/null || fail "the game ended before Alt+F4"
-
-# The screen's picture cut to the window (a window's own picture may come in
-# another pixel layout).
-wid=$(xdotool search --name '^Velmoquin$' | head -n1)
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-[ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] || fail "the window is $WIDTH x $HEIGHT, not 800 x 600"
-xwd -silent -root | xwdtopnm 2>/dev/null | pamcut -left "$X" -top "$Y" -width "$WIDTH" -height "$HEIGHT" \
-  >"$work/shot.ppm" || fail "no screenshot"
-pnmtopng "$work/shot.ppm" >"$out/window_smoke.png" 2>/dev/null
-mean=$(ppmtopgm "$work/shot.ppm" | pamsumm -mean -normalize -brief)
+mean=$(shot)
+pnmtopng "$work/shot.ppm" >"$out/window_smoke.png" 2>/dev/null || fail "cannot keep the screenshot in $out"
 echo "screenshot $out/window_smoke.png: the window at $X, $Y, mean brightness $mean"
-awk -v m="$mean" 'BEGIN { exit !(m > 0.05) }' || fail "the window stays black"
+bright "$mean" || fail "the window went black"
 
 keys alt+F4
-for _ in $(seq 100); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.05; done
+for _ in $(seq 200); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.05; done
 kill -0 "$gpid" 2>/dev/null && fail "Alt+F4 did not end the game"
 wait "$gpid"
 code=$?
 gpid=
 [ "$code" -eq 0 ] || fail "the game ended with code $code"
-[ -f "$work/play/velmoquin.dat" ] || fail "no options file was written"
+# At its end the game writes every option.
+"$datatool" decrypt --kind options "$work/play/velmoquin.dat" "$work/saved.txt" >/dev/null 2>&1 &&
+  grep -q 'Sound=' "$work/saved.txt" || fail "the options were not saved"
 echo "ended with code 0"
