@@ -15,20 +15,10 @@ namespace {
 using battletest::BattleTest;
 using battletest::Lcg;
 using battletest::Level;
-using D = OMapObject::direction;
-constexpr D kNone = OMapObject::None, kUp = OMapObject::Up, kDown = OMapObject::Down,
-            kRight = OMapObject::Right, kLeft = OMapObject::Left;
+using namespace battletest::dirs;
 
 class BattleContacts : public BattleTest {
  protected:
-  // A one-screen level whose inner rows are given; the Tower stands far off.
-  BattleField& OpenRows(std::vector<std::string> rows, uint32_t seed = 1) {
-    Level level;
-    rows.resize(10);
-    rows[9] = "..........T";
-    level.rows = rows;
-    return Open(level, seed);
-  }
   bool Removing(const OMapObject* o) const { return battle->IsRemoving(o); }
   std::vector<Explosion*> PendingBlasts() const {
     std::vector<Explosion*> out;
@@ -265,6 +255,20 @@ TEST_F(BattleContacts, AMissileTouching) {
       EXPECT_TRUE(Removing(o));
     }
   }
+}
+
+TEST_F(BattleContacts, ATowerHitTwiceInOneStepFallsOnce) {
+  BattleField& b = OpenRows({"@", "", "", "", "....T"});
+  OMapObject* tower = b.GridAt(5, 5);
+  ASSERT_EQ(b.towers.size(), 2u);
+  b.OnContactBegin(PutMissile(Missile1, 0, 4, 5, kRight, 10), tower);
+  b.OnContactBegin(PutMissile(Missile2, 0, 5, 4, kDown, 10), tower);
+  EXPECT_EQ(b.towers.size(), 1u);
+  EXPECT_EQ(b.towersDestroyed, 1);
+  EXPECT_EQ(b.score, 30);
+  EXPECT_EQ(PendingBlasts().size(), 10u);  // both missiles blast
+  Step();
+  EXPECT_EQ(b.GridAt(5, 5), nullptr);
 }
 
 // Every overlap rule, in the order they are tried; the first that fits decides.

@@ -13,9 +13,7 @@ namespace {
 using battletest::BattleTest;
 using battletest::Lcg;
 using battletest::Level;
-using D = OMapObject::direction;
-constexpr D kNone = OMapObject::None, kUp = OMapObject::Up, kDown = OMapObject::Down,
-            kRight = OMapObject::Right, kLeft = OMapObject::Left;
+using namespace battletest::dirs;
 
 using BattleRobots = BattleTest;
 
@@ -109,7 +107,7 @@ TEST_F(BattleRobots, SteeringPicksACandidateOrGoesAnywhere) {
   Level level;
   level.rows = {"@.........#", "", "", "", "", "", "", "", "", ""};
   level.rows[6] = "........###";
-  level.rows[7] = "........#.#";  // (10, 8) is walled in but for the Tower row
+  level.rows[7] = "........#.#";  // (10, 8) and (10, 9) are walled in
   level.rows[8] = "........#.#T";
   level.rows[9] = ".........#";
   struct Case {
@@ -168,9 +166,7 @@ TEST_F(BattleRobots, SteeringPicksACandidateOrGoesAnywhere) {
 }
 
 TEST_F(BattleRobots, TheCoolDownHoldsSteeringBack) {
-  Level level;
-  level.rows = {"@", "", "", "", "..........T"};
-  BattleField& b = Open(level);
+  BattleField& b = OpenRows({"@"});
   Robot* r = AddRobot(5, 5, kNone);
   r->steerCooldown = 60;
   b.BuildDistanceToBase();
@@ -185,11 +181,9 @@ TEST_F(BattleRobots, TheCoolDownHoldsSteeringBack) {
 // Even robots go for the Base while it stands, odd ones for the player; a
 // fallen Base sends them all after the player.
 TEST_F(BattleRobots, EvenRobotsAttackTheBaseOddOnesThePlayer) {
-  Level level;
-  level.rows = {"@", "", "", "", "", "", "", "", "..........T"};
   for (bool fallen : {false, true}) {
     SCOPED_TRACE(fallen);
-    BattleField& b = Open(level);
+    BattleField& b = OpenRows({"@"});
     Place(10, 5, kNone);  // the Base lies left, the player right
     b.base->sprite->visible = !fallen;
     for (int i = 0; i < 3; ++i) AddRobot(5, 5, kNone);
@@ -206,8 +200,6 @@ TEST_F(BattleRobots, EvenRobotsAttackTheBaseOddOnesThePlayer) {
 // 5 to 7, nothing beyond; a main gun still loading does not fall back on
 // the machine gun.
 TEST_F(BattleRobots, TheFiringRangeDecidesTheWeapon) {
-  Level level;
-  level.rows = {"@", "", "", "", "", "", "", "", "............T"};
   struct Case {
     int distance, gunReload;
     bool missile, spark;
@@ -215,7 +207,7 @@ TEST_F(BattleRobots, TheFiringRangeDecidesTheWeapon) {
                {7, 0, false, true}, {8, 0, false, false}, {12, 0, false, false}};
   for (const Case& t : cases) {
     SCOPED_TRACE(t.distance);
-    BattleField& b = Open(level);
+    BattleField& b = OpenRows({"@"});
     Robot* r = AddRobot(2, 5, kRight, 0, 3);
     r->gunReload = t.gunReload;
     Place(2 + t.distance, 5, kNone);
@@ -280,15 +272,13 @@ TEST_F(BattleRobots, ARobotHoldsItsMachineGunRatherThanHitAnother) {
 }
 
 TEST_F(BattleRobots, AHunterFiresAheadWhenItKeepsItsWay) {
-  Level level;
-  level.rows = {"@", "", "", "", "", "", "", "", "............T"};
   struct Case {
     uint32_t seed;  // a roll of 20 or more, then the pick
     D dir;
     size_t missiles;
   } cases[] = {{5, kRight, 1}, {8, kDown, 0}};
   for (const Case& t : cases) {
-    BattleField& b = Open(level);
+    BattleField& b = OpenRows({"@"});
     b.base->sprite->visible = false;
     Place(12, 8, kNone);  // off the robot's lines: right or down lead nearer
     Robot* r = AddRobot(5, 5, kRight, 4, 0);
@@ -369,9 +359,7 @@ TEST_F(BattleRobots, TurretsTurnAndFireEverySecond) {
 }
 
 TEST_F(BattleRobots, FrozenRobotsStopAndStandStill) {
-  Level level;
-  level.rows = {"@", "", "", "", "", "", "", "", "............T"};
-  BattleField& b = Open(level);
+  BattleField& b = OpenRows({"@"});
   Robot* r = AddRobot(5, 5, kRight, 4, -10);
   r->gunReload = 300;
   b.SyncTankParts(r);
@@ -392,9 +380,7 @@ TEST_F(BattleRobots, FrozenRobotsStopAndStandStill) {
 }
 
 TEST_F(BattleRobots, ARemovedRobotLeavesAHarmlessBlastAndItsIndex) {
-  Level level;
-  level.rows = {"@", "", "", "", "", "", "", "", "............T"};
-  BattleField& b = Open(level);
+  BattleField& b = OpenRows({"@"});
   Robot* first = AddRobot(5, 5, kNone);
   Robot* second = AddRobot(7, 7, kNone);
   b.RemoveRobot(first);
@@ -415,9 +401,9 @@ TEST_F(BattleRobots, ARemovedRobotLeavesAHarmlessBlastAndItsIndex) {
 // In a demo the recorded turns steer, at their tick and robot index only.
 TEST_F(BattleRobots, PlaybackSteersOnlyByTheRecordedTurns) {
   Level level;
-  level.rows = {"@", "", "", "", "", "", "", "", "............T"};
+  level.rows = {"@", "", "", "", "", "", "", "", "..........T"};
   OConfig cfg = level.Config();
-  cfg.SetInts("demo.turns", std::vector<int>{3, 1, 2, 2, 4, 0, 3, 2}, ' ');
+  cfg.SetInts("demo.turns", std::vector<int>{3, 1, 2, 2, 4, 0, 3, 2, 5, 1, 7, 2}, ' ');  // no direction 7
   cfg.SetInt("demo.last", 100);
   battletest::WriteLevel(dir / "demo.cfg", cfg);
   BattleField& b = OpenFile((dir / "demo.cfg").string(), 1, "standard", 1, DemoMode::Playback);
