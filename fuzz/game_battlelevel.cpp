@@ -1,7 +1,9 @@
 // Fuzzes opening a level for play: the input is the level file's text,
 // enciphered into a file the battle opens under the set and number it names,
 // then stepped for a while with the keys the first input bytes hold down.
-// Whatever it reads must give a battle that steps and closes cleanly.
+// An input of odd length is opened as a demo, so its recorded Tower timers,
+// robot turns, drops and bonuses are played back too. Whatever it reads must
+// give a battle that steps and closes cleanly.
 #include <unistd.h>
 
 #include <cstddef>
@@ -67,9 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setup.setName = level.GetString("editor.set", "");
     setup.keys = &platform;
     setup.seed = size;
+    setup.demoMode = size % 2 ? DemoMode::Playback : DemoMode::Off;
     BattleField battle(setup);
     const int keys[] = {key::Alt, key::Space, key::Left, key::Right, key::Up, key::Down, key::Ctrl};
-    for (int t = 0; t < 60 && battle.Loaded(); ++t) {
+    for (int t = 0; t < 90 && battle.Loaded(); ++t) {
       const uint8_t held = size ? data[t % size] : 0;
       for (int k = 0; k < 7; ++k) platform.SetKeyHeld(keys[k], held >> k & 1);
       screen.OnTick(30);

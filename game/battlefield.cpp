@@ -107,6 +107,7 @@ BattleField::BattleField(const BattleSetup& setup)
   SpawnPlayer();
   baseDistance.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
   playerDistance.assign(baseDistance.size(), 0);
+  distanceQueue_.assign(baseDistance.size(), 0);
   baseGridTimer = playerGridTimer = 0;
   bonusTimer = 10000;
   freezeTimer = 0;

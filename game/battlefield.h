@@ -127,6 +127,9 @@ class BattleField : public OMap, public ActionField {
   // that closes to a Spark, or the last on the map; returns its distance in
   // cells (0: the shooter's own cell).
   int ScanLine(const OMapObject* shooter, int& col, int& row) const;
+  // How many cells ahead of the shooter, along its facing, the cell lies;
+  // 0 when it is not in line on that side (or the shooter faces nowhere).
+  static int CellsAhead(const OMapObject* shooter, int col, int row);
   bool IsPlayer(const OMapObject* o) const { return o && o == player; }
   bool IsRemoving(const OMapObject* o) const;  // queued for removal this step
   // A tank queued for removal takes no more contacts or damage this step.
@@ -136,12 +139,27 @@ class BattleField : public OMap, public ActionField {
   void BuildDistanceToBase();
   void BuildDistanceToPlayer();
   void UpdateRobots(int ms);
+  void SteerRobotToBase(int k);  // k: index in robots
+  void SteerRobotToPlayer(int k);
+  void RobotAim(int k);
+  void RobotFireAt(Robot* robot, int col, int row);
+  void FireRobotMachineGun(Robot* robot);
+  void FireEnemyGun(GunMan* turret);
+  void FreezeRobots();
+  void RemoveRobot(Robot* robot);
+  bool BaseStands() const;  // the Base is there and not yet destroyed
 
   // Contacts, damage, bonuses (battlefield_contacts.cpp); reached only for
   // pairs that TakesContacts lets through.
   void ContactBegin(OMapObject* mover, OMapObject* object);
   void Overlap(OMapObject* a, OMapObject* b);
   void UpdateBonuses(int ms);
+  void DamageTank(Robot* tank, int amount);
+  void DamageWall(BWall* wall, int amount);
+  void DamageGunMan(GunMan* turret, int amount);
+  void SpawnBlast(int col, int row, int radius, int damage, int source);
+  static bool StopsBlast(const OMapObject* object);
+  bool DestroyTower(OMapObject* tower);  // false when it had already fallen
 
   // Demo playback (battlefield_demo.cpp).
   void ReplayKeys();
@@ -198,6 +216,22 @@ class BattleField : public OMap, public ActionField {
   // then; it also dies of age should its frames never end it.
   void AddEffect(OClip* clip);
   void AddSparkle(int icon);
+  // A missile of the gun's kind from the shooter's cell along its move,
+  // queued for addition; null for a gun without one.
+  Missile* LaunchMissile(const OMapObject* shooter, int gun, int owner, int sideOffset);
+  // A Spark's displacement: back toward a shooter facing `firing`, jittered across.
+  void DisplaceSpark(OMapObject* spark, int firing);
+  // Robots (battlefield_robots.cpp).
+  void BuildDistance(std::vector<int>& distance, const OMapObject* target);
+  void SteerRobot(int k, const std::vector<int>& distance, int chance, bool hunting);
+  void TickTower(OMapObject* tower, int ms);
+  void TickTurret(GunMan* turret, int ms);
+  // Contacts (battlefield_contacts.cpp).
+  void PlayerTouches(OMapObject* object);
+  void TakePart(OMapObject* pickup);
+  void MissileTouches(Missile* missile, OMapObject* object);
+  void BlowUp(OMapObject* explosive);
+  void Fade(OMapObject* dying, int ms);  // a breakable wall or turret on its way out
   void Sound(int id, bool interrupt);
   bool KeyDown(int vk);
   void ForgetObject(OMapObject* object);  // drop every pointer the battle keeps to it
@@ -211,6 +245,7 @@ class BattleField : public OMap, public ActionField {
   void ShowScore(bool animate);
 
   std::string fault_;
+  std::vector<int> distanceQueue_;  // cells of the search, width x height
   plat::Platform* keys_ = nullptr;
   std::function<void(int, bool)> playSound_;
 };

@@ -219,5 +219,7 @@ int tools::BattleRun(int argc, char** argv) {
   else
     std::printf("player - -\n");
   std::printf("checksum %016" PRIx64 "\n", battle.Checksum());
+  std::printf("robots-alive %zu\n", battle.robots.size());
+  std::printf("bonuses %zu\n", battle.bonuses.size());
   return 0;
 }

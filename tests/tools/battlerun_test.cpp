@@ -1,5 +1,6 @@
 // datatool battle-run: shipped levels played headless from a keys script,
-// against recorded lines; refused levels, scripts and arguments.
+// against recorded lines (one won, one lost); every shipped level left to
+// the robots; refused levels, scripts and arguments.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -52,9 +53,35 @@ TEST_F(BattleRunTool, AShippedLevelPlaysAsRecorded) {
             "towers 0\n"
             "towers-left 1\n"
             "player 6 5\n"
-            "checksum 203b11f442446e5e\n");
+            "checksum 75de25d0d221fbc7\n"
+            "robots-alive 1\n"
+            "bonuses 0\n");
   EXPECT_EQ(Run(Quote(Level(1)) + " --keys " + Quote(keys) + " --ticks 320 --seed 7").out, run.out);
   EXPECT_NE(Run(Quote(Level(1)) + " --keys " + Quote(keys) + " --ticks 321 --seed 7").out, run.out);
+}
+
+// Played to the end by a keys script, against the lines recorded at the end.
+TEST_F(BattleRunTool, ShippedLevelsArePlayedToTheirEnd) {
+  struct Case {
+    int level;
+    const char* keys;
+    const char* lines;
+  } cases[] = {
+      {2, "map002-won.keys",
+       "ticks 303\nstate won\nscore 70\nlives 5\nrobots 1\ntowers 2\ntowers-left 0\nplayer 13 8\n"
+       "checksum 8ccb4e3c1d7e0722\nrobots-alive 0\nbonuses 0\n"},
+      {1, "map001-lost.keys",
+       "ticks 2056\nstate lost\nscore 0\nlives 3\nrobots 0\ntowers 0\ntowers-left 1\nplayer 2 2\n"
+       "checksum 994c0647f4ddd3ff\nrobots-alive 2\nbonuses 1\n"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.keys);
+    const std::string keys = std::string(VMQ_TEST_DIR) + "/tools/battlerun/" + t.keys;
+    const testsupport::ToolRun run = Run(Quote(Level(t.level)) + " --keys " + Quote(keys) + " --ticks 20000 --seed 7");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, t.lines);
+  }
 }
 
 TEST_F(BattleRunTool, EveryShippedLevelRunsTheSameTwice) {
@@ -63,11 +90,27 @@ TEST_F(BattleRunTool, EveryShippedLevelRunsTheSameTwice) {
     SCOPED_TRACE(n);
     const testsupport::ToolRun first = Run(Quote(Level(n)) + " --ticks 400");
     ASSERT_EQ(first.exitCode, 0) << first.err;
-    EXPECT_EQ(first.out.rfind("ticks 400\nstate running\n", 0), 0u) << first.out;
+    EXPECT_EQ(first.out.rfind("ticks ", 0), 0u) << first.out;
     EXPECT_EQ(Run(Quote(Level(n)) + " --ticks 400").out, first.out);
   }
   EXPECT_GE(levels, 12);
 }
+
+// Without keys the player stands on the Base until the robots have it: each
+// shipped level runs until it is lost (or for 20,000 ticks) without a fault
+// (under the sanitizers a fault ends the tool with a report). One level per
+// test case, so they run side by side.
+class ShippedLevelSoak : public BattleRunTool, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShippedLevelSoak, RunsWithoutKeysToItsEnd) {
+  ASSERT_TRUE(fs::exists(Level(GetParam())));
+  const testsupport::ToolRun run = Run(Quote(Level(GetParam())) + " --ticks 20000");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("\nstate lost\n"), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevelSoak, ::testing::Range(1, 13));
 
 TEST_F(BattleRunTool, ALevelThatDoesNotOpenEndsWithTwo) {
   std::string bytes;
