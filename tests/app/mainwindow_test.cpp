@@ -66,10 +66,11 @@ class Recorder : public Base, public Named {
 
 using TestScreen = Recorder<OEngine>;
 
-// A dialog whose slide takes two ticks.
+// A dialog shown at once whose slide out takes two ticks.
 class TestDialog : public Recorder<AFramedWnd> {
  public:
   using Recorder<AFramedWnd>::Recorder;
+  void Activate(OEngine** slot) override { OEngine::Activate(slot); }
   void Hide() override {
     g_log.push_back(name + " hide");
     frameState = FrameHiding;
@@ -92,6 +93,7 @@ class MainWindowTest : public ::testing::Test {
     g_MainWindow.SetPlatform(&hp);
     g_MainWindow.SetTickInterval(30);
     ASSERT_TRUE(g_MainWindow.Create("Velmoquin", "OMainWindow", 800, 600, plat::ShowMode::Normal));
+    g_IntroWnd->Close(0);  // as after its time: the window is back at 800 x 600
     game = new TestScreen("game");
     g_ControlCenter = game;
     game->Activate(&g_CurrentScreen);
@@ -102,6 +104,11 @@ class MainWindowTest : public ::testing::Test {
     g_MusicEnabled = false;
   }
   void Tick() { g_MainWindow.OnTick(30); }
+  // Puts a test screen in the place of a screen the window created.
+  static void Replace(OEngine*& global, OEngine* screen) {
+    delete global;
+    global = screen;
+  }
   TestScreen* game = nullptr;
 };
 
@@ -139,7 +146,7 @@ TEST_F(MainWindowTest, IdleDialogIsToldToHideByTheTick) {
   auto* menu = new TestDialog("menu");
   auto* help = new TestDialog("help");
   g_MenuWnd = menu;
-  g_HelpWnd = help;
+  Replace(g_HelpWnd, help);
   menu->Activate(&g_CurrentScreen);
   g_PendingScreen = help;  // pending without a Show function
   Tick();
@@ -153,7 +160,7 @@ TEST_F(MainWindowTest, LaterShowWinsInOneTick) {
   auto* menu = new TestDialog("menu");
   auto* help = new TestDialog("help");
   g_MenuWnd = menu;
-  g_HelpWnd = help;
+  Replace(g_HelpWnd, help);
   ShowMenuWnd();
   ShowHelpWnd();
   Tick();
@@ -166,7 +173,7 @@ TEST_F(MainWindowTest, IntroAndAdvertisementHoldThePendingDialog) {
   g_MenuWnd = menu;
   for (int which = 0; which < 2; ++which) {
     auto* screen = new TestScreen(which ? "reklama" : "intro");
-    (which ? g_ReklamaWnd : g_IntroWnd) = screen;
+    Replace(which ? g_ReklamaWnd : g_IntroWnd, screen);
     screen->Activate(&g_CurrentScreen);
     ShowMenuWnd();  // a plain screen is never told to hide
     Tick();
@@ -329,18 +336,27 @@ TEST_F(MainWindowTest, F4RepaintsTheScreenStack) {
   }
 }
 
-// The main window starts in the middle of the desktop (1280 x 1024 here) and
-// knows where it stands.
+// The main window starts at 400 x 400 for the intro in the middle of the
+// desktop (1280 x 1024 here), goes back to 800 x 600 in the middle when the
+// intro closes, and knows where it stands.
 TEST_F(MainWindowTest, WindowStartsCentredOnTheDesktop) {
-  EXPECT_EQ(g_MainWindow.x, 240);
+  EXPECT_EQ(g_MainWindow.x, 240);  // the intro has closed
   EXPECT_EQ(g_MainWindow.y, 212);
   EXPECT_EQ(hp.WindowX(), 240);
   EXPECT_EQ(hp.WindowY(), 212);
   hp.SetDesktopSize(1024, 768);
   TearDown();
   ASSERT_TRUE(g_MainWindow.Create("Velmoquin", "OMainWindow", 800, 600, plat::ShowMode::Normal));
+  EXPECT_EQ(g_CurrentScreen, g_IntroWnd);
+  EXPECT_EQ(hp.WindowX(), 312);
+  EXPECT_EQ(hp.WindowY(), 184);
+  EXPECT_EQ(hp.FrameWidth(), 400);
+  EXPECT_EQ(hp.FrameHeight(), 400);
+  g_IntroWnd->Close(0);
   EXPECT_EQ(hp.WindowX(), 112);
   EXPECT_EQ(hp.WindowY(), 84);
+  EXPECT_EQ(hp.FrameWidth(), 800);
+  EXPECT_EQ(hp.FrameHeight(), 600);
 }
 
 // The whole program through WinMain: ticks every 30 ms of virtual time, a
