@@ -261,6 +261,11 @@ OClipControl* AFramedWnd::OnLButtonUp(int px, int py) {
   return taken;
 }
 
+void AFramedWnd::FocusOn(std::size_t index) {
+  NormalLook(FocusedControl());
+  focusedControl = index;
+}
+
 void AFramedWnd::MoveFocus(int step) {
   NormalLook(FocusedControl());
   const std::size_t n = controls.size();

@@ -67,6 +67,8 @@ class AFramedWnd : public OEngine {
 
   // The control that has the dialog's focus, or null.
   OClipControl* FocusedControl() const;
+  // Moves the focus; the control that had it gets its normal look back.
+  void FocusOn(std::size_t index);
   // Its place in the control list; `controls.size()` when it is not there.
   std::size_t IndexOf(const OClipControl* control) const;
 

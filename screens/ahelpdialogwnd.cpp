@@ -81,8 +81,9 @@ void AHelpDialogWnd::Activate(OEngine** slot) {
   helpView->ScrollTo(0);
   PlaceCloseButton();
   AFramedWnd::Activate(slot);
-  // The view's arrows and thumb come first in the control list.
-  focusedControl = IndexOf(closeButton);
+  // The view's arrows and thumb come first in the control list; the up
+  // arrow took the focus look while the dialog opened.
+  FocusOn(IndexOf(closeButton));
 }
 
 void AHelpDialogWnd::OnTick(int ms) {

@@ -58,7 +58,9 @@ class Recorder : public Base, public Named {
     Base::OnTick(ms);
   }
   void OnChildClosed(OEngine* child, int result) override {
-    g_log.push_back(name + " child-closed " + dynamic_cast<Named*>(child)->name + " " + std::to_string(result));
+    const auto* named = dynamic_cast<Named*>(child);
+    const std::string childName = named ? named->name : child == g_HelpWnd ? "help" : "?";
+    g_log.push_back(name + " child-closed " + childName + " " + std::to_string(result));
   }
   int ticks = 0;
   int lastTick = 0;
@@ -386,6 +388,58 @@ TEST(WinMainEndToEnd, TicksKeysAndAltF4) {
   EXPECT_EQ(g_tickMs, std::vector<int>(6, 30));  // 30, 60, ... 180 ms; Alt+F4 at 200
   EXPECT_EQ(g_CurrentScreen, nullptr);  // every screen deleted at shutdown
   EXPECT_EQ(g_ControlCenter, nullptr);
+}
+
+// The real start: the intro in a 400 x 400 window gives way at 7020 ms of
+// virtual time to the game screen at 800 x 600; ShowHelpWnd then slides the
+// data set's help text in over it, and Esc slides it out again.
+TEST(WinMainEndToEnd, IntroGivesWayAt7020MsAndTheHelpShowsOverTheGameScreen) {
+  headless::Headless hp;
+  EnterDataFolder();
+  g_log.clear();
+  TestScreen* game = nullptr;
+  uint32_t lastIntro = 0, firstGame = 0;
+  int introWidth = 0, gameWidth = 0, helpGreen = 0;
+  bool helpAsked = false, helpIdle = false;
+  hp.onTimeAdvanced = [&](uint32_t now) {
+    if (!game) {
+      game = new TestScreen("game");  // waits for the intro to activate it
+      g_ControlCenter = game;
+    }
+    if (g_CurrentScreen == g_IntroWnd) {
+      lastIntro = now;
+      introWidth = hp.FrameWidth();
+    }
+    if (g_CurrentScreen == game && !firstGame) {
+      firstGame = now;
+      gameWidth = hp.FrameWidth();
+    }
+    if (now >= 8000 && !helpAsked) {
+      helpAsked = true;
+      ShowHelpWnd();
+    }
+    if (now == 9000) {
+      auto* help = FramedDialog(g_CurrentScreen);
+      helpIdle = help && help == g_HelpWnd && help->frameState == FrameIdle;
+      for (int y = 130; y < 450; ++y)
+        for (int x = 60; x < 700; ++x) helpGreen += hp.Pixel(x, y) == 0x00FF00u;
+    }
+  };
+  hp.KeyDownAt(9500, key::Esc);
+  hp.KeyUpAt(9510, key::Esc);
+  hp.KeyDownAt(11000, key::Alt);
+  hp.KeyDownAt(11000, key::F4);
+  hp.QuitAt(20000);
+  EXPECT_EQ(WinMain(hp), 0);
+  EXPECT_EQ(lastIntro, 7020u);  // the tick at 7020 closes it
+  EXPECT_EQ(firstGame, 7050u);
+  EXPECT_EQ(introWidth, 400);
+  EXPECT_EQ(gameWidth, 800);
+  EXPECT_TRUE(helpIdle);
+  EXPECT_GT(helpGreen, 1000);  // the help text's green letters
+  EXPECT_EQ(g_log, (std::vector<std::string>{"game child-closed help 1", "game key 18"}));  // Esc went to the help
+  EXPECT_EQ(g_HelpWnd, nullptr);  // deleted at shutdown
+  EXPECT_EQ(g_IntroWnd, nullptr);
 }
 
 // A signal or the session's end while closing is held back (as on the

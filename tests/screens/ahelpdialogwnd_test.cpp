@@ -70,6 +70,8 @@ TEST_F(HelpTest, OpensOnItsCloseButtonAndEveryShowingStartsAtTheTop) {
   Make();
   Open();
   EXPECT_EQ(help->FocusedControl(), help->closeButton);
+  EXPECT_EQ(help->closeButton->currentState, 2);  // the focus look, on it alone
+  EXPECT_EQ(help->helpView->upArrow->currentState, 0);
   EXPECT_EQ(help->okButton, help->closeButton);
   EXPECT_EQ(help->closeButton->x, (800 - help->closeButton->width) / 2);
   EXPECT_EQ(help->closeButton->y, 600 - help->closeButton->height - 90);
