@@ -47,32 +47,21 @@ void MakeBackgrounds() {
   }
 }
 
-OClipButton* Button(int x, int y) {
-  auto* b = new OClipButton;
-  fixture::AddStates(*b, 120, 30, {{kNormal}, {kPressed}, {kHover}});
-  b->x = x;
-  b->y = y;
-  b->depth = -5;
-  return b;
-}
-
-OClipCheckBox* CheckBox(int x, int y) {
-  auto* c = new OClipCheckBox;
-  fixture::AddStates(*c, 30, 30, {{0x000010}, {0x000020}, {0x000030}, {0x000040}, {0x000050}, {0x000060}});
+template <class Control>
+Control* Looks(int x, int y, int w, int h, const std::vector<std::vector<int>>& states) {
+  auto* c = new Control;
+  fixture::AddStates(*c, w, h, states);
   c->x = x;
   c->y = y;
   c->depth = -5;
   return c;
 }
 
-OClipEdit* Edit(int x, int y) {
-  auto* e = new OClipEdit;
-  fixture::AddStates(*e, 120, 30, {{0x202020}, {0x303030}, {0x404040}});
-  e->x = x;
-  e->y = y;
-  e->depth = -5;
-  return e;
+OClipButton* Button(int x, int y) { return Looks<OClipButton>(x, y, 120, 30, {{kNormal}, {kPressed}, {kHover}}); }
+OClipCheckBox* CheckBox(int x, int y) {
+  return Looks<OClipCheckBox>(x, y, 30, 30, {{0x10}, {0x20}, {0x30}, {0x40}, {0x50}, {0x60}});
 }
+OClipEdit* Edit(int x, int y) { return Looks<OClipEdit>(x, y, 120, 30, {{0x202020}, {0x303030}, {0x404040}}); }
 
 class Dialog : public AFramedWnd {
  public:
