@@ -146,6 +146,8 @@ void AFramedWnd::SlideTo(int y) {
 }
 
 void AFramedWnd::Activate(OEngine** slot) {
+  // The engine refuses a screen already on the stack: leave it as it stands.
+  if (slot && *slot && (*slot)->IsOnStack(this)) return;
   // A menu closed without its slide (a close request) kept its backdrop.
   if (dimOverlay) {
     RemoveClip(dimOverlay, true);

@@ -424,6 +424,22 @@ TEST_F(FramedTest, ShowingAgainAfterAnInstantCloseKeepsOneBackdrop) {
   EXPECT_EQ(d->clips.size(), clips);
 }
 
+// A dialog on the stack is not shown again over itself: it keeps its state.
+TEST_F(FramedTest, ActivatingADialogOnTheStackChangesNothing) {
+  Dialog* d = Make();
+  OClipButton* ok = d->Add(Button(340, 300));
+  d->Layout();
+  Open(d);
+  OClip* backdrop = d->dimOverlay;
+  const int slideIns = Plays(SoundSlideIn);
+  d->Activate(&g_CurrentScreen);
+  EXPECT_EQ(d->frameState, FrameIdle);
+  EXPECT_TRUE(ok->visible);
+  EXPECT_EQ(d->dimOverlay, backdrop);
+  EXPECT_EQ(Plays(SoundSlideIn), slideIns);
+  EXPECT_EQ(d->parent, below);
+}
+
 // The slide on the window: frame and backdrop only while it moves, the
 // contents (title, focused button) once it rests.
 TEST_F(FramedTest, SlideOnTheFrameBufferMatchesItsPictures) {
