@@ -5,6 +5,8 @@
 #include "app/sharedaudio.h"
 #include "app/show.h"
 #include "screens/aframedwnd.h"
+#include "screens/ahelpdialogwnd.h"
+#include "screens/aintrownd.h"
 
 OMainWindow g_MainWindow;
 
@@ -30,6 +32,8 @@ bool g_MusicEnabled = false;
 
 namespace {
 
+constexpr int kIntroSide = 400;  // the window while the intro shows
+
 void DeleteScreen(OEngine*& screen) {
   delete screen;
   screen = nullptr;
@@ -49,18 +53,25 @@ bool OMainWindow::OnCreate() {
   // The screens are created here in a fixed order as each of them is built:
   // the game screen, the intro (shrinking the window to 400 x 400 and made
   // current), the shared clips, then the dialogs and the sounds.
-  g_CurrentScreen = nullptr;
-  // In the middle of the screen; the intro shrinks the window to 400 x 400
-  // around the same middle.
+  auto* intro = new AIntroWnd(this, 0, 0, 600, 600);  // a missing picture ends the program here
+  g_IntroWnd = intro;
+  intro->backgroundColour = 0xC8C8C8;
+  intro->Layout();
   int screenW = 0, screenH = 0;
   GetScreenSize(screenW, screenH);
-  SetPlacement((screenW - width) / 2, (screenH - height) / 2, width, height);
+  SetPlacement((screenW - kIntroSide) / 2, (screenH - kIntroSide) / 2, kIntroSide, kIntroSide);
+  g_CurrentScreen = nullptr;
+  intro->redrawMode = 1;
+  intro->Activate(&g_CurrentScreen);
   closeAllowed = true;
   LoadSharedBackgrounds();  // a missing file ends the program here
   LoadSharedButtons();
+  auto* help = new AHelpDialogWnd(this, 0, 0, 800, 600, nullptr);
+  g_HelpWnd = help;
+  help->Layout();
+  help->backgroundColour = 0;
+  help->redrawMode = 3;
   LoadSounds();
-  // The intro builds the playlist as it closes; until it exists, here.
-  BuildMusicPlaylist();
   g_PendingScreen = nullptr;
   return true;
 }

@@ -32,9 +32,9 @@ int DefaultWidth(const std::string& dataDir) {
   const fs::path path = fs::path(dataDir.empty() ? "." : dataDir) / "clp" /
                         ("but" + std::to_string(helpview::kTrackButton) + ".clp");
   OClip track;
-  if (track.LoadFile(path.c_str()) && track.width > 0) return helpview::ViewWidth(track.width);
+  if (track.LoadFile(path.c_str()) && track.width > 0) return helpview::ViewWidth(helpview::TrackWidth(track.width));
   std::fprintf(stderr, "datatool: cannot read %s; taking a %d-pixel track\n", path.c_str(), kFallbackTrackWidth);
-  return helpview::ViewWidth(kFallbackTrackWidth);
+  return helpview::ViewWidth(helpview::TrackWidth(kFallbackTrackWidth));
 }
 
 // The text view of the help dialog, height rows high, with the text laid out.
