@@ -43,18 +43,6 @@ std::optional<long long> Number(std::string_view s, long long lo, long long hi) 
   return v;
 }
 
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    const size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-    if (i > start) words.push_back(line.substr(start, i - start));
-  }
-  return words;
-}
-
 bool ReadSmallFile(const std::string& path, size_t cap, std::string& text) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -85,7 +73,7 @@ bool tools::ParseKeyScript(std::string_view text, std::vector<KeyChange>& out, s
     text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::vector<std::string_view> w = Words(line);
+    const std::vector<std::string_view> w = tools::Words(line);
     if (w.empty() || w[0][0] == '#') continue;
     auto fail = [&](const std::string& why) {
       error = "line " + std::to_string(lineNo) + ": " + why;
