@@ -20,7 +20,6 @@ using Dir = OMapObject::direction;
 constexpr int kKeyRecord = 2;          // tick, virtual key
 constexpr int kCodeShieldTime = 5000000;  // ms
 constexpr int kCodeBombDamage = 100000;
-constexpr int kMaxLives = 99;          // what the two-digit display shows
 
 struct DemoArray {
   const char* key;
@@ -161,7 +160,7 @@ void BattleField::SaveState(OConfig& state) {
 }
 
 void BattleField::LoadState(OConfig& state) {
-  // The state may come from the options file: lives the display can show.
-  lives = livesAtStart = std::clamp(state.GetInt("game.livesatstart", 0), 0, kMaxLives);
+  // The state may come from the options file: no lives below none.
+  lives = livesAtStart = std::max(state.GetInt("game.livesatstart", 0), 0);
   ShowLives();
 }

@@ -67,13 +67,9 @@ bool tools::ParseKeyScript(std::string_view text, std::vector<KeyChange>& out, s
     return false;
   }
   int lineNo = 0;
-  while (!text.empty()) {
-    const size_t lf = text.find('\n');
-    std::string_view line = text.substr(0, lf);
-    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+  for (std::string_view line; NextLine(text, line);) {
     ++lineNo;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::vector<std::string_view> w = tools::Words(line);
+    const std::vector<std::string_view> w = Words(line);
     if (w.empty() || w[0][0] == '#') continue;
     auto fail = [&](const std::string& why) {
       error = "line " + std::to_string(lineNo) + ": " + why;
@@ -95,7 +91,6 @@ bool tools::ParseKeyScript(std::string_view text, std::vector<KeyChange>& out, s
   return true;
 }
 
-
 bool tools::ReadKeyScript(const std::string& path, std::vector<KeyChange>& out, std::string& error) {
   std::string text;
   if (!ReadSmallFile(path, kMaxKeyScript, text)) {
@@ -114,8 +109,9 @@ bool tools::RecordDemo(const DemoRecording& demo, std::string& lines, std::strin
     return false;
   }
   HeadlessBattle recording;
-  if (!recording.LoadData(demo.data, error) || !recording.Open(demo.level, DemoMode::Recording, demo.seed, error)) {
-    if (error.rfind(demo.data, 0) != 0) error = demo.level + ": " + error;
+  if (!recording.LoadData(demo.data, error)) return false;
+  if (!recording.Open(demo.level, DemoMode::Recording, demo.seed, error)) {
+    error = demo.level + ": " + error;
     return false;
   }
   BattleField& battle = recording.Battle();
@@ -134,16 +130,19 @@ bool tools::RecordDemo(const DemoRecording& demo, std::string& lines, std::strin
     return false;
   }
 
-  // The demo must play back to the very state the recording ended in.
+  // The demo must play back to the very state the recording ended in,
+  // whatever the seed (only looks may differ); a demo that does not is removed.
   HeadlessBattle playback;
-  if (!playback.LoadData(demo.data, error) || !playback.Open(demo.out, DemoMode::Playback, demo.seed + 1, error)) {
-    error = demo.out + ": " + error;
-    return false;
+  std::string played;
+  if (playback.LoadData(demo.data, error) && playback.Open(demo.out, DemoMode::Playback, demo.seed + 1, error)) {
+    playback.Play({}, kMaxTicks);
+    played = playback.Lines();
+    if (played != lines) error = "the playback ends otherwise than the recording:\n" + played + "recorded:\n" + lines;
   }
-  playback.Play({}, kMaxTicks);
-  const std::string played = playback.Lines();
-  if (played != lines) {
-    error = demo.out + ": the playback ends otherwise than the recording:\n" + played + "recorded:\n" + lines;
+  if (played.empty() || played != lines) {
+    std::error_code ec;
+    std::filesystem::remove(demo.out, ec);
+    error = demo.out + ": " + error;
     return false;
   }
   return true;

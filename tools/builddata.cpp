@@ -125,12 +125,8 @@ bool tools::BuildLevels(const std::string& srcDir, const std::string& outDir, st
 bool tools::ParseDemoManifest(std::string_view text, std::vector<DemoSource>& out, std::string& error) {
   out.clear();
   int lineNo = 0;
-  while (!text.empty()) {
-    const size_t lf = text.find('\n');
-    std::string_view line = text.substr(0, lf);
-    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+  for (std::string_view line; NextLine(text, line);) {
     ++lineNo;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (const size_t c = line.find("//"); c != std::string_view::npos) line = line.substr(0, c);
     const std::vector<std::string_view> w = Words(line);
     if (w.empty()) continue;

@@ -35,3 +35,12 @@ std::vector<std::string_view> tools::Words(std::string_view line) {
   }
   return words;
 }
+
+bool tools::NextLine(std::string_view& text, std::string_view& line) {
+  if (text.empty()) return false;
+  const size_t lf = text.find('\n');
+  line = text.substr(0, lf);
+  text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return true;
+}

@@ -12,6 +12,9 @@ namespace tools {
 // Prints "usage: datatool USAGE" to stderr and returns 2.
 int Usage(const char* usage);
 
+// Takes the next line off the front of text, without its "\n" or "\r\n";
+// false once text is empty.
+bool NextLine(std::string_view& text, std::string_view& line);
 // The words of a line, split at blanks and tabs.
 std::vector<std::string_view> Words(std::string_view line);
 

@@ -108,7 +108,7 @@ bool tools::ParseLevelSource(std::string_view text, LevelSource& out, std::strin
       continue;
     }
     if (std::size_t c = line.find("//"); c != std::string_view::npos) line = line.substr(0, c);
-    std::vector<std::string_view> w = tools::Words(line);
+    std::vector<std::string_view> w = Words(line);
     if (w.empty()) continue;
     if (w[0] == "level") {
       if (w.size() != 2 || !AllDigits(w[1]) || w[1].size() > 3 || std::stoi(std::string(w[1])) < 1)
