@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "engine/oclip.h"
-#include "engine/random.h"
 #include "game/battlefield.h"
 
 namespace {
@@ -317,13 +316,14 @@ void BattleField::DamageTank(Robot* tank, int amount) {
   }
 
   if (demoMode != DemoMode::Playback) {  // a demo brings its drops back from the recording
-    const int r = rng::rand() % 100;
+    const int r = generator.Next() % 100;
     const OMapObject* part = r < 20 ? tank->chassis : r < 40 ? tank->gun : r < 60 ? tank->machineGun : nullptr;
     if (part && IsFreeForAddition(tank->col, tank->row)) {
       OMapObject* drop = CreateObject(part->code);
       drop->col = tank->col;
       drop->row = tank->row;
       pendingAdditions.push_back(drop);
+      if (demoMode == DemoMode::Recording) Record(demoGoodies, {demoTick, drop->code, drop->col, drop->row});
     }
   }
   RemoveRobot(tank);
@@ -421,9 +421,10 @@ void BattleField::TickObject(OMapObject* o, int dt) {
 void BattleField::UpdateBonuses(int dt) {
   if (demoMode == DemoMode::Playback) {
     // Recorded drops and bonuses (tick, code, column, row) come back at their tick.
-    while (demoGoodies.size() >= 4 && demoGoodies[0] == demoTick) {
+    for (DropPassedRecords(demoGoodies, kGoodieRecord); !demoGoodies.empty() && demoGoodies[0] == demoTick;
+         DropPassedRecords(demoGoodies, kGoodieRecord)) {
       const int code = demoGoodies[1], col = demoGoodies[2], row = demoGoodies[3];
-      demoGoodies.erase(demoGoodies.begin(), demoGoodies.begin() + 4);
+      demoGoodies.erase(demoGoodies.begin(), demoGoodies.begin() + kGoodieRecord);
       if (!(IsTankPart(code) || IsBonus(code)) || !IsFreeForAddition(col, row)) continue;
       OMapObject* o = CreateObject(code);
       o->col = col;
@@ -437,15 +438,16 @@ void BattleField::UpdateBonuses(int dt) {
     if (bonusTimer <= 0) {
       bonusTimer = kBonusPeriod;
       for (int i = 0; i < kBonusTries; ++i) {
-        const int col = rng::rand() % width;
-        const int row = rng::rand() % height;
+        const int col = generator.Next() % width;
+        const int row = generator.Next() % height;
         if (!IsFreeForAddition(col, row)) continue;
-        OMapObject* bonus = CreateObject(bonusCodes[static_cast<size_t>(rng::rand()) % bonusCodes.size()]);
+        OMapObject* bonus = CreateObject(bonusCodes[static_cast<size_t>(generator.Next()) % bonusCodes.size()]);
         bonus->col = col;
         bonus->row = row;
         bonus->timer = kBonusPeriod;
         pendingAdditions.push_back(bonus);
         bonuses.push_back(bonus);
+        if (demoMode == DemoMode::Recording) Record(demoGoodies, {demoTick, bonus->code, col, row});
         break;
       }
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/oclip.h"
-#include "engine/random.h"
 #include "game/battlefield.h"
 
 namespace {
@@ -102,9 +101,10 @@ void BattleField::SteerRobot(int k, const std::vector<int>& distance, int chance
   Dir chosen = OMapObject::None;
   if (demoMode == DemoMode::Playback) {
     // Only the recorded turn, when its tick and robot come up.
-    if (demoTurns.size() < 4 || demoTurns[0] != demoTick || demoTurns[1] != k) return;
+    DropPassedRecords(demoTurns, kTurnRecord);
+    if (demoTurns.empty() || demoTurns[0] != demoTick || demoTurns[1] != k) return;
     const int dir = demoTurns[2];
-    demoTurns.erase(demoTurns.begin(), demoTurns.begin() + 4);
+    demoTurns.erase(demoTurns.begin(), demoTurns.begin() + kTurnRecord);
     if (dir < OMapObject::Up || dir > OMapObject::Left) return;
     chosen = static_cast<Dir>(dir);
   } else {
@@ -125,13 +125,14 @@ void BattleField::SteerRobot(int k, const std::vector<int>& distance, int chance
     int n = 0;
     for (Dir d : {OMapObject::Right, OMapObject::Left, OMapObject::Down, OMapObject::Up})
       if (here == value(robot->col + StepCol(d), robot->row + StepRow(d)) + 1) candidates[n++] = d;
-    if (rng::rand() % 100 < chance) {
+    if (generator.Next() % 100 < chance) {
       n = 0;
       for (Dir d : {OMapObject::Up, OMapObject::Down, OMapObject::Right, OMapObject::Left}) candidates[n++] = d;
       robot->steerCooldown = kRandomTurnCooldown;
     }
     if (n == 0) return;  // keeps its pending move
-    chosen = candidates[rng::rand() % n];
+    chosen = candidates[generator.Next() % n];
+    if (demoMode == DemoMode::Recording) Record(demoTurns, {demoTick, k, chosen, static_cast<int>(robots.size())});
   }
   SetPendingMove(robot, chosen);
   // Going on the way it faces, a hunter fires its main gun straight ahead.

@@ -5,7 +5,6 @@
 
 #include "engine/oclip.h"
 #include "engine/oengine.h"
-#include "engine/random.h"
 #include "game/battlefield.h"
 #include "game/mapsprite.h"
 #include "platform/keys.h"
@@ -60,7 +59,9 @@ void BattleField::Tick(int dt) {
   elapsed += dt;
   if (demoMode != DemoMode::Off) {
     ++demoTick;
-    if (demoMode == DemoMode::Playback && demoTick >= demoLast) endState = Lost;
+    // A demo ends at its last tick; a recording too, once it has been given one.
+    const bool hasLast = demoMode == DemoMode::Playback || demoLast > 0;
+    if (hasLast && demoTick >= demoLast) endState = Lost;
   }
   baseGridTimer -= dt;
   if (baseGridTimer <= 0) {
@@ -116,15 +117,17 @@ void BattleField::ReadKeyboard() {
                   : up ? OMapObject::Up
                   : down ? OMapObject::Down
                          : OMapObject::None;
-  if (dir != OMapObject::None) {
-    player->nextDir = dir;
-    player->nextOffset = 0;
-    player->nextSpeed = ctrl ? 0 : ChassisSpeed(player->chassis->code);  // Ctrl: turn on the spot
-  } else if (ctrl) {
-    player->nextDir = player->dir;
-    player->nextSpeed = 0;
-    player->nextOffset = 0;
-  }
+  if (demoMode == DemoMode::Recording) RecordKeys(alt, space, dir, ctrl);
+  if (dir != OMapObject::None)
+    SetPlayerMove(dir, ctrl ? 0 : ChassisSpeed(player->chassis->code));  // Ctrl: turn on the spot
+  else if (ctrl)
+    SetPlayerMove(player->dir, 0);
+}
+
+void BattleField::SetPlayerMove(int dir, double speed) {
+  player->nextDir = static_cast<Dir>(dir);
+  player->nextSpeed = speed;
+  player->nextOffset = 0;
 }
 
 void BattleField::FirePlayerGun() {
@@ -173,7 +176,7 @@ int BattleField::CellsAhead(const OMapObject* shooter, int col, int row) {
 
 void BattleField::FirePlayerMachineGun() {
   if (!player || player->machineGunReload > 0) return;
-  Sound(battlesound::MachineGun + rng::rand() % 3, true);
+  Sound(battlesound::MachineGun + generator.Next() % 3, true);
   player->machineGunReload = MachineGunReload(player->machineGun->code) / 2;
   const Dir dir = player->dir;
   if (dir == OMapObject::None) return;
@@ -203,7 +206,7 @@ void BattleField::FirePlayerMachineGun() {
 }
 
 void BattleField::DisplaceSpark(OMapObject* spark, int firing) {
-  const int back = 10, across = rng::rand() % 20 - 10;
+  const int back = 10, across = generator.Next() % 20 - 10;
   if (IsHorizontal(static_cast<Dir>(firing))) {
     spark->dx = firing == OMapObject::Left ? back : -back;
     spark->dy = across;
@@ -240,14 +243,14 @@ void BattleField::DrawTracer(OMapObject* shooter, OMapObject* spark) {
 }
 
 void BattleField::AddSparkle(int icon) {
-  const int dy = rng::rand() % 48;
-  const int dx = rng::rand() % 48;
+  const int dy = generator.Next() % 48;
+  const int dx = generator.Next() % 48;
   OClip* sparkle = CopyIcon(icon);
   sparkle->x = player->sprite->x + dx;
   sparkle->y = player->sprite->y + dy;
   sparkle->depth = kEffectDepth;
   sparkle->SetFrameDelay(1, -1);
-  sparkle->SetFrame(0, rng::rand() % 3);
+  sparkle->SetFrame(0, generator.Next() % 3);
   AddEffect(sparkle);
 }
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <functional>
 
-#include "engine/random.h"
 #include "tests/game/battle_fixture.h"
 #include "text/aclipnum.h"
 
@@ -610,7 +609,7 @@ TEST_F(BattleContacts, TheSameTickDoubleHit) {
   BattleField& b = OpenRows({"@"});
   Robot* r = AddRobot(5, 5, kNone);
   r->hitPoints = 400;
-  rng::srand(3);  // a roll of 67: no drop
+  b.generator.Seed(3);  // a roll of 67: no drop
   b.DamageTank(r, 500);
   b.DamageTank(r, 500);
   EXPECT_EQ(b.score, 10);
@@ -658,7 +657,7 @@ TEST_F(BattleContacts, DeadRobotsDropAPartOnAFreeCellOnly) {
       bonus->row = 5;
       b.pendingAdditions.push_back(bonus);
     }
-    rng::srand(t.seed);
+    b.generator.Seed(t.seed);
     b.DamageTank(r, 100);
     size_t parts = 0;
     for (OMapObject* o : b.pendingAdditions)
@@ -822,7 +821,7 @@ TEST_F(BattleContacts, ABonusIsPlacedOnTheFirstFreeCellOfItsTries) {
   part->row = r1;
   b.pendingAdditions.push_back(part);
   b.bonusTimer = 0;
-  rng::srand(seed);
+  b.generator.Seed(seed);
   b.UpdateBonuses(30);
   ASSERT_EQ(b.bonuses.size(), 1u);
   EXPECT_EQ(b.bonuses[0]->code, code);

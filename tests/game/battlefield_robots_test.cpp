@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "engine/random.h"
 #include "tests/game/battle_fixture.h"
 
 namespace {
@@ -138,11 +137,11 @@ TEST_F(BattleRobots, SteeringPicksACandidateOrGoesAnywhere) {
     r->nextDir = kDown;
     r->nextSpeed = 1;
     b.BuildDistanceToBase();
-    rng::srand(t.seed);
+    b.generator.Seed(t.seed);
     Lcg expect(t.seed);
     b.SteerRobotToBase(0);
     if (!t.steers) {
-      EXPECT_EQ(rng::rand(), expect.Next()) << "no draw";
+      EXPECT_EQ(b.generator.Next(), expect.Next()) << "no draw";
       EXPECT_EQ(r->nextDir, kDown);
       continue;
     }
@@ -161,7 +160,7 @@ TEST_F(BattleRobots, SteeringPicksACandidateOrGoesAnywhere) {
       EXPECT_EQ(o->nextDir, chosen);
       EXPECT_DOUBLE_EQ(o->nextSpeed, 4);
     }
-    EXPECT_EQ(rng::rand(), expect.Next()) << "no further draw";
+    EXPECT_EQ(b.generator.Next(), expect.Next()) << "no further draw";
   }
 }
 
@@ -189,7 +188,7 @@ TEST_F(BattleRobots, EvenRobotsAttackTheBaseOddOnesThePlayer) {
     for (int i = 0; i < 3; ++i) AddRobot(5, 5, kNone);
     b.BuildDistanceToBase();
     b.BuildDistanceToPlayer();
-    rng::srand(2);  // rolls of 82, 67 and 78 (no random turn), picks 0, 0 and 1
+    b.generator.Seed(2);  // rolls of 82, 67 and 78 (no random turn), picks 0, 0 and 1
     b.UpdateRobots(30);
     const std::vector<D> expected = fallen ? std::vector<D>{kRight, kRight, kRight} : std::vector<D>{kLeft, kRight, kUp};
     for (size_t k = 0; k < 3; ++k) EXPECT_EQ(b.robots[k]->nextDir, expected[k]) << k;
@@ -283,7 +282,7 @@ TEST_F(BattleRobots, AHunterFiresAheadWhenItKeepsItsWay) {
     Place(12, 8, kNone);  // off the robot's lines: right or down lead nearer
     Robot* r = AddRobot(5, 5, kRight, 4, 0);
     b.BuildDistanceToPlayer();
-    rng::srand(t.seed);
+    b.generator.Seed(t.seed);
     b.UpdateRobots(30);
     EXPECT_EQ(r->nextDir, t.dir);
     EXPECT_EQ(Pending<Missile>(b).size(), t.missiles);
