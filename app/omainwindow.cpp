@@ -6,6 +6,8 @@
 #include "app/show.h"
 #include "game/controlcenter.h"
 #include "screens/aframedwnd.h"
+#include "screens/ahelpdialogwnd.h"
+#include "screens/aintrownd.h"
 
 OMainWindow g_MainWindow;
 
@@ -31,6 +33,8 @@ bool g_MusicEnabled = false;
 
 namespace {
 
+constexpr int kIntroSide = 400;  // the window while the intro shows
+
 template <class Screen>
 void DeleteScreen(Screen*& screen) {
   delete screen;
@@ -51,26 +55,32 @@ bool OMainWindow::OnCreate() {
   // The screens are created here in a fixed order as each of them is built:
   // the game screen (it reads and writes the options file), the intro
   // (shrinking the window to 400 x 400 and made current), the shared clips,
-  // the game screen's layout, then the dialogs and the sounds.
+  // the game screen's layout, then the dialogs and the sounds. The intro's
+  // close builds the playlist and makes the game screen current.
   g_ControlCenter = new ControlCenter(this, 0, 0, 800, 600);
-  g_CurrentScreen = nullptr;
-  // In the middle of the screen; the intro shrinks the window to 400 x 400
-  // around the same middle.
+  auto* intro = new AIntroWnd(this, 0, 0, 600, 600);  // a missing picture ends the program here
+  g_IntroWnd = intro;
+  intro->backgroundColour = 0xC8C8C8;
+  intro->Layout();
   int screenW = 0, screenH = 0;
   GetScreenSize(screenW, screenH);
-  SetPlacement((screenW - width) / 2, (screenH - height) / 2, width, height);
+  SetPlacement((screenW - kIntroSide) / 2, (screenH - kIntroSide) / 2, kIntroSide, kIntroSide);
+  g_CurrentScreen = nullptr;
+  intro->redrawMode = 1;
+  intro->Activate(&g_CurrentScreen);
   closeAllowed = true;
   LoadSharedBackgrounds();  // a missing file ends the program here
   LoadSharedButtons();
   g_ControlCenter->Layout();  // the game configuration and sprite sets
   g_ControlCenter->backgroundColour = 0;
   g_ControlCenter->redrawMode = 3;
+  auto* help = new AHelpDialogWnd(this, 0, 0, 800, 600, nullptr);
+  g_HelpWnd = help;
+  help->Layout();
+  help->backgroundColour = 0;
+  help->redrawMode = 3;
   LoadSounds();
   g_PendingScreen = nullptr;
-  // Until the intro exists, what its close does: the playlist, then the
-  // game screen becomes current and starts a new game.
-  BuildMusicPlaylist();
-  g_ControlCenter->Activate(&g_CurrentScreen);
   return true;
 }
 

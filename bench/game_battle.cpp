@@ -1,15 +1,24 @@
-// One battle tick on the largest shipped level (46 x 34 cells, nine pages)
-// with the built data set's sprites on a headless 800 x 600 screen: the
-// player drives round the map (flipping pages as it goes) and fires its
-// machine gun every tenth tick. Sparks are taken off after a few ticks, as
-// their animation does in play. Reported time is per tick, against a budget
-// of 30 ms: the game screen's tick (clips moved, animated and redrawn by
+// Battle ticks on the largest shipped level (46 x 34 cells, nine pages)
+// with the built data set's sprites on a headless 800 x 600 screen, and the
+// distance-grid rebuild on the largest map a level may have. Reported time
+// is per tick (against a budget of 30 ms) or per rebuild:
+// - BM_BattleTick: the player drives round the map (flipping pages as it
+//   goes) and fires its machine gun every tenth tick;
+// - BM_BattleTickSevenRobots: seven robots hunt the player, who stands
+//   shielded for ever by the fallen Base;
+// each as the game screen's tick (clips moved, animated and redrawn by
 // dirty rectangles) and the field's step, and the same with nothing drawn.
+// - BM_DistanceGridRebuild: one breadth-first rebuild of a 241 x 177 map.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <vector>
 
+#include "engine/crypt.h"
+#include "engine/cryptkeys.h"
 #include "engine/oengine.h"
 #include "engine/owindow.h"
 #include "game/battledata.h"
@@ -27,7 +36,8 @@ struct Host {
   std::unique_ptr<BattleField> battle;
   int tick = 0;
 
-  bool Open() {
+  bool Open(const std::string& path = std::string(VMQ_GAME_DIR) + "/maps/map012.cfg", int number = 12,
+            bool withData = true) {
     window.SetPlatform(&platform);
     window.SetTickInterval(30);
     window.hasWindow = platform.CreateWindow("bench", 800, 600, 0);
@@ -35,14 +45,14 @@ struct Host {
     screen->redrawMode = 3;
     OEngine* current = nullptr;
     screen->Activate(&current);
-    if (!data.Load(VMQ_GAME_DIR) || !data.missing.empty()) return false;
+    if (withData && (!data.Load(VMQ_GAME_DIR) || !data.missing.empty())) return false;
     BattleSetup setup;
     setup.screen = screen.get();
     setup.gameConfig = &data.config;
-    setup.levelPath = std::string(VMQ_GAME_DIR) + "/maps/map012.cfg";
+    setup.levelPath = path;
     setup.playClips = data.play.clips;
     setup.iconClips = data.icons.clips;
-    setup.levelNumber = 12;
+    setup.levelNumber = number;
     setup.setName = "standard";
     setup.keys = &platform;
     setup.seed = 99;
@@ -55,14 +65,11 @@ struct Host {
     const int turn[] = {key::Right, key::Down, key::Left, key::Up};
     for (int k : turn) platform.SetKeyHeld(k, k == turn[(tick / 40) % 4]);
     platform.SetKeyHeld(key::Alt, tick % 10 == 0);
-    if (tick % 8 == 0)
-      for (OMapObject* o : battle->movers)
-        if (o->code == Spark) battle->pendingRemovals.push_back(o);
   }
 
-  void Step() {
+  void Step(bool keys = true) {
     ++tick;
-    Keys();
+    if (keys) Keys();
     screen->SortByDepth();
     screen->OnTick(30);
     battle->Tick(30);
@@ -83,5 +90,83 @@ void BM_BattleTick(benchmark::State& state) {
   state.counters["clips"] = static_cast<double>(host.screen->clips.size());
 }
 BENCHMARK(BM_BattleTick)->Arg(3)->Arg(0)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+// Arg: the redraw mode, as above.
+void BM_BattleTickSevenRobots(benchmark::State& state) {
+  Host host;
+  if (!host.Open()) {
+    state.SkipWithError("the built data set is not in " VMQ_GAME_DIR);
+    return;
+  }
+  BattleField& b = *host.battle;
+  host.screen->redrawMode = static_cast<int>(state.range(0));
+  b.base->sprite->visible = false;  // every robot hunts the player
+  auto shield = [&b] {
+    b.player->state = 4;
+    b.player->timer = 1 << 30;
+  };
+  for (OMapObject* t : b.towers) t->timer = 0;
+  for (int i = 0; i < 300; ++i) {  // out of the Towers and on their way
+    shield();
+    host.Step(false);
+  }
+  for (auto _ : state) {
+    shield();
+    for (OMapObject* t : b.towers) t->timer = std::min(t->timer, 0);  // the dead are replaced at once
+    host.Step(false);
+  }
+  state.counters["robots"] = static_cast<double>(b.robots.size());
+  state.counters["movers"] = static_cast<double>(b.movers.size());
+  if (b.robots.size() != 7) state.SkipWithError("not seven robots");
+}
+BENCHMARK(BM_BattleTickSevenRobots)->Arg(3)->Arg(0)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+// The largest map a level may have, walled in, with rows of pillars and
+// walls with gaps across it, so the search winds its way over most cells.
+std::string WriteLargestLevel() {
+  const int w = kMaxLevelWidth, h = kMaxLevelHeight;
+  std::vector<int> codes(static_cast<size_t>(w * h), Floor);
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) {
+      int code = Floor;
+      if (IsBorderCell(c, r, w, h) || (c % 4 == 0 && r % 4 == 0)) code = Wall;
+      if (c % 16 == 8 && r % 24 != 3) code = Wall;
+      if (c % 7 == 3 && r % 9 == 4) code = Hazard;
+      codes[static_cast<size_t>(r * w + c)] = code;
+    }
+  codes[static_cast<size_t>(1 * w + 1)] = Base;
+  codes[static_cast<size_t>((h - 2) * w + (w - 2))] = Tower;
+  OConfig level;
+  level.SetInts("level.map", codes, ',');
+  level.SetInt("level.width", w);
+  level.SetString("level.theme", "main");
+  level.SetString("editor.set", "standard");
+  level.SetInt("editor.num", 1);
+  const std::string path = (std::filesystem::temp_directory_path() / "vmq_bench_largest.cfg").string();
+  return SaveCryptFile(path, level.SaveText(), CryptKey(CryptKind::Level)) ? path : std::string();
+}
+
+void BM_DistanceGridRebuild(benchmark::State& state) {
+  Host host;
+  const std::string path = WriteLargestLevel();
+  if (path.empty() || !host.Open(path, 1, false)) {
+    state.SkipWithError("cannot open the largest level");
+    return;
+  }
+  BattleField& b = *host.battle;
+  b.player->col = b.width - 3;  // far from the Base, across the map
+  b.player->row = b.height - 3;
+  for (auto _ : state) {
+    b.BuildDistanceToPlayer();
+    benchmark::DoNotOptimize(b.playerDistance.data());
+  }
+  int reached = 0;
+  for (int v : b.playerDistance) reached += v > 0;
+  state.counters["cells"] = static_cast<double>(b.playerDistance.size());
+  state.counters["reached"] = reached;
+  state.counters["farthest"] = b.playerDistance[static_cast<size_t>(b.width + 1)];
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_DistanceGridRebuild)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -23,8 +23,9 @@ std::string HelpSizedText() {
 std::unique_ptr<AScrollText> HelpView() {
   InitTextStyle();
   const TextStyle style = helpview::Style();
-  auto view = std::make_unique<AScrollText>(&style, 0, 0, helpview::ViewWidth(30), helpview::ViewHeight(), "",
-                                            AlignLeft, true, helpview::kShadowColour);
+  const int width = helpview::ViewWidth(helpview::TrackWidth(30));
+  auto view = std::make_unique<AScrollText>(&style, 0, 0, width, helpview::ViewHeight(), "", AlignLeft, true,
+                                            helpview::kShadowColour);
   return view;
 }
 

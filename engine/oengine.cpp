@@ -10,6 +10,11 @@ namespace {
 
 constexpr int kMaxFactor = 5;
 constexpr double kTinyStep = 0.00001;
+// The tiny step that keeps a straight path from dividing by zero leaves the
+// clip a hair beside its line, so a last step as long as the rest would fall
+// short by a hair; within this much (square pixels) it still arrives, and a
+// slide of n whole steps takes n ticks.
+constexpr double kArrivalSlack = 1e-6;
 constexpr int kPasteLength = 100;
 
 bool Overlap(const ORect& a, const ORect& b) {
@@ -249,7 +254,7 @@ void OEngine::MoveClip(OClip* c, double factor) {
   }
   sx *= factor;
   sy *= factor;
-  if (sx * sx + sy * sy < dx * dx + dy * dy) {
+  if (sx * sx + sy * sy < dx * dx + dy * dy - kArrivalSlack) {
     c->x += sx;
     c->y += sy;
     return;

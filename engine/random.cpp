@@ -2,17 +2,11 @@
 
 namespace rng {
 namespace {
-thread_local std::uint32_t t_seed = 1;
+thread_local Generator t_generator;
 }  // namespace
 
-void srand(std::uint32_t seed) {
-  t_seed = seed;
-  rand();
-}
+void srand(std::uint32_t seed) { t_generator.Seed(seed); }
 
-int rand() {
-  t_seed = t_seed * 22695477u + 1u;  // wraps modulo 2^32
-  return static_cast<int>((t_seed >> 16) & 0x7FFF);
-}
+int rand() { return t_generator.Next(); }
 
 }  // namespace rng

@@ -1,7 +1,11 @@
 // Fuzzes opening a level for play: the input is the level file's text,
 // enciphered into a file the battle opens under the set and number it names,
-// then stepped for a while with the keys the first input bytes hold down.
-// Whatever it reads must give a battle that steps and closes cleanly.
+// then stepped for a while with the keys the first input bytes hold down and
+// typed as characters. An input of odd length is opened as a demo, so its
+// recorded keys, Tower timers, Trap and turret values, robot turns, drops and
+// bonuses are played back too; one of a length divisible by 4 records. The
+// demo check and the battle state keys read it as well. Whatever it reads
+// must give a battle that steps and closes cleanly.
 #include <unistd.h>
 
 #include <cstddef>
@@ -67,15 +71,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setup.setName = level.GetString("editor.set", "");
     setup.keys = &platform;
     setup.seed = size;
+    setup.demoMode = size % 2 ? DemoMode::Playback : size % 4 == 0 ? DemoMode::Recording : DemoMode::Off;
+    BattleField::DemoFault(path, setup.levelNumber);
     BattleField battle(setup);
+    battle.LoadState(level);
     const int keys[] = {key::Alt, key::Space, key::Left, key::Right, key::Up, key::Down, key::Ctrl};
-    for (int t = 0; t < 60 && battle.Loaded(); ++t) {
+    for (int t = 0; t < 90 && battle.Loaded(); ++t) {
       const uint8_t held = size ? data[t % size] : 0;
       for (int k = 0; k < 7; ++k) platform.SetKeyHeld(keys[k], held >> k & 1);
+      battle.OnChar(static_cast<char>(held), 0);
       screen.OnTick(30);
       battle.Tick(30);
       battle.State();
     }
+    OConfig state;
+    battle.SaveState(state);
+    battle.SaveDemo(state);
   }
   unlink(path.c_str());
   return 0;

@@ -21,10 +21,6 @@ constexpr int kScreenWidth = 800, kScreenHeight = 600;
 constexpr int kTowerStartSpread = 13333;  // ms: a Tower's first robot comes within this
 constexpr int kBonusLifetime = 20000;
 
-void AppendAll(std::deque<int>& to, OConfig& config, const char* key) {
-  if (auto values = config.GetInts(key, ' ')) to.insert(to.end(), values->begin(), values->end());
-}
-
 // Takes the front value of a recorded array, if there is one.
 bool TakeFront(std::deque<int>& from, int& value) {
   if (from.empty()) return false;
@@ -44,36 +40,15 @@ BattleField::BattleField(const BattleSetup& setup)
       iconClips(setup.iconClips),
       keys_(setup.keys),
       playSound_(setup.playSound) {
-  rng::srand(setup.seed ? *setup.seed : keys_ ? keys_->Milliseconds() : 0);
+  const uint32_t seed = setup.seed ? *setup.seed : keys_ ? keys_->Milliseconds() : 0;
+  rng::srand(seed);  // the program's own draws (the next demo's pick) start anew too
+  generator.Seed(seed);
   screen = setup.screen;
 
-  std::string text;
-  const CryptError read = LoadCryptFileStatus(levelPath, text, CryptKey(CryptKind::Level));
-  if (read != CryptOk) {
-    Fail(std::string("cannot read the level file: ") + CryptErrorText(read));
-    return;
-  }
-  levelConfig->LoadString(text);
-  const int number = levelConfig->GetInt("editor.num", 0);
-  if (number != setup.levelNumber) {
-    Fail("editor.num is " + std::to_string(number) + ", expected " + std::to_string(setup.levelNumber));
-    return;
-  }
-  const std::string set = levelConfig->GetString("editor.set", "");
-  if (set != setup.setName) {
-    Fail("editor.set is \"" + set + "\", expected \"" + setup.setName + "\"");
-    return;
-  }
+  fault_ = ReadLevelFile(levelPath, setup.levelNumber, setup.setName, *levelConfig);
+  if (!Loaded()) return;
 
-  if (demoMode == DemoMode::Playback) {
-    AppendAll(demoKeys, *levelConfig, "demo.keys");
-    AppendAll(demoGuideTimers, *levelConfig, "demo.guidetimers");
-    AppendAll(demoTurns, *levelConfig, "demo.turns");
-    AppendAll(demoTrapTimers, *levelConfig, "demo.traptimers");
-    AppendAll(demoGunMans, *levelConfig, "demo.gunmans");
-    AppendAll(demoGoodies, *levelConfig, "demo.goodies");
-    demoLast = levelConfig->GetInt("demo.last", 0);
-  }
+  if (demoMode == DemoMode::Playback) ReadDemo();
   LoadThemeSprites();
 
   frameTop = CopyIcon(kFrameTopIcon);
@@ -107,6 +82,7 @@ BattleField::BattleField(const BattleSetup& setup)
   SpawnPlayer();
   baseDistance.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
   playerDistance.assign(baseDistance.size(), 0);
+  distanceQueue_.assign(baseDistance.size(), 0);
   baseGridTimer = playerGridTimer = 0;
   bonusTimer = 10000;
   freezeTimer = 0;
@@ -126,6 +102,18 @@ bool BattleField::Fail(std::string why) {
   return false;
 }
 
+std::string BattleField::ReadLevelFile(const std::string& path, int number, const std::string& set, OConfig& level) {
+  std::string text;
+  const CryptError read = LoadCryptFileStatus(path, text, CryptKey(CryptKind::Level));
+  if (read != CryptOk) return std::string("cannot read the level file: ") + CryptErrorText(read);
+  level.LoadString(text);
+  const int own = level.GetInt("editor.num", 0);
+  if (own != number) return "editor.num is " + std::to_string(own) + ", expected " + std::to_string(number);
+  const std::string ownSet = level.GetString("editor.set", "");
+  if (ownSet != set) return "editor.set is \"" + ownSet + "\", expected \"" + set + "\"";
+  return "";
+}
+
 void BattleField::SetupLevel() {
   if (!OMap::Load(*levelConfig, "level")) {
     Fail(std::string("the map breaks the level rules: ") + LevelFaultText(loadCheck.fault));
@@ -134,9 +122,13 @@ void BattleField::SetupLevel() {
   for (const std::string& key : levelConfig->ListSubKeys("rparams"))
     robotParams[key] = levelConfig->GetString("rparams." + key, "01-01-01");
 
+  // A recording that runs short, or holds a value it cannot, leaves the rest
+  // to the generator (so too for turrets and Traps).
   for (size_t j = 0; j < towers.size(); ++j) {
-    const int drawn = rng::rand() % kTowerStartSpread;
-    towers[j]->timer = demoMode == DemoMode::Playback && j < demoGuideTimers.size() ? demoGuideTimers[j] : drawn;
+    const int drawn = generator.Next() % kTowerStartSpread;
+    const bool recorded = demoMode == DemoMode::Playback && j < demoGuideTimers.size();
+    towers[j]->timer = recorded ? demoGuideTimers[j] : drawn;
+    if (demoMode == DemoMode::Recording) demoGuideTimers.push_back(drawn);
   }
 
   for (int c = 0; c < width; ++c) {
@@ -146,15 +138,14 @@ void BattleField::SetupLevel() {
       const RobotParams params = RobotParamsAt(c, r);
       turret->gunCode = params.gun;
       turret->hitPoints = ChassisHitPoints(params.chassis);
-      // A recording that runs short, or holds a value it cannot, leaves the
-      // rest to the generator (so too for Traps).
       int dir = 0, timer = 0;
       const bool recorded = demoMode == DemoMode::Playback && TakeFront(demoGunMans, dir) &&
                             TakeFront(demoGunMans, timer) && dir >= OMapObject::Up && dir <= OMapObject::Left;
       if (!recorded) {
-        dir = rng::rand() % 4 + 1;
-        timer = rng::rand() % 1000;
+        dir = generator.Next() % 4 + 1;
+        timer = generator.Next() % 1000;
       }
+      if (demoMode == DemoMode::Recording) Record(demoGunMans, {dir, timer});
       turret->dir = turret->nextDir = static_cast<OMapObject::direction>(dir);
       turret->speed = turret->offset = 0;
       turret->nextSpeed = turret->nextOffset = 0;
@@ -236,9 +227,9 @@ OMapObject* BattleField::CreateObject(int code) {
   OMapObject* o = Make<OMapObject>(code);
   switch (code) {
     case Explosive: {
-      const int frameTime = rng::rand() % 150 + 100;
+      const int frameTime = generator.Next() % 150 + 100;
       o->sprite->SetFrameDelay(frameTime, -1);
-      o->sprite->SetFrame(rng::rand() % 3, -1);
+      o->sprite->SetFrame(generator.Next() % 3, -1);
       break;
     }
     case Trap: {
@@ -246,9 +237,10 @@ OMapObject* BattleField::CreateObject(int code) {
       const bool recorded = demoMode == DemoMode::Playback && TakeFront(demoTrapTimers, timer) &&
                             TakeFront(demoTrapTimers, state) && (state == 2 || state == 3);
       if (!recorded) {
-        state = rng::rand() % 2 == 0 ? 2 : 3;
-        timer = rng::rand() % (state == 2 ? 500 : 1000);
+        state = generator.Next() % 2 == 0 ? 2 : 3;
+        timer = generator.Next() % (state == 2 ? 500 : 1000);
       }
+      if (demoMode == DemoMode::Recording) Record(demoTrapTimers, {timer, state});
       o->state = state;  // 2 active, 3 idle
       o->timer = timer;
       o->sprite->SetFrame(0, state == 2 ? 1 : 0);
@@ -256,7 +248,7 @@ OMapObject* BattleField::CreateObject(int code) {
     }
     case Base: base = o; break;
     case Tower: towers.push_back(o); break;
-    case Hazard: o->sprite->SetFrameDelay(rng::rand() % 50 + 50, -1); break;
+    case Hazard: o->sprite->SetFrameDelay(generator.Next() % 50 + 50, -1); break;
     default: o->dy = PickupDy(code); break;
   }
   return o;

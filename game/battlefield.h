@@ -7,8 +7,9 @@
 //   if (!battle.Loaded()) { show kCorruptLevelMessage; end the program, not with 0 }
 //   each tick: screen->OnTick(ms); battle.Tick(30); battle.State() ...
 //
-// Every random draw (the thread's generator, seeded when the battle opens)
-// comes in a fixed order: demos replay it. Sounds go through the setup's
+// Every random draw comes from the battle's own generator, seeded when the
+// battle opens, in a fixed order: demos replay it, and nothing outside the
+// battle (a save's filler bytes) moves it. Sounds go through the setup's
 // playSound, which may be empty.
 //
 // The work is spread over one file per job: set-up and the object factory
@@ -27,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/random.h"
 #include "game/actionfield.h"
 #include "game/battlerules.h"
 #include "game/omap.h"
@@ -39,7 +41,10 @@ namespace plat {
 class Platform;
 }
 
-enum class DemoMode { Off = 0, Playback = 1 };
+// Playback replays a demo level's recorded input; Recording (the data tool's
+// only) plays live and fills the same arrays, counting demoTick as playback
+// does.
+enum class DemoMode { Off = 0, Playback = 1, Recording = 2 };
 
 // Sound effect ids the battle plays.
 namespace battlesound {
@@ -127,6 +132,9 @@ class BattleField : public OMap, public ActionField {
   // that closes to a Spark, or the last on the map; returns its distance in
   // cells (0: the shooter's own cell).
   int ScanLine(const OMapObject* shooter, int& col, int& row) const;
+  // How many cells ahead of the shooter, along its facing, the cell lies;
+  // 0 when it is not in line on that side (or the shooter faces nowhere).
+  static int CellsAhead(const OMapObject* shooter, int col, int row);
   bool IsPlayer(const OMapObject* o) const { return o && o == player; }
   bool IsRemoving(const OMapObject* o) const;  // queued for removal this step
   // A tank queued for removal takes no more contacts or damage this step.
@@ -136,15 +144,42 @@ class BattleField : public OMap, public ActionField {
   void BuildDistanceToBase();
   void BuildDistanceToPlayer();
   void UpdateRobots(int ms);
+  void SteerRobotToBase(int k);  // k: index in robots
+  void SteerRobotToPlayer(int k);
+  void RobotAim(int k);
+  void RobotFireAt(Robot* robot, int col, int row);
+  void FireRobotMachineGun(Robot* robot);
+  void FireEnemyGun(GunMan* turret);
+  void FreezeRobots();
+  void RemoveRobot(Robot* robot);
+  bool BaseStands() const;  // the Base is there and not yet destroyed
 
   // Contacts, damage, bonuses (battlefield_contacts.cpp); reached only for
   // pairs that TakesContacts lets through.
   void ContactBegin(OMapObject* mover, OMapObject* object);
   void Overlap(OMapObject* a, OMapObject* b);
   void UpdateBonuses(int ms);
+  void DamageTank(Robot* tank, int amount);
+  void DamageWall(BWall* wall, int amount);
+  void DamageGunMan(GunMan* turret, int amount);
+  void SpawnBlast(int col, int row, int radius, int damage, int source);
+  static bool StopsBlast(const OMapObject* object);
+  bool DestroyTower(OMapObject* tower);  // false when it had already fallen
 
-  // Demo playback (battlefield_demo.cpp).
+  // Demos, the typed codes and the battle state (battlefield_demo.cpp).
   void ReplayKeys();
+  // Why a demo level cannot be played, "" when it can: it must open as
+  // number `number` of the set "demo", hold a map the level rules accept and
+  // a recording ("demo.last" of 1 or more). The game screen skips the rest.
+  static std::string DemoFault(const std::string& path, int number);
+  // Recording: the arrays filled so far, and "demo.last" = the ticks played.
+  void SaveDemo(OConfig& level) const;
+  // Typed in play (not in a demo or a recording): a long shield, and every
+  // robot destroyed.
+  static constexpr const char* kShieldCode = "iron";
+  static constexpr const char* kBombCode = "boom";
+  // Records of "demo.turns" and "demo.goodies": tick and three ints.
+  static constexpr size_t kTurnRecord = 4, kGoodieRecord = 4;
 
   int endState = Running;
   AClipNum* livesDisplay = nullptr;  // owned; see battlefield_displays.cpp
@@ -186,9 +221,21 @@ class BattleField : public OMap, public ActionField {
   std::vector<int> bonusCodes = {FreezeBonus, ShieldBonus, BombBonus};
   std::vector<OMapObject*> bonuses;  // lying on the map
   int bonusTimer = 10000;
+  rng::Generator generator;  // every draw of the battle
 
  private:
   bool Fail(std::string why);
+  // Reads and deciphers a level file into `level` and checks that it is
+  // number `number` of the set; "" or why not.
+  static std::string ReadLevelFile(const std::string& path, int number, const std::string& set, OConfig& level);
+  void SetPlayerMove(int dir, double speed);  // the player's pending move, offset 0
+  // Demos (battlefield_demo.cpp).
+  void ReadDemo();
+  // Drops the records at the front whose tick has passed, and a last one
+  // cut short.
+  void DropPassedRecords(std::deque<int>& records, size_t size);
+  static void Record(std::deque<int>& to, std::initializer_list<int> values);
+  void RecordKeys(bool alt, bool space, int dir, bool ctrl);
   // A new object of the code with its own copy of the code's theme sprite.
   template <class T>
   T* Make(int code);
@@ -198,6 +245,22 @@ class BattleField : public OMap, public ActionField {
   // then; it also dies of age should its frames never end it.
   void AddEffect(OClip* clip);
   void AddSparkle(int icon);
+  // A missile of the gun's kind from the shooter's cell along its move,
+  // queued for addition; null for a gun without one.
+  Missile* LaunchMissile(const OMapObject* shooter, int gun, int owner, int sideOffset);
+  // A Spark's displacement: back toward a shooter facing `firing`, jittered across.
+  void DisplaceSpark(OMapObject* spark, int firing);
+  // Robots (battlefield_robots.cpp).
+  void BuildDistance(std::vector<int>& distance, const OMapObject* target);
+  void SteerRobot(int k, const std::vector<int>& distance, int chance, bool hunting);
+  void TickTower(OMapObject* tower, int ms);
+  void TickTurret(GunMan* turret, int ms);
+  // Contacts (battlefield_contacts.cpp).
+  void PlayerTouches(OMapObject* object);
+  void TakePart(OMapObject* pickup);
+  void MissileTouches(Missile* missile, OMapObject* object);
+  void BlowUp(OMapObject* explosive);
+  void Fade(OMapObject* dying, int ms);  // a breakable wall or turret on its way out
   void Sound(int id, bool interrupt);
   bool KeyDown(int vk);
   void ForgetObject(OMapObject* object);  // drop every pointer the battle keeps to it
@@ -211,6 +274,7 @@ class BattleField : public OMap, public ActionField {
   void ShowScore(bool animate);
 
   std::string fault_;
+  std::vector<int> distanceQueue_;  // cells of the search, width x height
   plat::Platform* keys_ = nullptr;
   std::function<void(int, bool)> playSound_;
 };

@@ -1,10 +1,10 @@
 // One step of the battle and the player's tank: keys, main gun, machine
 // gun, respawn, and the movement hooks that turn sprites and stop tanks.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/oclip.h"
 #include "engine/oengine.h"
-#include "engine/random.h"
 #include "game/battlefield.h"
 #include "game/mapsprite.h"
 #include "platform/keys.h"
@@ -16,7 +16,6 @@ using Dir = OMapObject::direction;
 
 constexpr int kBaseGridPeriod = 5000;    // ms between rebuilds of the distance grids
 constexpr int kPlayerGridPeriod = 500;
-constexpr int kShielded = 4;             // the player's state while the shield lasts
 constexpr int kShieldTime = 10000;
 constexpr int kTankMissileSide = 15;     // a tank's missile flies this far right of its line
 constexpr double kEffectDepth = -45;
@@ -60,7 +59,9 @@ void BattleField::Tick(int dt) {
   elapsed += dt;
   if (demoMode != DemoMode::Off) {
     ++demoTick;
-    if (demoMode == DemoMode::Playback && demoTick >= demoLast) endState = Lost;
+    // A demo ends at its last tick; a recording too, once it has been given one.
+    const bool hasLast = demoMode == DemoMode::Playback || demoLast > 0;
+    if (hasLast && demoTick >= demoLast) endState = Lost;
   }
   baseGridTimer -= dt;
   if (baseGridTimer <= 0) {
@@ -87,7 +88,7 @@ void BattleField::Tick(int dt) {
     AddSparkle(kFreezeSparkleIcon);
   else
     UpdateRobots(dt);
-  if (player && player->state == kShielded) AddSparkle(kShieldSparkleIcon);
+  if (player && player->state == objstate::Shielded) AddSparkle(kShieldSparkleIcon);
 
   OMap::Tick(dt);
 
@@ -116,31 +117,38 @@ void BattleField::ReadKeyboard() {
                   : up ? OMapObject::Up
                   : down ? OMapObject::Down
                          : OMapObject::None;
-  if (dir != OMapObject::None) {
-    player->nextDir = dir;
-    player->nextOffset = 0;
-    player->nextSpeed = ctrl ? 0 : ChassisSpeed(player->chassis->code);  // Ctrl: turn on the spot
-  } else if (ctrl) {
-    player->nextDir = player->dir;
-    player->nextSpeed = 0;
-    player->nextOffset = 0;
-  }
+  if (demoMode == DemoMode::Recording) RecordKeys(alt, space, dir, ctrl);
+  if (dir != OMapObject::None)
+    SetPlayerMove(dir, ctrl ? 0 : ChassisSpeed(player->chassis->code));  // Ctrl: turn on the spot
+  else if (ctrl)
+    SetPlayerMove(player->dir, 0);
+}
+
+void BattleField::SetPlayerMove(int dir, double speed) {
+  player->nextDir = static_cast<Dir>(dir);
+  player->nextSpeed = speed;
+  player->nextOffset = 0;
 }
 
 void BattleField::FirePlayerGun() {
   if (!player || player->gunReload > 0 || player->dir == OMapObject::None) return;
-  const int code = GunMissile(player->gun->code);
-  if (!code) return;
-  Missile* m = CreateMissile(code, 0, kTankMissileSide);
-  m->col = player->col;
-  m->row = player->row;
-  m->dir = m->nextDir = player->dir;
-  m->speed = m->nextSpeed = MissileSpeed(code);
-  m->offset = m->nextOffset = player->offset;
-  pendingAdditions.push_back(m);
-  OnDirectionChanged(m);
+  if (!LaunchMissile(player, player->gun->code, 0, kTankMissileSide)) return;
   Sound(battlesound::GunShot, true);
   player->gunReload = GunReload(player->gun->code) * 2 / 3;
+}
+
+Missile* BattleField::LaunchMissile(const OMapObject* shooter, int gun, int owner, int sideOffset) {
+  const int code = GunMissile(gun);
+  if (!code || shooter->dir == OMapObject::None) return nullptr;
+  Missile* m = CreateMissile(code, owner, sideOffset);
+  m->col = shooter->col;
+  m->row = shooter->row;
+  m->dir = m->nextDir = shooter->dir;
+  m->speed = m->nextSpeed = MissileSpeed(code);
+  m->offset = m->nextOffset = shooter->offset;
+  pendingAdditions.push_back(m);
+  OnDirectionChanged(m);
+  return m;
 }
 
 int BattleField::ScanLine(const OMapObject* shooter, int& col, int& row) const {
@@ -159,9 +167,16 @@ int BattleField::ScanLine(const OMapObject* shooter, int& col, int& row) const {
   return n;
 }
 
+int BattleField::CellsAhead(const OMapObject* shooter, int col, int row) {
+  const Dir dir = shooter->dir;
+  if (IsHorizontal(dir)) return row == shooter->row ? std::max(0, (col - shooter->col) * StepCol(dir)) : 0;
+  if (IsVertical(dir)) return col == shooter->col ? std::max(0, (row - shooter->row) * StepRow(dir)) : 0;
+  return 0;
+}
+
 void BattleField::FirePlayerMachineGun() {
   if (!player || player->machineGunReload > 0) return;
-  Sound(battlesound::MachineGun + rng::rand() % 3, true);
+  Sound(battlesound::MachineGun + generator.Next() % 3, true);
   player->machineGunReload = MachineGunReload(player->machineGun->code) / 2;
   const Dir dir = player->dir;
   if (dir == OMapObject::None) return;
@@ -172,10 +187,8 @@ void BattleField::FirePlayerMachineGun() {
   const Robot* hit = nullptr;
   const bool horizontal = IsHorizontal(dir);
   for (const Robot* r : robots) {
-    const int along = horizontal ? r->col - player->col : r->row - player->row;
-    const bool inLine = horizontal ? r->row == player->row : r->col == player->col;
-    const int d = along * (horizontal ? StepCol(dir) : StepRow(dir));  // > 0 on the facing side
-    if (!inLine || d <= 0 || d >= nearest) continue;
+    const int d = CellsAhead(player, r->col, r->row);
+    if (d <= 0 || d >= nearest) continue;
     nearest = d;
     col = r->col;
     row = r->row;
@@ -187,16 +200,20 @@ void BattleField::FirePlayerMachineGun() {
   spark->dir = spark->nextDir = horizontal ? OMapObject::Right : OMapObject::Up;
   spark->speed = spark->nextSpeed = 0;
   spark->offset = spark->nextOffset = alongAxis ? hit->offset : 0;
-  const int back = 10, across = rng::rand() % 20 - 10;  // back toward the shooter
-  if (horizontal) {
-    spark->dx = dir == OMapObject::Left ? back : -back;
-    spark->dy = across;
-  } else {
-    spark->dy = dir == OMapObject::Up ? back : -back;
-    spark->dx = across;
-  }
+  DisplaceSpark(spark, dir);
   pendingAdditions.push_back(spark);
   DrawTracer(player, spark);
+}
+
+void BattleField::DisplaceSpark(OMapObject* spark, int firing) {
+  const int back = 10, across = generator.Next() % 20 - 10;
+  if (IsHorizontal(static_cast<Dir>(firing))) {
+    spark->dx = firing == OMapObject::Left ? back : -back;
+    spark->dy = across;
+  } else {
+    spark->dy = firing == OMapObject::Up ? back : -back;
+    spark->dx = across;
+  }
 }
 
 void BattleField::DrawTracer(OMapObject* shooter, OMapObject* spark) {
@@ -226,14 +243,14 @@ void BattleField::DrawTracer(OMapObject* shooter, OMapObject* spark) {
 }
 
 void BattleField::AddSparkle(int icon) {
-  const int dy = rng::rand() % 48;
-  const int dx = rng::rand() % 48;
+  const int dy = generator.Next() % 48;
+  const int dx = generator.Next() % 48;
   OClip* sparkle = CopyIcon(icon);
   sparkle->x = player->sprite->x + dx;
   sparkle->y = player->sprite->y + dy;
   sparkle->depth = kEffectDepth;
   sparkle->SetFrameDelay(1, -1);
-  sparkle->SetFrame(0, rng::rand() % 3);
+  sparkle->SetFrame(0, generator.Next() % 3);
   AddEffect(sparkle);
 }
 
@@ -261,7 +278,7 @@ void BattleField::SpawnPlayer() {
   }
   player->hitPoints = ChassisHitPoints(Chassis1);
   player->machineGunReload = MachineGunReload(MachineGun1);
-  player->state = kShielded;
+  player->state = objstate::Shielded;
   player->timer = kShieldTime;
   player->chassis->sprite->SetFrameDelay(1, -1);
   ShowArmour();

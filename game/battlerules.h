@@ -89,6 +89,15 @@ inline bool IsMissile(int code) {
 inline bool IsBonus(int code) { return code >= FreezeBonus && code <= BombBonus; }
 inline bool IsBreakableWall(int code) { return code == BWall1 || code == BWall2 || code == BWall3; }
 
+// What OMapObject::state means in the battle, by object.
+namespace objstate {
+inline constexpr int Dying = 1;       // a breakable wall or turret fading out
+inline constexpr int Taken = 1;       // a bonus the player has picked up
+inline constexpr int TrapActive = 2;  // a Trap that hurts
+inline constexpr int TrapIdle = 3;
+inline constexpr int Shielded = 4;    // the player takes no damage
+}  // namespace objstate
+
 // The parts of the robots a Tower spawns, or of a turret.
 struct RobotParams {
   int chassis = Chassis1;

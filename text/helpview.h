@@ -30,8 +30,11 @@ inline TextStyle Style() {
   return s;
 }
 
-// The text view's width beside a track of the given width.
+// The stretched track keeps the one-pixel transparent border all round
+// that a scaled copy gets, so it is two pixels wider and higher.
+constexpr int TrackWidth(int buttonWidth) { return buttonWidth + 2; }
+// The text view's width beside a stretched track of the given width.
 constexpr int ViewWidth(int trackWidth) { return kWidth - trackWidth - 2 * kMargin; }
-constexpr int ViewHeight() { return kTrackHeight - 2 * kMargin; }
+constexpr int ViewHeight() { return kTrackHeight + 2 - 2 * kMargin; }
 
 }  // namespace helpview

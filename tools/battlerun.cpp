@@ -1,8 +1,6 @@
 #include "tools/battlerun.h"
 
-#include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,19 +8,20 @@
 
 #include "engine/crypt.h"
 #include "engine/cryptkeys.h"
-#include "engine/oengine.h"
-#include "engine/owindow.h"
-#include "game/battledata.h"
-#include "game/battlefield.h"
-#include "platform/headless/headless.h"
 #include "platform/keys.h"
 #include "tools/commands.h"
+#include "tools/headlessbattle.h"
+#include "tools/pngwrite.h"
 
 namespace {
 
-constexpr const char* kUsage = "battle-run LEVEL.cfg [--seed N] [--ticks N] [--keys FILE] [--data DIR]";
-constexpr int kTickMs = 30;
+constexpr const char* kUsage =
+    "battle-run (LEVEL.cfg | --demo DEMO.cfg) [--seed N] [--ticks N] [--keys FILE] [--data DIR] "
+    "[--frames DIR [--every N]]";
+constexpr const char* kRecordUsage =
+    "record-demo LEVEL.cfg OUT.cfg --keys FILE [--seed N] [--ticks N] [--number N] [--data DIR]";
 constexpr int kDefaultTicks = 3000;
+constexpr int kDefaultFrameEvery = 25;
 
 struct KeyName {
   const char* name;
@@ -44,18 +43,6 @@ std::optional<long long> Number(std::string_view s, long long lo, long long hi) 
   return v;
 }
 
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    const size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-    if (i > start) words.push_back(line.substr(start, i - start));
-  }
-  return words;
-}
-
 bool ReadSmallFile(const std::string& path, size_t cap, std::string& text) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -63,21 +50,12 @@ bool ReadSmallFile(const std::string& path, size_t cap, std::string& text) {
   return !in.bad() && text.size() <= cap;
 }
 
-// The set and number a level file is opened as: its folder and name in the
-// game's layout ("maps/map004.cfg": standard 4), else the file's own.
-void ExpectedSetAndNumber(const std::string& path, std::string& set, int& number) {
-  std::string text;
-  OConfig own;
-  if (LoadCryptFile(path, text, CryptKey(CryptKind::Level))) own.LoadString(text);
-  set = own.GetString("editor.set", "");
-  number = own.GetInt("editor.num", 0);
-  const std::filesystem::path p(path);
-  const std::string folder = p.parent_path().filename().string();
-  if (folder == "maps") set = "standard";
-  if (folder == "custom" || folder == "demo") set = folder;
+// "mapNNN.cfg": NNN.
+int NumberInName(const std::string& path) {
   int n = 0;
   char tail = 0;
-  if (std::sscanf(p.filename().string().c_str(), "map%d.cf%c", &n, &tail) == 2 && tail == 'g') number = n;
+  const std::string name = std::filesystem::path(path).filename().string();
+  return std::sscanf(name.c_str(), "map%d.cf%c", &n, &tail) == 2 && tail == 'g' ? n : 0;
 }
 
 }  // namespace
@@ -89,12 +67,8 @@ bool tools::ParseKeyScript(std::string_view text, std::vector<KeyChange>& out, s
     return false;
   }
   int lineNo = 0;
-  while (!text.empty()) {
-    const size_t lf = text.find('\n');
-    std::string_view line = text.substr(0, lf);
-    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+  for (std::string_view line; NextLine(text, line);) {
     ++lineNo;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::vector<std::string_view> w = Words(line);
     if (w.empty() || w[0][0] == '#') continue;
     auto fail = [&](const std::string& why) {
@@ -117,107 +91,185 @@ bool tools::ParseKeyScript(std::string_view text, std::vector<KeyChange>& out, s
   return true;
 }
 
+bool tools::ReadKeyScript(const std::string& path, std::vector<KeyChange>& out, std::string& error) {
+  std::string text;
+  if (!ReadSmallFile(path, kMaxKeyScript, text)) {
+    error = path + ": cannot read a keys file of at most " + std::to_string(kMaxKeyScript) + " bytes";
+    return false;
+  }
+  if (ParseKeyScript(text, out, error)) return true;
+  error = path + ": " + error;
+  return false;
+}
+
+bool tools::RecordDemo(const DemoRecording& demo, std::string& lines, std::string& error) {
+  const int ticks = demo.ticks > 0 ? demo.ticks : demo.script.empty() ? 0 : demo.script.back().tick;
+  if (ticks < 1) {
+    error = "a demo needs a length: --ticks, or a keys script whose last line is its last tick";
+    return false;
+  }
+  HeadlessBattle recording;
+  if (!recording.LoadData(demo.data, error)) return false;
+  if (!recording.Open(demo.level, DemoMode::Recording, demo.seed, error)) {
+    error = demo.level + ": " + error;
+    return false;
+  }
+  BattleField& battle = recording.Battle();
+  battle.demoLast = ticks;  // ends as the demo will
+  recording.Play(demo.script, kMaxTicks);
+  lines = recording.Lines();
+
+  OConfig level = *battle.levelConfig;
+  battle.SaveDemo(level);
+  int number = demo.number > 0 ? demo.number : NumberInName(demo.out);
+  if (number < 1) number = level.GetInt("editor.num", 0);
+  level.SetString("editor.set", "demo");
+  level.SetInt("editor.num", number);
+  if (!SaveCryptFile(demo.out, level.SaveText(), CryptKey(CryptKind::Level))) {
+    error = "cannot write " + demo.out;
+    return false;
+  }
+
+  // The demo must play back to the very state the recording ended in,
+  // whatever the seed (only looks may differ); a demo that does not is removed.
+  HeadlessBattle playback;
+  std::string played;
+  if (playback.LoadData(demo.data, error) && playback.Open(demo.out, DemoMode::Playback, demo.seed + 1, error)) {
+    playback.Play({}, kMaxTicks);
+    played = playback.Lines();
+    if (played != lines) error = "the playback ends otherwise than the recording:\n" + played + "recorded:\n" + lines;
+  }
+  if (played.empty() || played != lines) {
+    std::error_code ec;
+    std::filesystem::remove(demo.out, ec);
+    error = demo.out + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+enum class Option { Other, Taken, Bad };
+
+// The options both commands take: --seed, --ticks, --keys and --data.
+Option CommonOption(int argc, char** argv, int& i, uint32_t& seed, int& ticks, std::string& keys,
+                    std::string& data) {
+  const std::string_view a = argv[i];
+  if (a != "--seed" && a != "--ticks" && a != "--keys" && a != "--data") return Option::Other;
+  if (i + 1 >= argc) return Option::Bad;
+  const char* value = argv[++i];
+  if (a == "--keys") {
+    keys = value;
+  } else if (a == "--data") {
+    data = value;
+  } else if (a == "--seed") {
+    const auto v = Number(value, 0, UINT32_MAX);
+    if (!v) return Option::Bad;
+    seed = static_cast<uint32_t>(*v);
+  } else {
+    const auto v = Number(value, 1, tools::kMaxTicks);
+    if (!v) return Option::Bad;
+    ticks = static_cast<int>(*v);
+  }
+  return Option::Taken;
+}
+
+}  // namespace
+
 int tools::BattleRun(int argc, char** argv) {
-  std::string level, keysPath, data = ".";
+  std::string level, demo, keysPath, data = ".", frames;
   uint32_t seed = 1;
-  int ticks = kDefaultTicks;
+  int ticks = 0, every = kDefaultFrameEvery;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (a == "--seed" && hasValue) {
-      const auto v = Number(argv[++i], 0, UINT32_MAX);
-      if (!v) return Usage(kUsage);
-      seed = static_cast<uint32_t>(*v);
-    } else if (a == "--ticks" && hasValue) {
-      const auto v = Number(argv[++i], 1, kMaxTicks);
-      if (!v) return Usage(kUsage);
-      ticks = static_cast<int>(*v);
-    } else if (a == "--keys" && hasValue) {
-      keysPath = argv[++i];
-    } else if (a == "--data" && hasValue) {
-      data = argv[++i];
-    } else if (!a.empty() && a[0] != '-' && level.empty()) {
-      level = a;
-    } else {
-      return Usage(kUsage);
-    }
-  }
-  if (level.empty()) return Usage(kUsage);
-
-  std::vector<KeyChange> script;
-  if (!keysPath.empty()) {
-    std::string text, error;
-    if (!ReadSmallFile(keysPath, kMaxKeyScript, text)) {
-      std::fprintf(stderr, "datatool: %s: cannot read a keys file of at most %zu bytes\n", keysPath.c_str(),
-                   kMaxKeyScript);
-      return 2;
-    }
-    if (!ParseKeyScript(text, script, error)) {
-      std::fprintf(stderr, "datatool: %s: %s\n", keysPath.c_str(), error.c_str());
-      return 2;
-    }
-  }
-
-  BattleData set;
-  if (!set.Load(data)) {
-    std::fprintf(stderr, "datatool: %s\n", set.configFault.c_str());
-    return 1;
-  }
-  for (const std::string& path : set.missing) std::fprintf(stderr, "datatool: warning: cannot read %s\n", path.c_str());
-
-  headless::Headless host;
-  OWindow window;
-  window.SetPlatform(&host);
-  window.SetTickInterval(kTickMs);
-  window.hasWindow = host.CreateWindow("battle-run", 800, 600, 0);
-  OEngine screen(&window, 0, 0, 800, 600);
-  screen.redrawMode = 3;
-  OEngine* current = nullptr;
-  screen.Activate(&current);
-
-  BattleSetup setup;
-  setup.screen = &screen;
-  setup.gameConfig = &set.config;
-  setup.levelPath = level;
-  setup.playClips = set.play.clips;
-  setup.iconClips = set.icons.clips;
-  ExpectedSetAndNumber(level, setup.setName, setup.levelNumber);
-  setup.keys = &host;
-  setup.seed = seed;
-  BattleField battle(setup);
-  if (!battle.Loaded()) {
-    std::fprintf(stderr, "datatool: %s: %s\n", level.c_str(), battle.LoadFault().c_str());
-    return 2;
-  }
-
-  size_t next = 0;
-  int done = 0;
-  while (done < ticks && battle.State() == Running) {
-    ++done;
-    for (; next < script.size() && script[next].tick <= done; ++next) {
-      for (const KeyName& k : kKeyNames) {
-        bool held = false;
-        for (int vk : script[next].keys) held = held || vk == k.vk;
-        host.SetKeyHeld(k.vk, held);
+    const Option o = CommonOption(argc, argv, i, seed, ticks, keysPath, data);
+    if (o == Option::Bad) return Usage(kUsage);
+    if (o == Option::Other) {
+      if (a == "--demo" && i + 1 < argc && demo.empty()) {
+        demo = argv[++i];
+      } else if (a == "--frames" && i + 1 < argc) {
+        frames = argv[++i];
+      } else if (a == "--every" && i + 1 < argc) {
+        const auto v = Number(argv[++i], 1, kMaxTicks);
+        if (!v) return Usage(kUsage);
+        every = static_cast<int>(*v);
+      } else if (!a.empty() && a[0] != '-' && level.empty()) {
+        level = a;
+      } else {
+        return Usage(kUsage);
       }
     }
-    screen.SortByDepth();
-    screen.OnTick(kTickMs);
-    battle.Tick(kTickMs);
   }
+  // One level, or one demo, which brings its own keys.
+  if (level.empty() == demo.empty() || (!demo.empty() && !keysPath.empty())) return Usage(kUsage);
+  if (ticks == 0) ticks = demo.empty() ? kDefaultTicks : kMaxTicks;  // a demo ends by itself
 
-  const int state = battle.State();
-  std::printf("ticks %d\n", done);
-  std::printf("state %s\n", state == Won ? "won" : state == Lost ? "lost" : "running");
-  std::printf("score %d\n", battle.score);
-  std::printf("lives %d\n", battle.lives);
-  std::printf("robots %d\n", battle.robotsDestroyed);
-  std::printf("towers %d\n", battle.towersDestroyed);
-  std::printf("towers-left %zu\n", battle.towers.size());
-  if (battle.player)
-    std::printf("player %d %d\n", battle.player->col, battle.player->row);
-  else
-    std::printf("player - -\n");
-  std::printf("checksum %016" PRIx64 "\n", battle.Checksum());
+  std::vector<KeyChange> script;
+  std::string error;
+  if (!keysPath.empty() && !ReadKeyScript(keysPath, script, error)) {
+    std::fprintf(stderr, "datatool: %s\n", error.c_str());
+    return 2;
+  }
+  HeadlessBattle run;
+  if (!run.LoadData(data, error)) {
+    std::fprintf(stderr, "datatool: %s\n", error.c_str());
+    return 1;
+  }
+  for (const std::string& path : run.Missing()) std::fprintf(stderr, "datatool: warning: cannot read %s\n", path.c_str());
+  const std::string& path = demo.empty() ? level : demo;
+  if (!run.Open(path, demo.empty() ? DemoMode::Off : DemoMode::Playback, seed, error)) {
+    std::fprintf(stderr, "datatool: %s: %s\n", path.c_str(), error.c_str());
+    return 2;
+  }
+  // What the player sees, every few ticks, for looking at a run.
+  std::function<void(int)> shoot;
+  if (!frames.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(frames, ec);
+    shoot = [&](int tick) {
+      if (tick % every != 0 || !run.Screen().backBuffer) return;
+      char name[32];
+      std::snprintf(name, sizeof name, "tick%07d.png", tick);
+      if (!WritePng(*run.Screen().backBuffer, (std::filesystem::path(frames) / name).string()))
+        std::fprintf(stderr, "datatool: cannot write %s in %s\n", name, frames.c_str());
+    };
+  }
+  run.Play(script, ticks, shoot);
+  std::fputs(run.Lines().c_str(), stdout);
+  return 0;
+}
+
+int tools::RecordDemoCommand(int argc, char** argv) {
+  DemoRecording demo;
+  std::string keysPath;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    const Option o = CommonOption(argc, argv, i, demo.seed, demo.ticks, keysPath, demo.data);
+    if (o == Option::Bad) return Usage(kRecordUsage);
+    if (o == Option::Taken) continue;
+    if (a == "--number" && i + 1 < argc) {
+      const auto v = Number(argv[++i], 1, 999);
+      if (!v) return Usage(kRecordUsage);
+      demo.number = static_cast<int>(*v);
+    } else if (!a.empty() && a[0] != '-' && demo.level.empty()) {
+      demo.level = a;
+    } else if (!a.empty() && a[0] != '-' && demo.out.empty()) {
+      demo.out = a;
+    } else {
+      return Usage(kRecordUsage);
+    }
+  }
+  if (demo.level.empty() || demo.out.empty() || keysPath.empty()) return Usage(kRecordUsage);
+  std::string error, lines;
+  if (!ReadKeyScript(keysPath, demo.script, error)) {
+    std::fprintf(stderr, "datatool: %s\n", error.c_str());
+    return 2;
+  }
+  if (!RecordDemo(demo, lines, error)) {
+    std::fprintf(stderr, "datatool: record-demo: %s\n", error.c_str());
+    return 1;
+  }
+  std::fputs(lines.c_str(), stdout);
   return 0;
 }

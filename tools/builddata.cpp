@@ -8,6 +8,7 @@
 #include "engine/cryptkeys.h"
 #include "store/oconfig.h"
 #include "tools/artbuild.h"
+#include "tools/battlerun.h"
 #include "tools/commands.h"
 #include "tools/configcheck.h"
 #include "tools/helpmarkup.h"
@@ -38,6 +39,34 @@ bool LevelStem(const std::string& stem, int& number) {
     number = number * 10 + (c - '0');
   }
   return number > 0;
+}
+
+// Removes the level files of a folder that were not just built.
+void RemoveUnbuilt(const fs::path& dir, const std::set<std::string>& built) {
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+    int number = 0;
+    if (e.path().extension() == ".cfg" && LevelStem(e.path().stem().string(), number) &&
+        !built.count(e.path().filename().string()))
+      fs::remove(e.path(), ec);
+  }
+}
+
+std::string LevelName(int number, const char* extension) {
+  char name[32];
+  std::snprintf(name, sizeof name, "map%03d%s", number, extension);
+  return name;
+}
+
+// A whole number from lo to hi, nothing else.
+bool WholeNumber(std::string_view s, long long lo, long long hi, long long& v) {
+  if (s.empty() || s.size() > 10) return false;
+  v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  return v >= lo && v <= hi;
 }
 
 }  // namespace
@@ -89,13 +118,57 @@ bool tools::BuildLevels(const std::string& srcDir, const std::string& outDir, st
     built.insert(out.filename().string());
   }
   if (ec) return Fail(error, "cannot read " + src.string());
-  // A level whose source went must not linger in the set.
-  for (const fs::directory_entry& e : fs::directory_iterator(maps, ec)) {
-    int number = 0;
-    if (e.path().extension() == ".cfg" && LevelStem(e.path().stem().string(), number) &&
-        !built.count(e.path().filename().string()))
-      fs::remove(e.path(), ec);
+  RemoveUnbuilt(maps, built);  // a level whose source went must not linger in the set
+  return true;
+}
+
+bool tools::ParseDemoManifest(std::string_view text, std::vector<DemoSource>& out, std::string& error) {
+  out.clear();
+  int lineNo = 0;
+  for (std::string_view line; NextLine(text, line);) {
+    ++lineNo;
+    if (const size_t c = line.find("//"); c != std::string_view::npos) line = line.substr(0, c);
+    const std::vector<std::string_view> w = Words(line);
+    if (w.empty()) continue;
+    long long number = 0, level = 0, seed = 0;
+    if (w.size() != 6 || w[0] != "demo" || w[2] != "level" || w[4] != "seed" || !WholeNumber(w[1], 1, 999, number) ||
+        !WholeNumber(w[3], 1, 999, level) || !WholeNumber(w[5], 0, UINT32_MAX, seed))
+      return Fail(error, "line " + std::to_string(lineNo) +
+                             ": expected \"demo N level L seed S\" (N and L 1-999, S 0-4294967295)");
+    // The game lists the demo set from 001 up to the first gap.
+    if (number != static_cast<long long>(out.size()) + 1)
+      return Fail(error, "line " + std::to_string(lineNo) + ": demo " + std::to_string(number) + " where demo " +
+                             std::to_string(out.size() + 1) + " is due");
+    out.push_back({static_cast<int>(number), static_cast<int>(level), static_cast<uint32_t>(seed)});
   }
+  if (out.empty()) return Fail(error, "no demo");
+  return true;
+}
+
+bool tools::BuildDemos(const std::string& srcDir, const std::string& outDir, std::string& error) {
+  const fs::path src = fs::path(srcDir) / "demos";
+  const fs::path demoDir = fs::path(outDir) / "demo";
+  const std::string manifest = (src / "demos.txt").string();
+  std::string text;
+  std::vector<DemoSource> demos;
+  if (!ReadConfigText(manifest.c_str(), std::nullopt, text, error)) return false;
+  if (!ParseDemoManifest(text, demos, error)) return Fail(error, manifest + ": " + error);
+  if (!MakeDir(demoDir, error)) return false;
+  std::set<std::string> built;
+  for (const DemoSource& d : demos) {
+    DemoRecording rec;
+    rec.level = (fs::path(outDir) / "maps" / LevelName(d.level, ".cfg")).string();
+    rec.out = (demoDir / LevelName(d.number, ".cfg")).string();
+    rec.data = outDir;
+    rec.seed = d.seed;
+    rec.number = d.number;
+    std::string lines;
+    if (!ReadKeyScript((src / LevelName(d.number, ".keys")).string(), rec.script, error) ||
+        !RecordDemo(rec, lines, error))
+      return Fail(error, "demo " + std::to_string(d.number) + ": " + error);
+    built.insert(LevelName(d.number, ".cfg"));
+  }
+  RemoveUnbuilt(demoDir, built);
   return true;
 }
 
@@ -123,6 +196,7 @@ bool tools::BuildData(const std::string& srcDir, const std::string& outDir, std:
       {"art", [](const std::string& s, const std::string& o, std::string& e) { return BuildArt(s + "/art", o, e); }},
       {"sounds", BuildSounds},
       {"music", BuildMusic},
+      {"demos", BuildDemos},  // plays the levels with the sprites built above
   };
   for (const Piece& p : kPieces) {
     if (!p.build(srcDir, outDir, error)) {

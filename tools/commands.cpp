@@ -23,3 +23,24 @@ std::optional<CryptKind> tools::KindByName(std::string_view name) {
     if (name == e.name) return e.kind;
   return std::nullopt;
 }
+
+std::vector<std::string_view> tools::Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    const size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+bool tools::NextLine(std::string_view& text, std::string_view& line) {
+  if (text.empty()) return false;
+  const size_t lf = text.find('\n');
+  line = text.substr(0, lf);
+  text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return true;
+}

@@ -4,12 +4,19 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "engine/cryptkeys.h"
 
 namespace tools {
 // Prints "usage: datatool USAGE" to stderr and returns 2.
 int Usage(const char* usage);
+
+// Takes the next line off the front of text, without its "\n" or "\r\n";
+// false once text is empty.
+bool NextLine(std::string_view& text, std::string_view& line);
+// The words of a line, split at blanks and tabs.
+std::vector<std::string_view> Words(std::string_view line);
 
 // The file kind named on the command line: config, options, level, help, clp.
 std::optional<CryptKind> KindByName(std::string_view name);

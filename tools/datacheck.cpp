@@ -5,12 +5,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 
 #include "engine/crypt.h"
 #include "engine/cryptkeys.h"
 #include "engine/oclip.h"
+#include "game/battlefield.h"
 #include "store/oconfig.h"
 #include "tools/commands.h"
 #include "tools/helpmarkup.h"
@@ -22,6 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMinLevels = 10;
+constexpr int kMinDemos = 1;  // the menu's demo plays one of them
 
 // Reads an enciphered text; false (with a problem noted, or the file listed
 // as missing) when it cannot.
@@ -89,11 +92,17 @@ void tools::CheckConfig(const std::string& dir, DataFindings& out) {
     }
 }
 
-void tools::CheckLevels(const std::string& dir, DataFindings& out) {
-  const fs::path maps = fs::path(dir) / "maps";
+namespace {
+
+// The level files FOLDER/mapNNN.cfg of a set, from 001 to the highest
+// number, each read and handed to `check`; the set must run without gaps
+// and hold at least `minimum` levels.
+void CheckLevelSet(const std::string& dir, const std::string& folder, int minimum, const char* what,
+                   tools::DataFindings& out,
+                   const std::function<void(const std::string& text, int n, std::vector<std::string>& errors)>& check) {
   std::set<int> numbers;
   std::error_code ec;
-  for (const fs::directory_entry& e : fs::directory_iterator(maps, ec)) {
+  for (const fs::directory_entry& e : fs::directory_iterator(fs::path(dir) / folder, ec)) {
     const std::string name = e.path().filename().string();
     int n = 0;
     char tail = 0;
@@ -101,28 +110,104 @@ void tools::CheckLevels(const std::string& dir, DataFindings& out) {
     numbers.insert(n);
   }
   if (numbers.empty()) {
-    out.missing.push_back("maps/map001.cfg");
+    out.missing.push_back(folder + "/map001.cfg");
     return;
   }
   const int last = *numbers.rbegin();
   for (int n = 1; n <= last; ++n) {
-    char rel[32];
-    std::snprintf(rel, sizeof rel, "maps/map%03d.cfg", n);
+    char name[32];
+    std::snprintf(name, sizeof name, "/map%03d.cfg", n);
+    const std::string rel = folder + name;
     if (!numbers.count(n)) {
-      out.problems.push_back(std::string(rel) + ": missing; the set must run from 001 without gaps");
+      out.problems.push_back(rel + ": missing; the set must run from 001 without gaps");
       continue;
     }
     std::string text;
     if (!ReadCrypt(dir, rel, CryptKind::Level, text, out)) continue;
-    LevelReport rep = CheckLevel(text);
-    if (rep.errors.empty() && rep.number != n)
-      rep.errors.push_back("editor.num " + std::to_string(rep.number) + " differs from the file name");
-    for (const std::string& e : rep.errors) out.problems.push_back(std::string(rel) + ": " + e);
+    std::vector<std::string> errors;
+    check(text, n, errors);
+    for (const std::string& e : errors) out.problems.push_back(rel + ": " + e);
   }
-  if (numbers.count(0)) out.problems.push_back("maps/map000.cfg: levels are numbered from 001");
-  if (last < kMinLevels)
-    out.problems.push_back("maps: " + std::to_string(last) + " standard levels, the set needs at least " +
-                           std::to_string(kMinLevels));
+  if (numbers.count(0)) out.problems.push_back(folder + "/map000.cfg: levels are numbered from 001");
+  if (last < minimum)
+    out.problems.push_back(folder + ": " + std::to_string(last) + " " + what + ", the set needs at least " +
+                           std::to_string(minimum));
+}
+
+// The map rules and the number of a level of a set.
+bool CheckSetLevel(const std::string& text, int n, const char* set, tools::LevelReport& rep,
+                   std::vector<std::string>& errors) {
+  rep = tools::CheckLevel(text, set);
+  if (rep.errors.empty() && rep.number != n)
+    rep.errors.push_back("editor.num " + std::to_string(rep.number) + " differs from the file name");
+  errors.insert(errors.end(), rep.errors.begin(), rep.errors.end());
+  return rep.errors.empty();
+}
+
+// A demo's recording against its level: arrays of whole records, as many
+// start values as the level has Towers, Traps and turrets, records in tick
+// order within the recording. Playback copes with less, but a shipped demo
+// would then not play as it was recorded.
+void CheckRecording(OConfig& demo, const tools::LevelReport& rep, std::vector<std::string>& errors) {
+  const int last = demo.GetInt("demo.last", 0);
+  if (last < 1) errors.push_back("demo.last must be the recording's last tick, 1 or more");
+  int traps = 0;
+  for (int code : demo.GetInts("level.map", ',').value_or(std::vector<int>())) traps += code == Trap;
+  struct Array {
+    const char* key;
+    size_t record;     // ints per record
+    int count;         // records the level needs; -1: any, each led by its tick
+  } arrays[] = {{"demo.keys", 2, -1},         {"demo.turns", BattleField::kTurnRecord, -1},
+                {"demo.goodies", BattleField::kGoodieRecord, -1}, {"demo.guidetimers", 1, rep.towers},
+                {"demo.traptimers", 2, traps}, {"demo.gunmans", 2, rep.turrets}};
+  for (const Array& a : arrays) {
+    const std::optional<std::vector<int>> v = demo.GetInts(a.key, ' ');
+    const std::string name = std::string("\"") + a.key + "\"";
+    if (!v) {
+      errors.push_back(name + " is missing");
+      continue;
+    }
+    if (v->size() % a.record != 0) {
+      errors.push_back(name + " does not hold whole records of " + std::to_string(a.record));
+      continue;
+    }
+    if (a.count >= 0 && v->size() != a.record * static_cast<size_t>(a.count)) {
+      errors.push_back(name + " holds " + std::to_string(v->size() / a.record) + " records for " +
+                       std::to_string(a.count) + " in the level");
+      continue;
+    }
+    if (a.count >= 0) continue;
+    int prev = 1;
+    for (size_t i = 0; i < v->size(); i += a.record) {
+      const int tick = (*v)[i];
+      if (tick < prev || tick > last) {
+        errors.push_back(name + ": record " + std::to_string(i / a.record + 1) + " at tick " + std::to_string(tick) +
+                         " is out of order or outside the recording");
+        break;
+      }
+      prev = tick;
+    }
+  }
+}
+
+}  // namespace
+
+void tools::CheckLevels(const std::string& dir, DataFindings& out) {
+  CheckLevelSet(dir, "maps", kMinLevels, "standard levels", out,
+                [](const std::string& text, int n, std::vector<std::string>& errors) {
+                  LevelReport rep;
+                  CheckSetLevel(text, n, "standard", rep, errors);
+                });
+}
+
+void tools::CheckDemos(const std::string& dir, DataFindings& out) {
+  CheckLevelSet(dir, "demo", kMinDemos, "demos", out, [](const std::string& text, int n, std::vector<std::string>& errors) {
+    LevelReport rep;
+    if (!CheckSetLevel(text, n, "demo", rep, errors)) return;
+    OConfig demo;
+    demo.LoadString(text);
+    CheckRecording(demo, rep, errors);
+  });
 }
 
 void tools::CheckHelp(const std::string& dir, DataFindings& out) {
@@ -173,6 +258,7 @@ tools::DataFindings tools::CheckData(const std::string& dir) {
   CheckSprites(dir, out);
   CheckConfig(dir, out);
   CheckLevels(dir, out);
+  CheckDemos(dir, out);
   CheckHelp(dir, out);
   CheckAudio(dir, out);
   return out;

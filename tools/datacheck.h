@@ -18,9 +18,12 @@ struct DataFindings {
 void CheckSprites(const std::string& dir, DataFindings& out);
 // The sprite files the game loads, as paths below the folder.
 std::vector<std::string> GameSpritePaths();
-// velmoquin.cfg, maps/, help.dat, wav/ and music/.
+// velmoquin.cfg, maps/, demo/, help.dat, wav/ and music/.
 void CheckConfig(const std::string& dir, DataFindings& out);
 void CheckLevels(const std::string& dir, DataFindings& out);
+// demo/: demo levels numbered from 001, each a standard level with a
+// recording that fits it.
+void CheckDemos(const std::string& dir, DataFindings& out);
 void CheckHelp(const std::string& dir, DataFindings& out);
 void CheckAudio(const std::string& dir, DataFindings& out);
 // All of the above.

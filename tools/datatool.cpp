@@ -36,7 +36,11 @@ const Command kCommands[] = {
     {"midi-check", tools::MidiCheckCommand, "midi-check FILE..."},
     {"clp-info", tools::ClpInfoCommand, "clp-info FILE"},
     {"clp-pack", tools::ClpPackCommand, "clp-pack DESC OUT"},
-    {"battle-run", tools::BattleRun, "battle-run LEVEL.cfg [--seed N] [--ticks N] [--keys FILE] [--data DIR]"},
+    {"battle-run", tools::BattleRun,
+     "battle-run (LEVEL.cfg | --demo DEMO.cfg) [--seed N] [--ticks N] [--keys FILE] [--data DIR] "
+     "[--frames DIR [--every N]]"},
+    {"record-demo", tools::RecordDemoCommand,
+     "record-demo LEVEL.cfg OUT.cfg --keys FILE [--seed N] [--ticks N] [--number N] [--data DIR]"},
 };
 
 }  // namespace

@@ -1,7 +1,5 @@
 // help-render: a markup file laid out as the help dialog's file view lays
 // out the help text, drawn whole into one picture for review and tests.
-#include <cairo.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include "text/atextbox.h"
 #include "text/helpview.h"
 #include "tools/commands.h"
+#include "tools/pngwrite.h"
 
 namespace fs = std::filesystem;
 
@@ -32,9 +31,9 @@ int DefaultWidth(const std::string& dataDir) {
   const fs::path path = fs::path(dataDir.empty() ? "." : dataDir) / "clp" /
                         ("but" + std::to_string(helpview::kTrackButton) + ".clp");
   OClip track;
-  if (track.LoadFile(path.c_str()) && track.width > 0) return helpview::ViewWidth(track.width);
+  if (track.LoadFile(path.c_str()) && track.width > 0) return helpview::ViewWidth(helpview::TrackWidth(track.width));
   std::fprintf(stderr, "datatool: cannot read %s; taking a %d-pixel track\n", path.c_str(), kFallbackTrackWidth);
-  return helpview::ViewWidth(kFallbackTrackWidth);
+  return helpview::ViewWidth(helpview::TrackWidth(kFallbackTrackWidth));
 }
 
 // The text view of the help dialog, height rows high, with the text laid out.
@@ -46,24 +45,6 @@ std::unique_ptr<AScrollText> LaidOut(const std::string& text, int width, int hei
   view->SetStyle(style, helpview::kShadowColour);
   view->AddText(text, AlignJustify, false);
   return view;
-}
-
-bool WritePng(const OBitmap& picture, const std::string& path) {
-  const plat::PixelView v = picture.View();
-  if (!v.bottomRow) return false;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, v.width, v.height);
-  cairo_surface_flush(s);
-  unsigned char* data = cairo_image_surface_get_data(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  for (int y = 0; y < v.height; ++y) {
-    const std::uint8_t* p = v.bottomRow + static_cast<std::size_t>(v.height - 1 - y) * v.stride;
-    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-    for (int x = 0; x < v.width; ++x, p += 3) row[x] = (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
-  }
-  cairo_surface_mark_dirty(s);
-  const bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(s);
-  return ok;
 }
 
 bool ParseWidth(const char* s, int& width) {
@@ -123,7 +104,7 @@ int tools::HelpRender(int argc, char** argv) {
   for (const std::string& p : view->pictureProblems) std::printf("problem %s\n", p.c_str());
   std::printf("lines %zu\nheight %d\n", view->lines.size(), total);
   if (total > height) std::fprintf(stderr, "datatool: only the first %d rows are drawn\n", height);
-  if (!WritePng(*view->canvas, out)) {
+  if (!tools::WritePng(*view->canvas, out)) {
     std::fprintf(stderr, "datatool: cannot write %s\n", out.c_str());
     return 1;
   }

@@ -52,18 +52,6 @@ bool AllDigits(std::string_view s) {
   return true;
 }
 
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-    if (i > start) words.push_back(line.substr(start, i - start));
-  }
-  return words;
-}
-
 std::string CellKey(int col, int row) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%04dx%04d", col, row);
@@ -189,7 +177,7 @@ OConfig tools::MakeLevelConfig(const LevelSource& level) {
   return cfg;
 }
 
-tools::LevelReport tools::CheckLevel(std::string_view text) {
+tools::LevelReport tools::CheckLevel(std::string_view text, std::string_view set) {
   LevelReport rep;
   auto err = [&rep](std::string s) { rep.errors.push_back(std::move(s)); };
   OConfig cfg;
@@ -202,8 +190,8 @@ tools::LevelReport tools::CheckLevel(std::string_view text) {
   auto quoted = [](const std::string* v) {
     return v && v->size() >= 2 && v->front() == '"' && v->back() == '"';
   };
-  if (!quoted(raw("editor.set")) || cfg.GetString("editor.set", "") != "standard")
-    err("editor.set must be the quoted text \"standard\"");
+  if (!quoted(raw("editor.set")) || cfg.GetString("editor.set", "") != set)
+    err("editor.set must be the quoted text \"" + std::string(set) + "\"");
   if (!quoted(raw("level.theme")) || cfg.GetString("level.theme", "") != "main")
     err("level.theme must be the quoted text \"main\"");
   const std::string* num = raw("editor.num");

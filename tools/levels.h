@@ -39,8 +39,9 @@ struct LevelReport {
   int turrets = 0;
 };
 
-// Checks the text of a level file against the rules of the standard set.
-LevelReport CheckLevel(std::string_view text);
+// Checks the text of a level file against the rules of the standard set;
+// a demo level ("editor.set" "demo") is a standard level with a recording.
+LevelReport CheckLevel(std::string_view text, std::string_view set = "standard");
 
 // "level N: W x H cells, P pages, T towers, G turrets".
 std::string DescribeLevel(const LevelReport& report);

@@ -40,6 +40,8 @@ class GameRun : public ::testing::Test {
     hp.KeyDownAt(quitAt, key::Alt);
     hp.KeyDownAt(quitAt, key::F4);
     hp.onTimeAdvanced = [&](uint32_t now) {
+      // As a key pressed on the intro: the game screen from the first tick.
+      if (g_IntroWnd && g_CurrentScreen == g_IntroWnd) g_IntroWnd->Close(0);
       if (each && g_ControlCenter) each(now);
     };
     SharedAudio audio(hp);
@@ -89,14 +91,12 @@ TEST_F(GameRun, StartsOnTheGameScreenWithTheBuiltData) {
   EXPECT_EQ(g_ControlCenter, nullptr);
 }
 
-// The dialogs are not built yet: Esc, F1 and the exit and help buttons ask
-// for them, nothing comes, nothing is claimed, and the game plays on.
+// The menu and the exit dialog are not built yet: Esc and the exit button
+// ask for them, nothing comes, nothing is claimed, and the game plays on.
 TEST_F(GameRun, DialogsThatDoNotExistYetAreSkipped) {
   testsupport::EnterPlayCopy("e2e-dialogs");
   Press(300, key::Esc);
-  Press(330, key::F1);
   hp.ClickAt(360, 785, 10);  // exit
-  hp.ClickAt(390, 785, 70);  // help
   int before = -1, after = -1;
   bool pending = false;
   EXPECT_EQ(Run(700, [&](uint32_t now) {
@@ -108,6 +108,33 @@ TEST_F(GameRun, DialogsThatDoNotExistYetAreSkipped) {
   EXPECT_FALSE(pending);
   EXPECT_TRUE(hp.Messages().empty());
   EXPECT_GT(after, before + 300);
+}
+
+// F1 and the help button slide the help in over the game screen, which
+// stands still below it; Esc slides it out and the game goes on.
+TEST_F(GameRun, F1AndTheHelpButtonShowTheHelp) {
+  testsupport::EnterPlayCopy("e2e-help");
+  Press(300, key::F1);
+  Press(2000, key::Esc);
+  hp.ClickAt(3500, 785, 70);  // help
+  bool helpByKey = false, helpByButton = false;
+  int atHelp = -1, beforeEsc = -1, last = -1;
+  EXPECT_EQ(Run(5000, [&](uint32_t now) {
+              const bool help = g_CurrentScreen == g_HelpWnd;
+              if (help && now < 2000) {
+                helpByKey = true;
+                if (atHelp < 0) atHelp = Battle()->elapsed;
+                beforeEsc = Battle()->elapsed;
+              }
+              if (help && now > 3500) helpByButton = true;
+              last = Battle()->elapsed;
+            }),
+            0);
+  EXPECT_TRUE(helpByKey);
+  EXPECT_TRUE(helpByButton);
+  EXPECT_EQ(beforeEsc, atHelp);  // the field stands while the help is up
+  EXPECT_GT(last, atHelp);
+  EXPECT_TRUE(hp.Messages().empty());
 }
 
 // Standard levels 1, 2 and 4, each won at its first tick (they have no
@@ -325,7 +352,8 @@ TEST_F(GameRun, TheTankDrivesAndFiresOnLevelOne) {
   int row = 0, col = 0;
   size_t gunShots = 0;
   EXPECT_EQ(Run(6000, [&](uint32_t now) {
-              if (now < 300 || !Battle()) return;
+              // Until the Tower falls and the level is won.
+              if (now < 300 || !Battle() || Battle()->levelPath != "maps/map001.cfg") return;
               bot.Keys(hp, *Battle());
               row = Battle()->player->row;
               col = Battle()->player->col;
@@ -340,10 +368,10 @@ TEST_F(GameRun, TheTankDrivesAndFiresOnLevelOne) {
   EXPECT_GT(gunShots, 0u);  // the gun is heard
 }
 
-// Needs robots, contacts and damage: a missile of the player's destroys the
-// Tower, the level is won after its end delay, and the next level opens
-// with the time bonus and the lives carried over.
-TEST_F(GameRun, DISABLED_AStandardLevelWonByScriptedInputLeadsToTheNextLevel) {
+// A missile of the player's destroys the Tower, the level is won after its
+// end delay, and the next level opens with the time bonus and the lives
+// carried over.
+TEST_F(GameRun, AStandardLevelWonByScriptedInputLeadsToTheNextLevel) {
   testsupport::EnterPlayCopy("e2e-won");
   LevelOneBot bot;
   int levelScore = -1, levelTime = -1, lives = -1;

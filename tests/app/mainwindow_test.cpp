@@ -56,7 +56,9 @@ class Recorder : public Base, public Named {
     Base::OnTick(ms);
   }
   void OnChildClosed(OEngine* child, int result) override {
-    g_log.push_back(name + " child-closed " + dynamic_cast<Named*>(child)->name + " " + std::to_string(result));
+    const auto* named = dynamic_cast<Named*>(child);
+    const std::string childName = named ? named->name : child == g_HelpWnd ? "help" : "?";
+    g_log.push_back(name + " child-closed " + childName + " " + std::to_string(result));
   }
   int ticks = 0;
   int lastTick = 0;
@@ -82,10 +84,11 @@ TestGame* ReplaceGameScreen() {
   return game;
 }
 
-// A dialog whose slide takes two ticks.
+// A dialog shown at once whose slide out takes two ticks.
 class TestDialog : public Recorder<AFramedWnd> {
  public:
   using Recorder<AFramedWnd>::Recorder;
+  void Activate(OEngine** slot) override { OEngine::Activate(slot); }
   void Hide() override {
     g_log.push_back(name + " hide");
     frameState = FrameHiding;
@@ -108,6 +111,7 @@ class MainWindowTest : public ::testing::Test {
     g_MainWindow.SetPlatform(&hp);
     g_MainWindow.SetTickInterval(30);
     ASSERT_TRUE(g_MainWindow.Create("Velmoquin", "OMainWindow", 800, 600, plat::ShowMode::Normal));
+    g_IntroWnd->Close(0);  // as after its time: the window is back at 800 x 600
     game = ReplaceGameScreen();
   }
   void TearDown() override {
@@ -116,6 +120,11 @@ class MainWindowTest : public ::testing::Test {
     g_MusicEnabled = false;
   }
   void Tick() { g_MainWindow.OnTick(30); }
+  // Puts a test screen in the place of a screen the window created.
+  static void Replace(OEngine*& global, OEngine* screen) {
+    delete global;
+    global = screen;
+  }
   TestGame* game = nullptr;
 };
 
@@ -153,7 +162,7 @@ TEST_F(MainWindowTest, IdleDialogIsToldToHideByTheTick) {
   auto* menu = new TestDialog("menu");
   auto* help = new TestDialog("help");
   g_MenuWnd = menu;
-  g_HelpWnd = help;
+  Replace(g_HelpWnd, help);
   menu->Activate(&g_CurrentScreen);
   g_PendingScreen = help;  // pending without a Show function
   Tick();
@@ -167,7 +176,7 @@ TEST_F(MainWindowTest, LaterShowWinsInOneTick) {
   auto* menu = new TestDialog("menu");
   auto* help = new TestDialog("help");
   g_MenuWnd = menu;
-  g_HelpWnd = help;
+  Replace(g_HelpWnd, help);
   ShowMenuWnd();
   ShowHelpWnd();
   Tick();
@@ -180,7 +189,7 @@ TEST_F(MainWindowTest, IntroAndAdvertisementHoldThePendingDialog) {
   g_MenuWnd = menu;
   for (int which = 0; which < 2; ++which) {
     auto* screen = new TestScreen(which ? "reklama" : "intro");
-    (which ? g_ReklamaWnd : g_IntroWnd) = screen;
+    Replace(which ? g_ReklamaWnd : g_IntroWnd, screen);
     screen->Activate(&g_CurrentScreen);
     ShowMenuWnd();  // a plain screen is never told to hide
     Tick();
@@ -343,18 +352,27 @@ TEST_F(MainWindowTest, F4RepaintsTheScreenStack) {
   }
 }
 
-// The main window starts in the middle of the desktop (1280 x 1024 here) and
-// knows where it stands.
+// The main window starts at 400 x 400 for the intro in the middle of the
+// desktop (1280 x 1024 here), goes back to 800 x 600 in the middle when the
+// intro closes, and knows where it stands.
 TEST_F(MainWindowTest, WindowStartsCentredOnTheDesktop) {
-  EXPECT_EQ(g_MainWindow.x, 240);
+  EXPECT_EQ(g_MainWindow.x, 240);  // the intro has closed
   EXPECT_EQ(g_MainWindow.y, 212);
   EXPECT_EQ(hp.WindowX(), 240);
   EXPECT_EQ(hp.WindowY(), 212);
   hp.SetDesktopSize(1024, 768);
   TearDown();
   ASSERT_TRUE(g_MainWindow.Create("Velmoquin", "OMainWindow", 800, 600, plat::ShowMode::Normal));
+  EXPECT_EQ(g_CurrentScreen, g_IntroWnd);
+  EXPECT_EQ(hp.WindowX(), 312);
+  EXPECT_EQ(hp.WindowY(), 184);
+  EXPECT_EQ(hp.FrameWidth(), 400);
+  EXPECT_EQ(hp.FrameHeight(), 400);
+  g_IntroWnd->Close(0);
   EXPECT_EQ(hp.WindowX(), 112);
   EXPECT_EQ(hp.WindowY(), 84);
+  EXPECT_EQ(hp.FrameWidth(), 800);
+  EXPECT_EQ(hp.FrameHeight(), 600);
 }
 
 // The whole program through WinMain: ticks every 30 ms of virtual time, a
@@ -366,7 +384,9 @@ TEST(WinMainEndToEnd, TicksKeysAndAltF4) {
   g_tickMs.clear();
   TestGame* screen = nullptr;
   hp.onTimeAdvanced = [&](uint32_t) {
-    if (!screen) screen = ReplaceGameScreen();
+    if (screen) return;
+    g_IntroWnd->Close(0);
+    screen = ReplaceGameScreen();
   };
   hp.KeyDownAt(100, 'K');
   hp.KeyUpAt(110, 'K');
@@ -380,6 +400,59 @@ TEST(WinMainEndToEnd, TicksKeysAndAltF4) {
   EXPECT_EQ(g_tickMs, std::vector<int>(6, 30));  // 30, 60, ... 180 ms; Alt+F4 at 200
   EXPECT_EQ(g_CurrentScreen, nullptr);  // every screen deleted at shutdown
   EXPECT_EQ(g_ControlCenter, nullptr);
+}
+
+// The real start: the intro in a 400 x 400 window gives way at 7020 ms of
+// virtual time to the game screen at 800 x 600; ShowHelpWnd then slides the
+// data set's help text in over it, and Esc slides it out again.
+TEST(WinMainEndToEnd, IntroGivesWayAt7020MsAndTheHelpShowsOverTheGameScreen) {
+  headless::Headless hp;
+  EnterDataFolder();
+  g_log.clear();
+  TestGame* game = nullptr;
+  uint32_t lastIntro = 0, firstGame = 0;
+  int introWidth = 0, gameWidth = 0, helpGreen = 0;
+  bool helpAsked = false, helpIdle = false;
+  hp.onTimeAdvanced = [&](uint32_t now) {
+    if (!game) {
+      delete g_ControlCenter;
+      game = new TestGame("game");  // waits for the intro to activate it
+      g_ControlCenter = game;
+    }
+    if (g_CurrentScreen == g_IntroWnd) {
+      lastIntro = now;
+      introWidth = hp.FrameWidth();
+    }
+    if (g_CurrentScreen == game && !firstGame) {
+      firstGame = now;
+      gameWidth = hp.FrameWidth();
+    }
+    if (now >= 8000 && !helpAsked) {
+      helpAsked = true;
+      ShowHelpWnd();
+    }
+    if (now == 9000) {
+      auto* help = FramedDialog(g_CurrentScreen);
+      helpIdle = help && help == g_HelpWnd && help->frameState == FrameIdle;
+      for (int y = 130; y < 450; ++y)
+        for (int x = 60; x < 700; ++x) helpGreen += hp.Pixel(x, y) == 0x00FF00u;
+    }
+  };
+  hp.KeyDownAt(9500, key::Esc);
+  hp.KeyUpAt(9510, key::Esc);
+  hp.KeyDownAt(11000, key::Alt);
+  hp.KeyDownAt(11000, key::F4);
+  hp.QuitAt(20000);
+  EXPECT_EQ(WinMain(hp), 0);
+  EXPECT_EQ(lastIntro, 7020u);  // the tick at 7020 closes it
+  EXPECT_EQ(firstGame, 7050u);
+  EXPECT_EQ(introWidth, 400);
+  EXPECT_EQ(gameWidth, 800);
+  EXPECT_TRUE(helpIdle);
+  EXPECT_GT(helpGreen, 1000);  // the help text's green letters
+  EXPECT_EQ(g_log, (std::vector<std::string>{"game child-closed help 1", "game key 18"}));  // Esc went to the help
+  EXPECT_EQ(g_HelpWnd, nullptr);  // deleted at shutdown
+  EXPECT_EQ(g_IntroWnd, nullptr);
 }
 
 // A signal or the session's end while closing is held back (as on the

@@ -63,12 +63,16 @@ class MusicWindowTest : public ::testing::Test {
   }
 };
 
-TEST_F(MusicWindowTest, StartUpRegistersTheEffectsAndBuildsThePlaylist) {
+TEST_F(MusicWindowTest, StartUpRegistersTheEffectsAndTheIntroBuildsThePlaylistAsItCloses) {
   ASSERT_NE(g_Sound, nullptr);
   EXPECT_EQ(g_Sound->mode, 1);
   ASSERT_EQ(g_Sound->waves.size(), 14u);
   for (const auto& [id, wave] : g_Sound->waves) EXPECT_NE(wave.soundData, nullptr) << id;
   EXPECT_FALSE(g_Music->playing);  // music is off until it is switched on
+  g_Music->PlayTrack(RandomTrack);
+  EXPECT_EQ(Opens(Served()), 0);  // no playlist while the intro shows
+  g_MainWindow.OnKeyDown('A', 0);  // closes the intro
+  EXPECT_NE(g_CurrentScreen, g_IntroWnd);
   // The playlist is every song in name order: ids 0-3.
   const Strings names = {"battle.mid", "calm.mid", "menu.mid", "tense.mid"};
   for (int id = 0; id < 4; ++id) {
@@ -80,6 +84,7 @@ TEST_F(MusicWindowTest, StartUpRegistersTheEffectsAndBuildsThePlaylist) {
 }
 
 TEST_F(MusicWindowTest, MusicFollowsTheWindow) {
+  g_IntroWnd->Close(0);  // builds the playlist
   Tick(3);
   EXPECT_EQ(Opens(Served()), 0);  // off
   g_MainWindow.OnKeyDown(key::F5, 0);  // on: a random track

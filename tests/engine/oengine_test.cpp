@@ -409,6 +409,35 @@ TEST_F(EngineTest, WaypointsArriveExactlyAndRaiseTheirCallbacks) {
   EXPECT_EQ(p->velocityDepth, 1);
 }
 
+// Along an axis the tiny sideways step must not cost a tick: a path of n
+// whole steps arrives at the n-th, exactly on its waypoint.
+TEST_F(EngineTest, StraightPathOfWholeStepsArrivesAtItsLastStep) {
+  struct Case {
+    double x, y, toX, toY, speed;
+    int ticks;
+  } cases[] = {
+      {20, 600, 20, 80, 20, 26}, {20, 80, 20, 600, 20, 26}, {190, -320, 190, 0, 20, 16},
+      {0, 0, 25, 0, 10, 3},      {5, 5, 95, 5, 30, 3},
+  };
+  for (const Case& c : cases) {
+    Screen s(&window, 0, 0, 200, 100);
+    s.redrawMode = 0;
+    auto* p = new Probe("p");
+    p->x = c.x;
+    p->y = c.y;
+    p->AddPathPoint(c.toX, c.toY, 0, 0, c.speed, false);
+    s.AddClip(p);
+    int ticks = 0;
+    while (!p->path.empty() && ticks < 100) {
+      s.OnTick(30);
+      ++ticks;
+    }
+    EXPECT_EQ(ticks, c.ticks) << c.y << " to " << c.toY;
+    EXPECT_EQ(p->x, c.toX);
+    EXPECT_EQ(p->y, c.toY);
+  }
+}
+
 TEST_F(EngineTest, StepExactlyAsLongAsTheRestArrives) {
   Screen s(&window, 0, 0, 200, 100);
   s.redrawMode = 0;

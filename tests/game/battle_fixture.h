@@ -183,6 +183,15 @@ class BattleTest : public ::testing::Test {
     return *battle;
   }
 
+  // A one-screen level of these inner rows, its Tower far off on (11, 10).
+  BattleField& OpenRows(std::vector<std::string> rows, uint32_t seed = 1) {
+    Level level;
+    rows.resize(10);
+    rows[9] = "..........T";
+    level.rows = rows;
+    return Open(level, seed);
+  }
+
   // Holds exactly these keys for the next ticks.
   void Hold(std::initializer_list<int> held) {
     for (int k : kBattleKeys) {
@@ -249,6 +258,13 @@ class BattleTest : public ::testing::Test {
 
   void TearDown() override { battle.reset(); }
 };
+
+// Directions, for short tables.
+namespace dirs {
+using D = OMapObject::direction;
+inline constexpr D kNone = OMapObject::None, kUp = OMapObject::Up, kDown = OMapObject::Down,
+                   kRight = OMapObject::Right, kLeft = OMapObject::Left;
+}  // namespace dirs
 
 // The game's generator, for expected draws.
 struct Lcg {

@@ -12,9 +12,7 @@ namespace {
 
 using battletest::BattleTest;
 using battletest::Level;
-using D = OMapObject::direction;
-constexpr D kNone = OMapObject::None, kUp = OMapObject::Up, kDown = OMapObject::Down,
-            kRight = OMapObject::Right, kLeft = OMapObject::Left;
+using namespace battletest::dirs;
 
 using BattleStep = BattleTest;
 

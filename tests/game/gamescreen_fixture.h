@@ -84,7 +84,7 @@ struct FakeField : ActionField {
 class GameScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = testsupport::EnterPlayCopy("gamescreen", {"maps"});
+    dir = testsupport::EnterPlayCopy("gamescreen", {"maps", "demo"});
     SetHostPlatform(&hp);
     window.SetPlatform(&hp);
     window.SetTickInterval(30);

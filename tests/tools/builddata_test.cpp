@@ -1,5 +1,5 @@
-// build-data's own pieces: the configuration, the levels and the help, each
-// from a small source folder.
+// build-data's own pieces: the configuration, the levels, the help and the
+// demos, each from a small source folder.
 #include "tools/builddata.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 
 #include "engine/crypt.h"
 #include "engine/cryptkeys.h"
+#include "game/battlefield.h"
 #include "store/oconfig.h"
 #include "tests/support/datatool.h"
 #include "tools/levels.h"
@@ -98,6 +99,73 @@ TEST(BuildLevels, RefusesALevelWithTheFileAndTheReason) {
               std::string::npos)
         << error;
   }
+}
+
+TEST(DemoManifest, OneDemoALineNumberedWithoutGaps) {
+  std::vector<tools::DemoSource> demos;
+  std::string error;
+  ASSERT_TRUE(tools::ParseDemoManifest("// the set\ndemo 1 level 9 seed 7\r\n\n  demo 2  level 12 seed 4294967295 // x\n",
+                                       demos, error))
+      << error;
+  ASSERT_EQ(demos.size(), 2u);
+  EXPECT_EQ(demos[0].number, 1);
+  EXPECT_EQ(demos[0].level, 9);
+  EXPECT_EQ(demos[0].seed, 7u);
+  EXPECT_EQ(demos[1].level, 12);
+  EXPECT_EQ(demos[1].seed, 4294967295u);
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"", "no demo"},
+      {"demo 1 level 9\n", "line 1: expected \"demo N level L seed S\""},
+      {"demo 1 level 0 seed 1\n", "line 1: expected"},
+      {"demo 1 level 9 seed 4294967296\n", "line 1: expected"},
+      {"demo 1 level 9 seed -1\n", "line 1: expected"},
+      {"demo 1 map 9 seed 1\n", "line 1: expected"},
+      {"demo 2 level 9 seed 1\n", "line 1: demo 2 where demo 1 is due"},
+      {"demo 1 level 9 seed 1\ndemo 1 level 9 seed 1\n", "line 2: demo 1 where demo 2 is due"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.text);
+    EXPECT_FALSE(tools::ParseDemoManifest(t.text, demos, error));
+    EXPECT_EQ(error.rfind(t.error, 0), 0u) << error;
+  }
+}
+
+// Demos are recorded against the levels and configuration already built.
+TEST(BuildDemos, RecordsEachDemoAndDropsDemosWithoutSource) {
+  Folders f;
+  std::string themes = "themes = {\n\tmain=[";
+  for (int code = 0; code <= DamageLook; ++code) themes += std::to_string(code) + " ";
+  Write(f.src / "velmoquin.cfg.txt", themes + "]\n}\n");
+  Write(f.src / "levels/map001.txt", Level(1));
+  Write(f.src / "levels/map002.txt", Level(2, "#...#....#.T...#"));
+  Write(f.src / "demos/demos.txt", "demo 1 level 2 seed 3\ndemo 2 level 1 seed 4\n");
+  Write(f.src / "demos/map001.keys", "1 right\n30 down space\n90 ctrl alt\n120\n");
+  Write(f.src / "demos/map002.keys", "1 down\n60\n");
+  Write(f.out / "demo/map003.cfg", "stale");
+  std::string error;
+  ASSERT_TRUE(tools::BuildConfig(f.src, f.out, error)) << error;
+  ASSERT_TRUE(tools::BuildLevels(f.src, f.out, error)) << error;
+  ASSERT_TRUE(tools::BuildDemos(f.src, f.out, error)) << error;
+  for (int n : {1, 2}) {
+    const fs::path demo = f.out / ("demo/map00" + std::to_string(n) + ".cfg");
+    EXPECT_EQ(BattleField::DemoFault(demo.string(), n), "");
+    OConfig cfg;
+    ASSERT_EQ(cfg.LoadString(Decipher(demo, CryptKind::Level)), 0);
+    EXPECT_EQ(cfg.GetInt("demo.last", 0), n == 1 ? 120 : 60);  // the last line of its keys
+    EXPECT_TRUE(tools::CheckLevel(Decipher(demo, CryptKind::Level), "demo").errors.empty());
+  }
+  EXPECT_FALSE(fs::exists(f.out / "demo/map003.cfg"));
+
+  fs::remove(f.src / "demos/map002.keys");
+  EXPECT_FALSE(tools::BuildDemos(f.src, f.out, error));
+  EXPECT_NE(error.find("demo 2: "), std::string::npos) << error;
+  EXPECT_NE(error.find("map002.keys: cannot read a keys file"), std::string::npos) << error;
+  Write(f.src / "demos/demos.txt", "demo 1 level 5 seed 3\n");
+  EXPECT_FALSE(tools::BuildDemos(f.src, f.out, error));
+  EXPECT_NE(error.find("map005.cfg: cannot read the level file"), std::string::npos) << error;
 }
 
 TEST(BuildConfig, RewritesTheSourceThroughTheWriterAndEnciphersIt) {

@@ -9,10 +9,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include "engine/crypt.h"
 #include "engine/cryptkeys.h"
+#include "store/oconfig.h"
 #include "tests/support/datatool.h"
 #include "tools/clpwriter.h"
 #include "tools/levels.h"
@@ -271,6 +273,54 @@ TEST(LevelSetCheck, PassesTenGoodLevels) {
   tools::CheckLevels(dir.string(), f);
   EXPECT_EQ(Joined(f.problems), "");
   EXPECT_EQ(f.files, 10);
+}
+
+// A demo level: level 1 of LevelText (one Tower, no Trap or turret) with a
+// recording; a key of `change` set to a value ("" removes it).
+std::string DemoText(const std::map<std::string, std::string>& change = {}) {
+  OConfig cfg;
+  EXPECT_EQ(cfg.LoadString(LevelText(1)), 0);
+  cfg.SetString("editor.set", "demo");
+  std::map<std::string, std::string> values = {
+      {"demo.keys", "[1 40 5 17 5 32]"}, {"demo.turns", "[3 0 2 1]"}, {"demo.goodies", "[]"},
+      {"demo.guidetimers", "[100]"},     {"demo.traptimers", "[]"},    {"demo.gunmans", "[]"},
+      {"demo.last", "10"}};
+  for (const auto& [k, v] : change) values[k] = v;
+  for (const auto& [k, v] : values)
+    if (!v.empty()) cfg.values[k] = v;
+  return cfg.SaveText();
+}
+
+TEST(DemoSetCheck, WantsAStandardLevelWithARecordingThatFitsIt) {
+  struct Case {
+    std::map<std::string, std::string> change;
+    const char* problem;  // "" for a good demo
+  } cases[] = {
+      {{}, ""},
+      {{{"demo.last", ""}}, "demo.last must be the recording's last tick"},
+      {{{"demo.turns", ""}}, "\"demo.turns\" is missing"},
+      {{{"demo.keys", "[1 40 5]"}}, "\"demo.keys\" does not hold whole records of 2"},
+      {{{"demo.goodies", "[4 35 3]"}}, "\"demo.goodies\" does not hold whole records of 4"},
+      {{{"demo.guidetimers", "[]"}}, "\"demo.guidetimers\" holds 0 records for 1 in the level"},
+      {{{"demo.gunmans", "[1 300]"}}, "\"demo.gunmans\" holds 1 records for 0 in the level"},
+      {{{"demo.keys", "[5 40 1 40]"}}, "\"demo.keys\": record 2 at tick 1 is out of order"},
+      {{{"demo.turns", "[11 0 2 1]"}}, "\"demo.turns\": record 1 at tick 11 is out of order or outside"},
+      {{{"editor.set", "\"standard\""}}, "editor.set must be the quoted text \"demo\""},
+      {{{"editor.num", "2"}}, "editor.num 2 differs from the file name"},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = testsupport::ScratchDir("democheck");
+    SaveText(dir / "demo/map001.cfg", DemoText(c.change), CryptKind::Level);
+    tools::DataFindings f;
+    tools::CheckDemos(dir.string(), f);
+    const std::string got = Joined(f.problems);
+    if (*c.problem == 0) EXPECT_EQ(got, "");
+    else EXPECT_NE(got.find(std::string("demo/map001.cfg: ") + c.problem), std::string::npos) << got;
+  }
+  const fs::path none = testsupport::ScratchDir("democheck");
+  tools::DataFindings f;
+  tools::CheckDemos(none.string(), f);
+  EXPECT_EQ(Joined(f.missing), "demo/map001.cfg\n");
 }
 
 TEST(ConfigCheck, WantsTheThemeTableThePartListsAndAPaintablePalette) {

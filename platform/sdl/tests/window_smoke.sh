@@ -2,8 +2,8 @@
 # The game in a real window: on an X server of its own (Xvfb), with SDL's
 # dummy sound driver and its software renderer (Xvfb has no GPU), it starts
 # on the built data in a window (Xvfb has no window manager to give a full
-# screen its place), shows the game, drives the tank and fires, and ends on
-# Alt+F4 with code 0. The window's picture is kept as OUT/window_smoke.png
+# screen its place), shows the intro, then on a key the game, drives the
+# tank and fires, and ends on Alt+F4 with code 0. The window's picture is kept as OUT/window_smoke.png
 # for review; a window that stays black fails the test.
 # Usage: window_smoke.sh GAME DATATOOL DATA_DIR OUT_DIR
 set -u
@@ -70,9 +70,20 @@ bright() { awk -v m="$1" 'BEGIN { exit !(m > 0.05) }'; }
 
 # The game draws its first frame with the window; give a slow build time.
 for _ in $(seq 100); do mean=$(shot); bright "$mean" && break; sleep 0.2; done
-bright "$mean" || fail "the window stays black"
+bright "$mean" || fail "the intro stays black"
 eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "$WIDTH" = 400 ] && [ "$HEIGHT" = 400 ] || fail "the intro's window is $WIDTH x $HEIGHT, not 400 x 400"
+
+# A key ends the intro; the game screen comes at 800 x 600.
+xdotool key Return
+for _ in $(seq 100); do
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] && break
+  sleep 0.1
+done
 [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] || fail "the window is $WIDTH x $HEIGHT, not 800 x 600"
+for _ in $(seq 100); do mean=$(shot); bright "$mean" && break; sleep 0.2; done
+bright "$mean" || fail "the game screen stays black"
 
 hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
 keys() { xdotool key --delay 60 "$@"; }

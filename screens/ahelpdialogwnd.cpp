@@ -1,0 +1,148 @@
+#include "screens/ahelpdialogwnd.h"
+
+#include "app/globals.h"
+#include "app/shared.h"
+#include "game/controlcenter.h"
+#include "engine/cryptkeys.h"
+#include "engine/oclipbutton.h"
+#include "platform/keys.h"
+#include "text/atextbox.h"
+#include "text/helpview.h"
+
+namespace {
+
+constexpr int kCloseButton = 23;
+constexpr int kTitleBackground = 6;
+constexpr int kCloseButtonLift = 90;  // above the bottom edge
+constexpr int kTitleDrop = 10;
+
+const OClipButton* SharedButton(int n) {
+  return n < static_cast<int>(g_SharedButtons.size()) ? g_SharedButtons[n] : nullptr;
+}
+
+// The first picture of a clip: its own first frame, or its first state's.
+const OBitmap* FirstPicture(const OClip* clip) {
+  if (!clip) return nullptr;
+  if (!clip->frames.empty()) return clip->frames[0].get();
+  if (!clip->states.empty() && !clip->states[0]->frames.empty()) return clip->states[0]->frames[0].get();
+  return nullptr;
+}
+
+}  // namespace
+
+AHelpDialogWnd::AHelpDialogWnd(OWindow* ownerWindow, int px, int py, int w, int h, OClip* title)
+    : AFramedWnd(ownerWindow, px, py, w, h, title) {
+  closeButton = new OClipButton;
+  // The track: the track button stretched to the view's height.
+  OClip track;
+  const OClipButton* trackButton = SharedButton(helpview::kTrackButton);
+  if (const OBitmap* picture = FirstPicture(trackButton)) {
+    if (auto scaled = picture->ScaledCopy(trackButton->width, helpview::kTrackHeight)) track.AddFrame(scaled.release());
+  }
+  helpView = new AFileView(this, helpview::kX, helpview::kY, helpview::kDepth, helpview::kWidth,
+                           SharedButton(helpview::kUpButton), SharedButton(helpview::kDownButton),
+                           SharedButton(helpview::kThumbButton), &track, nullptr, "help.dat",
+                           CryptKey(CryptKind::Help), helpview::Style(), AlignJustify, true,
+                           helpview::kShadowColour, helpview::kMargin, helpview::kMargin, helpview::kMargin,
+                           helpview::kMargin);
+  helpView->scrollStep = helpview::kScrollStep;
+}
+
+// The view's clips and controls are this screen's: they go before the
+// screen's own end deletes what is left.
+AHelpDialogWnd::~AHelpDialogWnd() {
+  delete helpView;
+  helpView = nullptr;
+  if (closeButton && IndexOf(closeButton) == controls.size()) delete closeButton;  // never laid out
+}
+
+void AHelpDialogWnd::PlaceCloseButton() {
+  closeButton->x = (width - closeButton->width) / 2;
+  closeButton->y = height - closeButton->height - kCloseButtonLift;
+  closeButton->depth = -10;
+}
+
+bool AHelpDialogWnd::Layout() {
+  closeButton->CopyFrom(SharedButton(kCloseButton));
+  closeButton->pixelHitTest = true;
+  okButton = closeButton;
+  PlaceCloseButton();
+  if (kTitleBackground < static_cast<int>(g_SharedBackgrounds.size())) {
+    titleClip = new OClip;
+    titleClip->CopyFrom(g_SharedBackgrounds[kTitleBackground]);
+  }
+  frameStyle = 2;
+  AFramedWnd::Layout();
+  if (titleClip) titleClip->y += kTitleDrop;
+  SortByDepth();
+  return true;
+}
+
+void AHelpDialogWnd::Activate(OEngine** slot) {
+  helpView->ScrollTo(0);
+  PlaceCloseButton();
+  AFramedWnd::Activate(slot);
+  // The view's arrows and thumb come first in the control list; the up
+  // arrow took the focus look while the dialog opened.
+  FocusOn(IndexOf(closeButton));
+}
+
+void AHelpDialogWnd::OnTick(int ms) {
+  AFramedWnd::OnTick(ms);
+  helpView->Tick();
+  if (g_ControlCenter) g_ControlCenter->blitOnRedraw = true;
+}
+
+OClipControl* AHelpDialogWnd::OnLButtonDown(int px, int py) {
+  OClipControl* taken = OEngine::OnLButtonDown(px, py);
+  helpView->OnMouseDown(taken);
+  return taken;
+}
+
+OClipControl* AHelpDialogWnd::OnLButtonUp(int px, int py) {
+  OClipControl* taken = AFramedWnd::OnLButtonUp(px, py);
+  helpView->OnMouseUp();
+  return taken;
+}
+
+// A click on an arrow, or Enter on a focused one, scrolls at least a step.
+void AHelpDialogWnd::OnControlClick(OClipControl* control) {
+  AFramedWnd::OnControlClick(control);
+  helpView->OnMouseDown(control);
+  helpView->Tick();
+  helpView->OnMouseUp();
+}
+
+int AHelpDialogWnd::OnKeyDown(int vk, int mods) {
+  switch (vk) {
+    case key::Enter:
+    case key::Space:
+    case key::Left:
+    case key::Up:
+    case key::Right:
+    case key::Down:
+      AFramedWnd::OnKeyDown(vk, mods);
+      break;
+    case key::Esc:
+      OnCancel();
+      break;
+    default:
+      helpView->OnKeyDown(vk);
+      OEngine::OnKeyDown(vk, mods);
+      break;
+  }
+  return 0;
+}
+
+int AHelpDialogWnd::OnKeyUp(int, int) {
+  helpView->OnKeyUp();
+  return 0;
+}
+
+void AHelpDialogWnd::OnOk() { Close(DialogOk); }
+void AHelpDialogWnd::OnCancel() { Close(DialogCancel); }
+
+void AHelpDialogWnd::OnChildClosed(OEngine* child, int result) {
+  AFramedWnd::OnChildClosed(child, result);
+  PlaceCloseButton();
+}

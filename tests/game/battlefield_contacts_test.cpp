@@ -1,0 +1,880 @@
+// Contacts and damage: what the player and missiles touch, every overlap
+// rule, blasts, tanks, walls and turrets taking damage and dying, per-object
+// timers, bonuses, score, lives and the end of a level.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "tests/game/battle_fixture.h"
+#include "text/aclipnum.h"
+
+namespace {
+
+using battletest::BattleTest;
+using battletest::Lcg;
+using battletest::Level;
+using namespace battletest::dirs;
+
+class BattleContacts : public BattleTest {
+ protected:
+  bool Removing(const OMapObject* o) const { return battle->IsRemoving(o); }
+  std::vector<Explosion*> PendingBlasts() const {
+    std::vector<Explosion*> out;
+    for (OMapObject* o : battle->pendingAdditions)
+      if (auto* e = dynamic_cast<Explosion*>(o)) out.push_back(e);
+    return out;
+  }
+  std::vector<OMapObject*> PendingOf(int code) const {
+    std::vector<OMapObject*> out;
+    for (OMapObject* o : battle->pendingAdditions)
+      if (o->code == code) out.push_back(o);
+    return out;
+  }
+  // A mover of a code on a cell, on the map at once.
+  template <class T = OMapObject>
+  T* Put(T* o, int col, int row, D dir = kNone, double speed = 0, double offset = 0) {
+    o->col = col;
+    o->row = row;
+    o->dir = o->nextDir = dir;
+    o->speed = o->nextSpeed = speed;
+    o->offset = offset;
+    battle->AddMover(o);
+    return o;
+  }
+  Missile* PutMissile(int code, int owner, int col, int row, D dir = kRight, double offset = 0) {
+    return Put(battle->CreateMissile(code, owner, 15), col, row, dir, MissileSpeed(code), offset);
+  }
+  OMapObject* PutSpark(int col, int row, int state) {
+    OMapObject* s = Put(battle->CreateObject(Spark), col, row);
+    s->sprite->SetFrame(0, state);
+    return s;
+  }
+  Explosion* PutBlast(int col, int row, int damage, int source, int state) {
+    Explosion* e = Put(battle->CreateExplosion(Blast, damage, source), col, row);
+    e->sprite->SetFrame(0, state);
+    return e;
+  }
+  static std::string Shown(const AClipNum* d) {
+    std::string s;
+    for (const OClip* digit : d->digits) s += static_cast<char>('0' + digit->currentState);
+    return s;
+  }
+  void Unshield() {
+    battle->player->state = 0;
+    battle->player->timer = 0;
+  }
+};
+
+// The centre of every Blast queued, as (column, row), in the order made.
+std::vector<std::pair<int, int>> Cells(const std::vector<Explosion*>& blasts) {
+  std::vector<std::pair<int, int>> out;
+  for (const Explosion* e : blasts) out.emplace_back(e->col, e->row);
+  return out;
+}
+
+// What the player touching each grid object does. Rows of the level: the
+// object to touch stands on (5, 3).
+TEST_F(BattleContacts, ThePlayerTouching) {
+  struct Case {
+    const char* name;
+    char object;
+    std::function<void(BattleField&)> before;
+    std::function<void(BattleField&, OMapObject* touched, Robot* player)> check;
+  } cases[] = {
+      {"a weaker chassis stays", 'c',
+       [](BattleField& b) { b.player->chassis->code = Chassis3; },
+       [this](BattleField& b, OMapObject* o, Robot* p) {
+         EXPECT_FALSE(Removing(o));
+         EXPECT_TRUE(sounds.empty());
+         EXPECT_EQ(p->chassis->code, Chassis3);
+         EXPECT_TRUE(b.pendingAdditions.empty());
+       }},
+      {"the same chassis repairs", 'c',
+       [](BattleField& b) {
+         b.player->chassis->code = Chassis2;
+         b.player->hitPoints = 100;
+       },
+       [this](BattleField& b, OMapObject* o, Robot* p) {
+         EXPECT_EQ(p->hitPoints, 500);
+         EXPECT_TRUE(Removing(o));
+         EXPECT_EQ(sounds, (std::vector<std::pair<int, bool>>{{battlesound::PartPickup, false}}));
+         EXPECT_EQ(Shown(b.armourDisplay), "0500");
+         EXPECT_TRUE(b.pendingAdditions.empty());
+       }},
+      {"a better chassis replaces the old one, left behind", 'c', nullptr,
+       [this](BattleField& b, OMapObject* o, Robot* p) {
+         OMapObject* old = nullptr;
+         for (OMapObject* r : b.pendingRemovals)
+           if (r->code == Chassis1) old = r;
+         ASSERT_NE(old, nullptr);
+         EXPECT_TRUE(Removing(o));
+         const std::vector<OMapObject*> left = PendingOf(Chassis1);
+         ASSERT_EQ(left.size(), 1u);
+         EXPECT_EQ(left[0]->col, 5);
+         EXPECT_EQ(left[0]->row, 3);
+         EXPECT_EQ(p->chassis->code, Chassis2);
+         EXPECT_DOUBLE_EQ(p->chassis->sprite->depth, -10);
+         EXPECT_NE(std::find(b.movers.begin(), b.movers.end(), p->chassis), b.movers.end());
+         EXPECT_EQ(p->hitPoints, 500);
+         EXPECT_EQ(Shown(b.armourDisplay), "0500");
+         for (OMapObject* part : {static_cast<OMapObject*>(p), p->chassis, p->gun, p->machineGun}) {
+           EXPECT_EQ(part->dir, kUp);
+           EXPECT_DOUBLE_EQ(part->speed, 4);
+           EXPECT_DOUBLE_EQ(part->offset, -6);
+         }
+         EXPECT_EQ(p->chassis->sprite->currentState, 2);  // faces up
+         EXPECT_EQ(sounds.size(), 1u);
+       }},
+      {"a better gun", 'g', nullptr,
+       [this](BattleField& b, OMapObject* o, Robot* p) {
+         EXPECT_TRUE(Removing(o));
+         EXPECT_EQ(PendingOf(Gun1).size(), 1u);
+         EXPECT_EQ(p->gun->code, Gun2);
+         EXPECT_DOUBLE_EQ(p->gun->sprite->depth, -20);
+         EXPECT_EQ(p->gun->col, p->col);
+         EXPECT_EQ(p->gun->dir, kUp);
+         EXPECT_EQ(p->hitPoints, 250);  // a gun does not repair
+         EXPECT_EQ(sounds.size(), 1u);
+       }},
+      {"the same gun stays", 'g', [](BattleField& b) { b.player->gun->code = Gun2; },
+       [this](BattleField&, OMapObject* o, Robot*) {
+         EXPECT_FALSE(Removing(o));
+         EXPECT_TRUE(sounds.empty());
+       }},
+      {"a better machine gun", 'm', nullptr,
+       [this](BattleField&, OMapObject* o, Robot* p) {
+         EXPECT_TRUE(Removing(o));
+         EXPECT_EQ(PendingOf(MachineGun1).size(), 1u);
+         EXPECT_EQ(p->machineGun->code, MachineGun2);
+       }},
+      {"a weaker machine gun stays", 'm', [](BattleField& b) { b.player->machineGun->code = MachineGun4; },
+       [this](BattleField&, OMapObject* o, Robot* p) {
+         EXPECT_FALSE(Removing(o));
+         EXPECT_EQ(p->machineGun->code, MachineGun4);
+       }},
+      {"Freeze stops the robots for 10 s", 'f', nullptr,
+       [this](BattleField& b, OMapObject* o, Robot*) {
+         EXPECT_EQ(b.freezeTimer, 10000);
+         EXPECT_EQ(o->state, 1);
+         EXPECT_DOUBLE_EQ(b.robots[0]->nextSpeed, 0);
+         EXPECT_EQ(sounds, (std::vector<std::pair<int, bool>>{{battlesound::PowerUp, true}}));
+       }},
+      {"Shield", 's', [](BattleField& b) { b.player->state = 0; },
+       [this](BattleField&, OMapObject* o, Robot* p) {
+         EXPECT_EQ(o->state, 1);
+         EXPECT_EQ(p->state, 4);
+         EXPECT_EQ(p->timer, 10000);
+         EXPECT_EQ(sounds, (std::vector<std::pair<int, bool>>{{battlesound::PowerUp, true}}));
+       }},
+      {"Bomb kills every robot, silently", 'b', nullptr,
+       [this](BattleField& b, OMapObject* o, Robot*) {
+         EXPECT_EQ(o->state, 1);
+         EXPECT_TRUE(b.robots.empty());
+         EXPECT_EQ(b.robotsDestroyed, 2);
+         EXPECT_EQ(b.score, 20);
+         EXPECT_TRUE(sounds.empty());
+       }},
+      {"a bonus already taken", 'f', [](BattleField& b) { b.GridAt(5, 3)->state = 1; },
+       [this](BattleField& b, OMapObject*, Robot*) {
+         EXPECT_EQ(b.freezeTimer, 0);
+         EXPECT_TRUE(sounds.empty());
+       }},
+      {"a wall", '#', nullptr, [this](BattleField& b, OMapObject*, Robot*) {
+         EXPECT_TRUE(b.pendingAdditions.empty());
+         EXPECT_TRUE(sounds.empty());
+       }},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    std::string row3 = "....";
+    row3 += t.object;
+    BattleField& b = OpenRows({"@", "", row3});
+    AddRobot(8, 8, kRight, 4);
+    AddRobot(9, 8, kRight, 4);
+    Place(5, 4, kUp, 4, -6);
+    if (t.before) t.before(b);
+    sounds.clear();
+    OMapObject* o = b.GridAt(5, 3);
+    b.OnContactBegin(b.player, o);
+    t.check(b, o, b.player);
+  }
+}
+
+// A missile touching a grid object: only walls, Explosives, a standing Base
+// and (the player's missiles) Towers stop it.
+TEST_F(BattleContacts, AMissileTouching) {
+  struct Case {
+    const char* name;
+    char object;
+    int owner;
+    bool stops;
+    int centreCol, radius, damage, source;
+  } cases[] = {
+      {"a wall", '#', 1, true, 4, 1, 1000, Wall},
+      {"a breakable wall", '2', 0, true, 4, 1, 1000, BWall2},
+      {"an Explosive", '*', 1, true, 5, 3, 2000, Explosive},
+      {"the Base, from a robot", '@', 1, true, 5, 1, 1000, Base},
+      {"a Tower, from the player", 'T', 0, true, 5, 1, 1000, Tower},
+      {"a Tower, from a robot", 'T', 1, false, 0, 0, 0, 0},
+      {"a pickup", 'g', 0, false, 0, 0, 0, 0},
+      {"a Trap", '^', 0, false, 0, 0, 0, 0},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    std::string row5 = "....";
+    row5 += t.object;
+    BattleField& b = OpenRows({t.object == '@' ? "" : "@", "", "", "", row5, "", "", "", "..........T"});
+    const size_t towersBefore = b.towers.size();
+    Missile* m = PutMissile(Missile3, t.owner, 4, 5, kRight, 10);
+    OMapObject* o = b.GridAt(5, 5);
+    b.OnContactBegin(m, o);
+    EXPECT_EQ(Removing(m), t.stops);
+    const std::vector<Explosion*> blasts = PendingBlasts();
+    if (!t.stops) {
+      EXPECT_TRUE(blasts.empty());
+      EXPECT_EQ(b.towers.size(), towersBefore);
+      EXPECT_EQ(b.score, 0);
+      continue;
+    }
+    ASSERT_FALSE(blasts.empty());
+    EXPECT_EQ(blasts[0]->col, t.centreCol);
+    EXPECT_EQ(blasts[0]->row, 5);
+    EXPECT_EQ(blasts[0]->damage, t.damage);
+    EXPECT_EQ(blasts[0]->source, t.source);
+    if (t.object == '*') EXPECT_TRUE(Removing(o));
+    if (t.object == '@') {
+      EXPECT_FALSE(o->sprite->visible);  // destroyed: it does not end the level
+      EXPECT_EQ(b.State(), Running);
+    }
+    if (t.object == 'T') {
+      EXPECT_EQ(b.towers.size(), towersBefore - 1);
+      EXPECT_EQ(b.towersDestroyed, 1);
+      EXPECT_EQ(b.score, 30);
+      EXPECT_TRUE(Removing(o));
+    }
+  }
+}
+
+TEST_F(BattleContacts, ATowerHitTwiceInOneStepFallsOnce) {
+  BattleField& b = OpenRows({"@", "", "", "", "....T"});
+  OMapObject* tower = b.GridAt(5, 5);
+  ASSERT_EQ(b.towers.size(), 2u);
+  b.OnContactBegin(PutMissile(Missile1, 0, 4, 5, kRight, 10), tower);
+  b.OnContactBegin(PutMissile(Missile2, 0, 5, 4, kDown, 10), tower);
+  EXPECT_EQ(b.towers.size(), 1u);
+  EXPECT_EQ(b.towersDestroyed, 1);
+  EXPECT_EQ(b.score, 30);
+  EXPECT_EQ(PendingBlasts().size(), 10u);  // both missiles blast
+  Step();
+  EXPECT_EQ(b.GridAt(5, 5), nullptr);
+}
+
+// Every overlap rule, in the order they are tried; the first that fits decides.
+TEST_F(BattleContacts, EveryOverlapRule) {
+  struct Case {
+    const char* name;
+    std::function<std::pair<OMapObject*, OMapObject*>(BattleField&)> make;
+    std::function<void(BattleField&, OMapObject*, OMapObject*)> check;
+  } cases[] = {
+      {"1. the player's missile hits a robot",
+       [this](BattleField&) {
+         return std::pair<OMapObject*, OMapObject*>{PutMissile(Missile2, 0, 5, 5), AddRobot(5, 5, kLeft)};
+       },
+       [this](BattleField&, OMapObject* m, OMapObject* r) {
+         EXPECT_EQ(static_cast<Robot*>(r)->hitPoints, 1000 - 750);
+         EXPECT_TRUE(Removing(m));
+         const std::vector<Explosion*> blasts = PendingBlasts();
+         ASSERT_EQ(blasts.size(), 5u);
+         EXPECT_EQ(blasts[0]->source, Missile1);  // harmless to tanks
+         EXPECT_EQ(blasts[0]->damage, 750);
+       }},
+      {"1. either order", [this](BattleField&) {
+         return std::pair<OMapObject*, OMapObject*>{AddRobot(5, 5, kLeft), PutMissile(Missile1, 0, 5, 5)};
+       },
+       [](BattleField&, OMapObject* r, OMapObject*) { EXPECT_EQ(static_cast<Robot*>(r)->hitPoints, 500); }},
+      {"1. a robot's missile passes robots", [this](BattleField&) {
+         return std::pair<OMapObject*, OMapObject*>{PutMissile(Missile1, 1, 5, 5), AddRobot(5, 5, kLeft)};
+       },
+       [this](BattleField& b, OMapObject* m, OMapObject* r) {
+         EXPECT_EQ(static_cast<Robot*>(r)->hitPoints, 1000);
+         EXPECT_FALSE(Removing(m));
+         EXPECT_TRUE(b.pendingAdditions.empty());
+       }},
+      {"2. a Spark showing state 1 hits a robot", [this](BattleField&) {
+         return std::pair<OMapObject*, OMapObject*>{PutSpark(5, 5, 1), AddRobot(5, 5, kLeft)};
+       },
+       [](BattleField&, OMapObject*, OMapObject* r) { EXPECT_EQ(static_cast<Robot*>(r)->hitPoints, 920); }},
+      {"2. a Spark in another state does not", [this](BattleField&) {
+         return std::pair<OMapObject*, OMapObject*>{AddRobot(5, 5, kLeft), PutSpark(5, 5, 0)};
+       },
+       [](BattleField&, OMapObject* r, OMapObject*) { EXPECT_EQ(static_cast<Robot*>(r)->hitPoints, 1000); }},
+      {"2. nor does it tell who fired: the player takes a quarter", [this](BattleField& b) {
+         Unshield();
+         return std::pair<OMapObject*, OMapObject*>{PutSpark(1, 1, 1), b.player};
+       },
+       [](BattleField& b, OMapObject*, OMapObject*) { EXPECT_EQ(b.player->hitPoints, 230); }},
+      {"3. a robot's missile hits the player", [this](BattleField& b) {
+         Unshield();
+         return std::pair<OMapObject*, OMapObject*>{b.player, PutMissile(Missile1, 1, 1, 1)};
+       },
+       [this](BattleField& b, OMapObject* p, OMapObject* m) {
+         EXPECT_EQ(static_cast<Robot*>(p)->hitPoints, 250 - 125);
+         EXPECT_TRUE(Removing(m));
+         EXPECT_EQ(Shown(b.armourDisplay), "0125");
+         ASSERT_FALSE(PendingBlasts().empty());
+         EXPECT_EQ(PendingBlasts()[0]->col, 1);
+       }},
+      {"3. the player's own passes", [this](BattleField& b) {
+         Unshield();
+         return std::pair<OMapObject*, OMapObject*>{PutMissile(Missile1, 0, 1, 1), b.player};
+       },
+       [this](BattleField& b, OMapObject* m, OMapObject*) {
+         EXPECT_EQ(b.player->hitPoints, 250);
+         EXPECT_FALSE(Removing(m));
+       }},
+      {"4. a Blast cracks a Wall", [this](BattleField& b) {
+         return std::pair<OMapObject*, OMapObject*>{PutBlast(3, 3, 500, Wall, 1), b.GridAt(3, 3)};
+       },
+       [](BattleField&, OMapObject*, OMapObject* w) { EXPECT_EQ(w->sprite->currentState, 1); }},
+      {"4. a Spark cracks a Wall; the last crack stays", [this](BattleField& b) {
+         b.GridAt(3, 3)->sprite->SetFrame(0, 3);
+         return std::pair<OMapObject*, OMapObject*>{PutSpark(3, 3, 1), b.GridAt(3, 3)};
+       },
+       [](BattleField& b, OMapObject*, OMapObject* w) {
+         EXPECT_EQ(w->sprite->currentState, 3);
+         EXPECT_EQ(b.GridAt(3, 3), w);  // a Wall never breaks
+       }},
+      {"4. not before the blast shows state 1", [this](BattleField& b) {
+         return std::pair<OMapObject*, OMapObject*>{PutBlast(3, 3, 500, Wall, 0), b.GridAt(3, 3)};
+       },
+       [](BattleField&, OMapObject*, OMapObject* w) { EXPECT_EQ(w->sprite->currentState, 0); }},
+      {"5. a Blast damages a breakable wall", [this](BattleField& b) {
+         return std::pair<OMapObject*, OMapObject*>{PutBlast(4, 3, 300, Wall, 1), b.GridAt(4, 3)};
+       },
+       [](BattleField&, OMapObject*, OMapObject* w) {
+         EXPECT_EQ(static_cast<BWall*>(w)->hitPoints, 200);
+         EXPECT_EQ(w->sprite->currentState, 2);  // 300 of 500 gone, four states
+       }},
+      {"5. but not a dying one", [this](BattleField& b) {
+         b.GridAt(4, 3)->state = 1;
+         return std::pair<OMapObject*, OMapObject*>{PutBlast(4, 3, 300, Wall, 1), b.GridAt(4, 3)};
+       },
+       [](BattleField&, OMapObject*, OMapObject* w) { EXPECT_EQ(static_cast<BWall*>(w)->hitPoints, 500); }},
+      {"6. the player's missile hits a turret", [this](BattleField& b) {
+         return std::pair<OMapObject*, OMapObject*>{PutMissile(Missile1, 0, 5, 3), b.GridAt(5, 3)};
+       },
+       [this](BattleField&, OMapObject* m, OMapObject* g) {
+         EXPECT_EQ(static_cast<GunMan*>(g)->hitPoints, 250 - 500);
+         EXPECT_EQ(g->state, 1);  // dying
+         EXPECT_EQ(g->timer, 500);
+         EXPECT_EQ(battle->score, 5);
+         EXPECT_TRUE(Removing(m));
+         ASSERT_FALSE(PendingBlasts().empty());
+         EXPECT_EQ(PendingBlasts()[0]->source, Missile1);
+       }},
+      {"6. a dying turret takes the blast but no damage", [this](BattleField& b) {
+         b.GridAt(5, 3)->state = 1;
+         return std::pair<OMapObject*, OMapObject*>{PutMissile(Missile1, 0, 5, 3), b.GridAt(5, 3)};
+       },
+       [this](BattleField&, OMapObject* m, OMapObject* g) {
+         EXPECT_EQ(static_cast<GunMan*>(g)->hitPoints, 250);
+         EXPECT_TRUE(Removing(m));
+         EXPECT_EQ(battle->score, 0);
+       }},
+      {"6. a robot's missile passes turrets", [this](BattleField& b) {
+         return std::pair<OMapObject*, OMapObject*>{PutMissile(Missile1, 1, 5, 3), b.GridAt(5, 3)};
+       },
+       [this](BattleField&, OMapObject* m, OMapObject* g) {
+         EXPECT_EQ(static_cast<GunMan*>(g)->hitPoints, 250);
+         EXPECT_FALSE(Removing(m));
+       }},
+      {"7. a Spark on a breakable wall", [this](BattleField& b) {
+         return std::pair<OMapObject*, OMapObject*>{PutSpark(4, 3, 1), b.GridAt(4, 3)};
+       },
+       [](BattleField&, OMapObject*, OMapObject* w) { EXPECT_EQ(static_cast<BWall*>(w)->hitPoints, 420); }},
+      {"8. a Spark on a turret", [this](BattleField& b) {
+         return std::pair<OMapObject*, OMapObject*>{PutSpark(5, 3, 1), b.GridAt(5, 3)};
+       },
+       [](BattleField&, OMapObject*, OMapObject* g) { EXPECT_EQ(static_cast<GunMan*>(g)->hitPoints, 170); }},
+      {"9. a Spark sets off an Explosive, in any state", [this](BattleField& b) {
+         return std::pair<OMapObject*, OMapObject*>{PutSpark(6, 3, 0), b.GridAt(6, 3)};
+       },
+       [this](BattleField&, OMapObject*, OMapObject* e) {
+         EXPECT_TRUE(Removing(e));
+         const std::vector<Explosion*> blasts = PendingBlasts();
+         ASSERT_FALSE(blasts.empty());
+         EXPECT_EQ(blasts[0]->col, 6);
+         EXPECT_EQ(blasts[0]->damage, 2000);
+         EXPECT_EQ(blasts[0]->source, Explosive);
+       }},
+      {"9. so does a Blast, once however many reach it", [this](BattleField& b) {
+         OMapObject* e = b.GridAt(6, 3);
+         b.OnOverlap(PutBlast(6, 3, 0, RobotTank, 0), e);
+         return std::pair<OMapObject*, OMapObject*>{PutBlast(6, 3, 0, RobotTank, 0), e};
+       },
+       [this](BattleField&, OMapObject*, OMapObject*) {
+         size_t centres = 0;
+         for (const Explosion* x : PendingBlasts()) centres += x->col == 6 && x->row == 3 && x->damage == 2000;
+         EXPECT_EQ(centres, 1u);
+       }},
+      {"10. an active Trap", [this](BattleField& b) {
+         b.GridAt(7, 3)->state = 2;
+         return std::pair<OMapObject*, OMapObject*>{AddRobot(7, 3, kLeft), b.GridAt(7, 3)};
+       },
+       [](BattleField&, OMapObject* r, OMapObject*) { EXPECT_EQ(static_cast<Robot*>(r)->hitPoints, 950); }},
+      {"10. an idle one", [this](BattleField& b) {
+         b.GridAt(7, 3)->state = 3;
+         return std::pair<OMapObject*, OMapObject*>{AddRobot(7, 3, kLeft), b.GridAt(7, 3)};
+       },
+       [](BattleField&, OMapObject* r, OMapObject*) { EXPECT_EQ(static_cast<Robot*>(r)->hitPoints, 1000); }},
+      {"11. an Explosive's Blast hurts a robot", [this](BattleField&) {
+         return std::pair<OMapObject*, OMapObject*>{PutBlast(5, 5, 2000, Explosive, 0), AddRobot(5, 5, kLeft)};
+       },
+       [](BattleField&, OMapObject*, OMapObject* r) { EXPECT_LE(static_cast<Robot*>(r)->hitPoints, 0); }},
+      {"11. and the player by a quarter", [this](BattleField& b) {
+         Unshield();
+         b.player->hitPoints = 1000;
+         return std::pair<OMapObject*, OMapObject*>{b.player, PutBlast(1, 1, 2000, Explosive, 0)};
+       },
+       [](BattleField& b, OMapObject*, OMapObject*) { EXPECT_EQ(b.player->hitPoints, 500); }},
+      {"11. any other Blast is harmless", [this](BattleField&) {
+         return std::pair<OMapObject*, OMapObject*>{PutBlast(5, 5, 2000, Missile1, 1), AddRobot(5, 5, kLeft)};
+       },
+       [](BattleField&, OMapObject*, OMapObject* r) { EXPECT_EQ(static_cast<Robot*>(r)->hitPoints, 1000); }},
+      {"12. a weak chassis on a Hazard's centre dies", [this](BattleField& b) {
+         return std::pair<OMapObject*, OMapObject*>{AddRobot(8, 3, kLeft, 4, -10), b.GridAt(8, 3)};
+       },
+       [this](BattleField&, OMapObject* r, OMapObject* h) {
+         EXPECT_LE(static_cast<Robot*>(r)->hitPoints, 0);
+         EXPECT_TRUE(battle->robots.empty());
+         EXPECT_EQ(h->sprite->currentState, 1);
+       }},
+      {"12. not yet 10 pixels from it", [this](BattleField& b) {
+         return std::pair<OMapObject*, OMapObject*>{AddRobot(8, 3, kLeft, 4, 11), b.GridAt(8, 3)};
+       },
+       [](BattleField&, OMapObject* r, OMapObject* h) {
+         EXPECT_EQ(static_cast<Robot*>(r)->hitPoints, 1000);
+         EXPECT_EQ(h->sprite->currentState, 0);
+       }},
+      {"12. a Chassis3 crosses", [this](BattleField& b) {
+         Robot* r = AddRobot(8, 3, kLeft, 4, 0);
+         r->chassis->code = Chassis3;
+         return std::pair<OMapObject*, OMapObject*>{r, b.GridAt(8, 3)};
+       },
+       [](BattleField&, OMapObject* r, OMapObject* h) {
+         EXPECT_EQ(static_cast<Robot*>(r)->hitPoints, 1000);
+         EXPECT_EQ(h->sprite->currentState, 1);
+       }},
+      {"ignored: missiles meet", [this](BattleField&) {
+         return std::pair<OMapObject*, OMapObject*>{PutMissile(Missile1, 0, 5, 5), PutMissile(Missile1, 1, 5, 5)};
+       },
+       [this](BattleField& b, OMapObject* m, OMapObject* n) {
+         EXPECT_FALSE(Removing(m));
+         EXPECT_FALSE(Removing(n));
+         EXPECT_TRUE(b.pendingAdditions.empty());
+       }},
+      {"ignored: a Blast on a turret", [this](BattleField& b) {
+         return std::pair<OMapObject*, OMapObject*>{PutBlast(5, 3, 2000, Explosive, 1), b.GridAt(5, 3)};
+       },
+       [](BattleField&, OMapObject*, OMapObject* g) { EXPECT_EQ(static_cast<GunMan*>(g)->hitPoints, 250); }},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    BattleField& b = OpenRows({"@", "", "..#1G*^~"});
+    sounds.clear();
+    auto [x, y] = t.make(b);
+    b.OnOverlap(x, y);
+    t.check(b, x, y);
+  }
+}
+
+TEST_F(BattleContacts, ABlastStopsAtTheFirstWallOrTurretOfEachArm) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    int col, row, radius;
+    std::vector<std::pair<int, int>> cells;
+  } cases[] = {
+      {"open ground, radius 1", {"@"}, 5, 5, 1, {{5, 5}, {6, 5}, {4, 5}, {5, 6}, {5, 4}}},
+      {"radius 0: the centre", {"@"}, 5, 5, 0, {{5, 5}}},
+      {"a wall two right, a turret left, a breakable wall below",
+       {"@", "", "", "", "...G..#", "....3"},
+       5, 5, 3,
+       {{5, 5}, {6, 5}, {7, 5}, {4, 5}, {5, 6}, {5, 4}, {5, 3}, {5, 2}}},
+      {"a centre that stops blasts sends no right or down arm", {"@", "", "", "", "....#"}, 5, 5, 2,
+       {{5, 5}, {4, 5}, {3, 5}, {5, 4}, {5, 3}}},
+      {"the border ends every arm", {"@"}, 2, 2, 3, {{2, 2}, {3, 2}, {4, 2}, {5, 2}, {1, 2}, {0, 2}, {2, 3}, {2, 4}, {2, 5}, {2, 1}, {2, 0}}},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    BattleField& b = OpenRows(t.rows);
+    b.SpawnBlast(t.col, t.row, t.radius, 700, Missile4);
+    const std::vector<Explosion*> blasts = PendingBlasts();
+    EXPECT_EQ(Cells(blasts), t.cells);
+    for (const Explosion* e : blasts) {
+      EXPECT_EQ(e->damage, 700);
+      EXPECT_EQ(e->source, Missile4);
+      EXPECT_DOUBLE_EQ(e->sprite->depth, -30);
+    }
+  }
+}
+
+// An open edge, as no level may have: the arms still end on the map.
+TEST_F(BattleContacts, BlastArmsStayOnTheMap) {
+  BattleField& b = OpenRows({"@"});
+  for (int r = 0; r < b.height; ++r) {
+    OMapObject*& border = b.grid[static_cast<size_t>(r * b.width + b.width - 1)];
+    b.DeleteObject(border);
+    border = nullptr;
+  }
+  b.SpawnBlast(14, 5, 3, 100, Explosive);
+  for (const Explosion* e : PendingBlasts()) EXPECT_TRUE(b.IsOnMap(e->col, e->row)) << e->col;
+  EXPECT_EQ(PendingBlasts().size(), 1u + 1 + 3 + 3 + 3);  // right: 15 only; left, down, up: 3
+  b.SpawnBlast(-1, 5, 1, 100, Explosive);
+  EXPECT_EQ(PendingBlasts().size(), 11u);
+  Step(6);
+  EXPECT_TRUE(MoversOf(Blast).empty());  // gone after their last state
+}
+
+// A player of 250 hit points loses a quarter of a Missile5's 1600 and dies;
+// shielded, it loses nothing and its armour display does not change.
+TEST_F(BattleContacts, AMissile5KillsTheWeakestPlayerUnlessShielded) {
+  for (bool shielded : {false, true}) {
+    SCOPED_TRACE(shielded);
+    BattleField& b = OpenRows({"@", "", "", "", ".."});
+    Place(3, 5, kNone);
+    if (!shielded) Unshield();
+    Robot* first = b.player;
+    PutMissile(Missile5, 1, 6, 5, kLeft);
+    sounds.clear();
+    for (int i = 0; i < 12 && b.player == first; ++i) Step();
+    if (shielded) {
+      EXPECT_EQ(b.player, first);
+      EXPECT_EQ(first->hitPoints, 250);
+      EXPECT_EQ(Shown(b.armourDisplay), "0250");
+      EXPECT_EQ(b.lives, 5);
+      continue;
+    }
+    ASSERT_NE(b.player, first);  // a new tank on the Base
+    EXPECT_EQ(b.player->col, 1);
+    EXPECT_EQ(b.player->state, 4);
+    EXPECT_EQ(b.lives, 4);
+    EXPECT_EQ(Shown(b.livesDisplay), "04");
+    EXPECT_EQ(Shown(b.armourDisplay), "0250");
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), std::make_pair(battlesound::PlayerDestroyed, true)),
+              sounds.end());
+    EXPECT_EQ(MoversOf(PlayerTank), std::vector<OMapObject*>{b.player});
+    EXPECT_EQ(b.State(), Running);  // lives left, the Base stands
+  }
+}
+
+TEST_F(BattleContacts, HowALevelEnds) {
+  struct Case {
+    const char* name;
+    int lives;
+    bool baseFallen, lastTowerFalls;
+    int state, livesAfter;
+  } cases[] = {
+      {"a death with lives left", 5, false, false, Running, 4},
+      {"a death after the Base has fallen", 5, true, false, Lost, 4},
+      {"the sixth death", 0, false, false, Lost, 0},
+      {"the last Tower down", 5, false, true, Won, 5},
+      {"Won overrides Lost in the end delay; no lives below 0 carry on", 0, false, true, Won, 0},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    BattleField& b = OpenRows({"@"});
+    b.lives = t.lives;
+    b.base->sprite->visible = !t.baseFallen;
+    Unshield();
+    if (t.lastTowerFalls) {
+      EXPECT_TRUE(b.DestroyTower(b.towers[0]));
+      EXPECT_FALSE(b.DestroyTower(b.base));  // not a standing Tower: nothing
+      EXPECT_EQ(b.towersDestroyed, 1);
+    }
+    if (t.lives == 0 || !t.lastTowerFalls) b.DamageTank(b.player, 100000);
+    EXPECT_EQ(b.State(), Running);  // through the end delay, if any
+    Step(33);
+    EXPECT_EQ(b.State(), Running);
+    Step(2);
+    EXPECT_EQ(b.State(), t.state);
+    EXPECT_EQ(b.lives, t.livesAfter);
+  }
+}
+
+// A robot hit twice in one step dies, scores, drops and counts once; the
+// player loses one life for one death.
+TEST_F(BattleContacts, TheSameTickDoubleHit) {
+  BattleField& b = OpenRows({"@"});
+  Robot* r = AddRobot(5, 5, kNone);
+  r->hitPoints = 400;
+  b.generator.Seed(3);  // a roll of 67: no drop
+  b.DamageTank(r, 500);
+  b.DamageTank(r, 500);
+  EXPECT_EQ(b.score, 10);
+  EXPECT_EQ(b.robotsDestroyed, 1);
+  EXPECT_EQ(b.pendingRemovals.size(), 5u);
+  EXPECT_EQ(PendingBlasts().size(), 1u);
+  Step();
+
+  Unshield();
+  Place(5, 5, kNone);
+  Robot* first = b.player;
+  PutMissile(Missile5, 1, 7, 5, kLeft);
+  PutMissile(Missile5, 1, 7, 5, kLeft);
+  for (int i = 0; i < 12 && b.player == first; ++i) Step();
+  EXPECT_NE(b.player, first);
+  EXPECT_EQ(b.lives, 4);
+  Step(3);
+  EXPECT_EQ(MoversOf(PlayerTank).size(), 1u);
+}
+
+TEST_F(BattleContacts, DeadRobotsDropAPartOnAFreeCellOnly) {
+  struct Case {
+    const char* name;
+    uint32_t seed;  // its first roll decides
+    bool pending;   // a bonus already on its way to the robot's cell
+    int drop;
+  } cases[] = {
+      {"roll 4: the chassis", 7, false, Chassis2},
+      {"roll 36: the gun", 5, false, Gun3},
+      {"roll 51: the machine gun", 4, false, MachineGun4},
+      {"roll 67: nothing", 3, false, 0},
+      {"a bonus placed there in the same tick", 7, true, 0},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    BattleField& b = OpenRows({"@"});
+    Robot* r = battle->CreateRobot(RobotTank, Chassis2, Gun3, MachineGun4);
+    for (OMapObject* o : {static_cast<OMapObject*>(r), r->chassis, r->gun, r->machineGun, r->damageLook})
+      Put(o, 5, 5);
+    b.robots.push_back(r);
+    r->hitPoints = 10;
+    if (t.pending) {
+      OMapObject* bonus = b.CreateObject(ShieldBonus);
+      bonus->col = 5;
+      bonus->row = 5;
+      b.pendingAdditions.push_back(bonus);
+    }
+    b.generator.Seed(t.seed);
+    b.DamageTank(r, 100);
+    size_t parts = 0;
+    for (OMapObject* o : b.pendingAdditions)
+      if (IsTankPart(o->code)) {
+        ++parts;
+        EXPECT_EQ(o->code, t.drop);
+        EXPECT_EQ(o->col, 5);
+      }
+    EXPECT_EQ(parts, t.drop ? 1u : 0u);
+    Step();
+    const OMapObject* cell = b.GridAt(5, 5);
+    EXPECT_EQ(cell ? cell->code : 0, t.pending ? ShieldBonus : t.drop);
+  }
+}
+
+// The damage look shows how much is gone, kept to its sprite's states.
+TEST_F(BattleContacts, TheDamageLookStaysWithinItsStates) {
+  BattleField& b = OpenRows({"@"});
+  Robot* r = AddRobot(5, 5, kNone);  // Chassis1: 250 full; the look has 5 states
+  r->hitPoints = 250;
+  b.DamageTank(r, 100);
+  EXPECT_EQ(r->damageLook->sprite->currentState, 2);  // 100 / (250 / 5)
+  r->chassis->code = Chassis5 + 1;  // a chassis no table holds: full is 0
+  b.DamageTank(r, 10);
+  EXPECT_EQ(r->damageLook->sprite->currentState, 0);
+  r->chassis->code = Chassis1;
+  r->damageLook->sprite->Reset();  // a sprite without states
+  b.DamageTank(r, 10);
+  EXPECT_EQ(r->hitPoints, 130);
+  Robot* s = AddRobot(6, 6, kNone);
+  s->hitPoints = 250;
+  b.DamageTank(s, 5000);  // far below 0
+  EXPECT_EQ(s->damageLook->sprite->currentState, 4);
+}
+
+TEST_F(BattleContacts, ABWall3BreaksAtTheSecondMissile3AndFades) {
+  BattleField& b = OpenRows({"@", "", "", "", "......3"});
+  Place(4, 5, kRight);
+  b.player->gun->code = Gun3;
+  auto* wall = dynamic_cast<BWall*>(b.GridAt(7, 5));
+  ASSERT_NE(wall, nullptr);
+  Hold({key::Space});
+  std::vector<int> hitPoints;
+  int gone = 0;
+  for (int tick = 1; tick <= 80 && !gone; ++tick) {
+    Step();
+    if (b.GridAt(7, 5) != wall) {
+      gone = tick;
+      break;
+    }
+    if (hitPoints.empty() || hitPoints.back() != wall->hitPoints) hitPoints.push_back(wall->hitPoints);
+    if (wall->state == 1) {
+      EXPECT_EQ(wall->sprite->translucency, 255 - static_cast<int>(wall->timer * 255 * 0.002));
+    }
+    Hold({});
+    if (tick == 20) Hold({key::Space});  // 500 ms of reload
+  }
+  EXPECT_EQ(hitPoints, (std::vector<int>{1500, 500, -500}));
+  EXPECT_GT(gone, 0);
+}
+
+TEST_F(BattleContacts, ExplosivesSetEachOtherOff) {
+  BattleField& b = OpenRows({"@", "", "", "", "...*.*..*..*"});
+  AddRobot(7, 5, kNone);  // in the first blast's right arm
+  Place(1, 5, kRight);
+  Hold({key::Space});
+  Step();
+  Hold({});
+  int ticks = 0;
+  while (b.GridAt(12, 5) && ticks < 60) {
+    Step();
+    ++ticks;
+  }
+  ASSERT_LT(ticks, 60);
+  for (int c : {4, 6, 9, 12}) EXPECT_EQ(b.GridAt(c, 5), nullptr) << c;  // each within 3 of the last
+  EXPECT_TRUE(b.robots.empty());  // the robot below stood in a blast
+  EXPECT_EQ(b.robotsDestroyed, 1);
+}
+
+TEST_F(BattleContacts, ChassisDecidesWhetherAHazardKills) {
+  for (int chassis : {Chassis1, Chassis3}) {
+    SCOPED_TRACE(chassis);
+    BattleField& b = OpenRows({"@", "", "", "", "....~"});
+    Unshield();
+    b.player->chassis->code = chassis;
+    Place(3, 5, kRight);
+    Robot* first = b.player;
+    Hold({key::Right});
+    Step(50);
+    if (chassis == Chassis1) {
+      EXPECT_NE(b.player, first);
+      EXPECT_EQ(b.lives, 4);
+    } else {
+      EXPECT_EQ(b.player, first);
+      EXPECT_GT(first->col, 5);  // across
+      EXPECT_EQ(first->hitPoints, 250);
+      EXPECT_EQ(b.GridAt(5, 5)->sprite->currentState, 1);
+    }
+  }
+}
+
+TEST_F(BattleContacts, TimedObjects) {
+  BattleField& b = OpenRows({"@", "..^"});
+  OMapObject* trap = b.GridAt(3, 2);
+  trap->state = 2;
+  trap->timer = 40;
+  b.player->timer = 100;
+  std::vector<int> states;
+  for (int tick = 1; tick <= 60; ++tick) {
+    Step();
+    if (states.empty() || states.back() != trap->state) states.push_back(trap->state);
+    if (tick == 3) EXPECT_EQ(b.player->state, 4);
+    if (tick == 4) {
+      EXPECT_EQ(b.player->state, 0);  // the shield is over
+      EXPECT_EQ(b.player->timer, 0);
+    }
+    if (tick == 2) EXPECT_EQ(trap->sprite->currentState, 0);
+    if (tick == 37) EXPECT_EQ(trap->sprite->currentState, 1);
+  }
+  // Active for 40 ms, idle 1000 (34 ticks), active 500 (17 ticks).
+  EXPECT_EQ(states, (std::vector<int>{2, 3, 2, 3}));
+}
+
+// One bonus 10 s after the start, then one every 20 s; each lies 20 s and
+// blinks through its last 2 s in 200 ms steps.
+TEST_F(BattleContacts, BonusesComeBlinkAndGo) {
+  BattleField& b = OpenRows({"@"});
+  b.towers[0]->timer = 1000000;  // no robots
+  Step(333);
+  EXPECT_TRUE(b.bonuses.empty());
+  Step();
+  ASSERT_EQ(b.bonuses.size(), 1u);
+  OMapObject* bonus = b.bonuses[0];
+  EXPECT_TRUE(IsBonus(bonus->code));
+  EXPECT_EQ(b.GridAt(bonus->col, bonus->row), bonus);
+  const int col = bonus->col, row = bonus->row;
+  for (int k = 2; k <= 667; ++k) {
+    Step();
+    if (k == 667) break;
+    ASSERT_EQ(b.bonuses[0], bonus);
+    const int timer = 20000 - 30 * k;
+    EXPECT_EQ(bonus->timer, timer);
+    EXPECT_EQ(bonus->sprite->visible, timer > 2000 || (timer / 200) % 2 == 0) << timer;
+  }
+  EXPECT_TRUE(b.bonuses.empty());  // gone, 20 s after it came
+  EXPECT_EQ(b.GridAt(col, row), nullptr);
+  Step();
+  EXPECT_EQ(b.bonuses.size(), 1u);  // the next, 20 s after the last
+}
+
+TEST_F(BattleContacts, ABonusIsPlacedOnTheFirstFreeCellOfItsTries) {
+  BattleField& b = OpenRows({"@"});
+  const uint32_t seed = 11;  // tries (6, 5), then (13, 2)
+  Lcg r(seed);
+  const int c1 = r.Next() % b.width, r1 = r.Next() % b.height;
+  const int c2 = r.Next() % b.width, r2 = r.Next() % b.height;
+  const int code = 34 + r.Next() % 3;
+  ASSERT_FALSE(c1 == 0 || r1 == 0 || c1 == b.width - 1 || r1 == b.height - 1) << "seed";
+  OMapObject* part = b.CreateObject(Gun2);  // a drop on its way there
+  part->col = c1;
+  part->row = r1;
+  b.pendingAdditions.push_back(part);
+  b.bonusTimer = 0;
+  b.generator.Seed(seed);
+  b.UpdateBonuses(30);
+  ASSERT_EQ(b.bonuses.size(), 1u);
+  EXPECT_EQ(b.bonuses[0]->code, code);
+  EXPECT_EQ(b.bonuses[0]->col, c2);
+  EXPECT_EQ(b.bonuses[0]->row, r2);
+  EXPECT_EQ(b.bonusTimer, 20000);
+}
+
+TEST_F(BattleContacts, ATakenBonusLeavesAtTheNextTick) {
+  BattleField& b = OpenRows({"@", "", "", "", "....s"});
+  Place(3, 5, kRight);
+  Unshield();
+  Hold({key::Right});
+  int ticks = 0;
+  while (b.player->state != 4 && ticks < 30) {
+    Step();
+    ++ticks;
+  }
+  ASSERT_LT(ticks, 30);
+  EXPECT_EQ(b.bonuses.size(), 1u);
+  Step();
+  EXPECT_TRUE(b.bonuses.empty());
+  EXPECT_EQ(b.GridAt(5, 5), nullptr);
+}
+
+// In a demo the recorded drops and bonuses come back at their tick, on the
+// map and on free cells only.
+TEST_F(BattleContacts, PlaybackPlacesTheRecordedGoodies) {
+  Level level;
+  level.rows = {"@", "", "", "", "....#", "", "", "", "", "..........T"};
+  OConfig cfg = level.Config();
+  cfg.SetInts("demo.goodies",
+              std::vector<int>{2, 35, 3, 3, 2, 10, 4, 4, 3, 34, 5, 5, 3, 36, 99, 2, 3, 28, 6, 6, 4, 16, 7, 7},
+              ' ');
+  cfg.SetInt("demo.last", 100);
+  battletest::WriteLevel(dir / "demo.cfg", cfg);
+  BattleField& b = OpenFile((dir / "demo.cfg").string(), 1, "standard", 1, DemoMode::Playback);
+  ASSERT_TRUE(b.Loaded()) << b.LoadFault();
+  b.bonusTimer = 0;  // the spawner places nothing by itself in a demo
+  Step(3);
+  EXPECT_EQ(b.GridAt(3, 3)->code, ShieldBonus);
+  EXPECT_EQ(b.GridAt(4, 4)->code, Chassis2);
+  EXPECT_EQ(b.GridAt(5, 5)->code, Wall);  // taken: refused
+  EXPECT_EQ(b.GridAt(6, 6), nullptr);     // no tank from a recording
+  ASSERT_EQ(b.bonuses.size(), 1u);
+  EXPECT_EQ(b.bonuses[0]->timer, 20000 - 60);
+  EXPECT_EQ(b.demoGoodies.size(), 4u);  // tick 4 is still to come
+  Step();
+  EXPECT_EQ(b.GridAt(7, 7)->code, Gun3);
+  Robot* r = AddRobot(8, 8, kNone);
+  r->hitPoints = 1;
+  b.DamageTank(r, 10);
+  for (OMapObject* o : b.pendingAdditions) EXPECT_FALSE(IsTankPart(o->code)) << "no drop of its own";
+}
+
+}  // namespace

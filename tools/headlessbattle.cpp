@@ -1,0 +1,106 @@
+#include "tools/headlessbattle.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/crypt.h"
+#include "engine/cryptkeys.h"
+#include "platform/keys.h"
+
+namespace {
+
+constexpr int kBattleKeys[] = {key::Left, key::Right, key::Up, key::Down, key::Ctrl, key::Alt, key::Space};
+
+// The set and number a level file is opened as: its folder and name in the
+// game's layout, else the file's own.
+void ExpectedSetAndNumber(const std::string& path, std::string& set, int& number) {
+  std::string text;
+  OConfig own;
+  if (LoadCryptFile(path, text, CryptKey(CryptKind::Level))) own.LoadString(text);
+  set = own.GetString("editor.set", "");
+  number = own.GetInt("editor.num", 0);
+  const std::filesystem::path p(path);
+  const std::string folder = p.parent_path().filename().string();
+  if (folder == "maps") set = "standard";
+  if (folder == "custom" || folder == "demo") set = folder;
+  int n = 0;
+  char tail = 0;
+  if (std::sscanf(p.filename().string().c_str(), "map%d.cf%c", &n, &tail) == 2 && tail == 'g') number = n;
+}
+
+}  // namespace
+
+tools::HeadlessBattle::HeadlessBattle() {
+  window_.SetPlatform(&host_);
+  window_.SetTickInterval(kTickMs);
+  window_.hasWindow = host_.CreateWindow("battle", 800, 600, 0);
+  screen_ = std::make_unique<OEngine>(&window_, 0, 0, 800, 600);
+  screen_->redrawMode = 3;
+  screen_->Activate(&current_);
+}
+
+bool tools::HeadlessBattle::LoadData(const std::string& dir, std::string& error) {
+  if (data_.Load(dir)) return true;
+  error = data_.configFault;
+  return false;
+}
+
+bool tools::HeadlessBattle::Open(const std::string& path, DemoMode mode, uint32_t seed, std::string& error) {
+  battle_.reset();
+  done_ = 0;
+  BattleSetup setup;
+  setup.screen = screen_.get();
+  setup.gameConfig = &data_.config;
+  setup.levelPath = path;
+  setup.playClips = data_.play.clips;
+  setup.iconClips = data_.icons.clips;
+  ExpectedSetAndNumber(path, setup.setName, setup.levelNumber);
+  setup.demoMode = mode;
+  setup.keys = &host_;
+  setup.seed = seed;
+  if (mode == DemoMode::Playback) {
+    error = BattleField::DemoFault(path, setup.levelNumber);
+    if (!error.empty()) return false;
+  }
+  battle_ = std::make_unique<BattleField>(setup);
+  error = battle_->LoadFault();
+  return battle_->Loaded();
+}
+
+int tools::HeadlessBattle::Play(const std::vector<KeyChange>& script, int ticks,
+                                const std::function<void(int)>& afterTick) {
+  size_t next = 0;
+  while (done_ < ticks && battle_->State() == Running) {
+    ++done_;
+    for (; next < script.size() && script[next].tick <= done_; ++next) {
+      for (int vk : kBattleKeys) {
+        bool held = false;
+        for (int k : script[next].keys) held = held || k == vk;
+        host_.SetKeyHeld(vk, held);
+      }
+    }
+    screen_->SortByDepth();
+    screen_->OnTick(kTickMs);
+    battle_->Tick(kTickMs);
+    if (afterTick) afterTick(done_);
+  }
+  return done_;
+}
+
+std::string tools::HeadlessBattle::Lines() {
+  BattleField& b = *battle_;
+  const int state = b.State();
+  char buf[512];
+  std::string player = "- -";
+  if (b.player) player = std::to_string(b.player->col) + " " + std::to_string(b.player->row);
+  std::snprintf(buf, sizeof buf,
+                "ticks %d\nstate %s\nscore %d\nlives %d\nrobots %d\ntowers %d\ntowers-left %zu\nplayer %s\n"
+                "checksum %016" PRIx64 "\nrobots-alive %zu\nbonuses %zu\n",
+                done_, state == Won ? "won" : state == Lost ? "lost" : "running", b.score, b.lives,
+                b.robotsDestroyed, b.towersDestroyed, b.towers.size(), player.c_str(), b.Checksum(),
+                b.robots.size(), b.bonuses.size());
+  std::string lines = buf;
+  if (b.demoMode != DemoMode::Off) lines += "demo-tick " + std::to_string(b.demoTick) + "\n";
+  return lines;
+}
