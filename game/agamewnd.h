@@ -43,6 +43,9 @@ class AGameWnd : public OEngine {
   virtual void LoadState();  // the options file, with the defaults as fallback
   virtual void SnapshotOptions();
   virtual void RestoreOptions();
+  // A random demo level with the demo look; the menu calls it. Until demos
+  // play on this screen it does nothing.
+  virtual void BeginDemo(bool /*snapshot*/) {}
   virtual void EndDemo(bool restore);
   virtual void GameOver();
   virtual void OnMenuClosed() {}
