@@ -8,6 +8,7 @@
 #include "screens/aframedwnd.h"
 #include "screens/ahelpdialogwnd.h"
 #include "screens/aintrownd.h"
+#include "screens/amenuwnd.h"
 
 OMainWindow g_MainWindow;
 
@@ -79,6 +80,11 @@ bool OMainWindow::OnCreate() {
   help->Layout();
   help->backgroundColour = 0;
   help->redrawMode = 3;
+  auto* menu = new AMenuWnd(this, 0, 0, 800, 600);
+  g_MenuWnd = menu;
+  menu->Layout();
+  menu->backgroundColour = 0;
+  menu->redrawMode = 1;  // drawn whole at every tick
   LoadSounds();
   g_PendingScreen = nullptr;
   return true;

@@ -1,0 +1,67 @@
+// The main menu: new game with the standard or custom set from a chosen
+// start level, resume, load and save, the editor and the demo, and the way
+// to the help, options, top-ten, advertisement and exit screens. It acts on
+// the game screen (g_ControlCenter) directly and always closes with
+// DialogOk.
+#pragma once
+
+#include <array>
+
+#include "screens/aframedwnd.h"
+
+class AClipNum;
+class OClipButton;
+class OClipCheckBox;
+class OClipControl;
+
+class AMenuWnd : public AFramedWnd {
+ public:
+  AMenuWnd(OWindow* owner, int x, int y, int width, int height);
+  ~AMenuWnd() override;
+
+  void OnTick(int elapsedMs) override;
+  OClipControl* OnLButtonUp(int x, int y) override;
+  void OnControlClick(OClipControl* control) override;
+  void OnChildClosed(OEngine* child, int result) override;
+  void Activate(OEngine** currentSlot) override;
+  bool Layout() override;
+  // Resume: straight back to the game, or first the restart question when
+  // the set or the start level changed.
+  void OnOk() override;
+  void OnCancel() override;  // Esc leaves the menu open
+  void OnOpened() override;
+
+  OClipButton* playButton = nullptr;
+  OClipButton* loadButton = nullptr;
+  OClipButton* saveButton = nullptr;
+  OClipButton* helpButton = nullptr;
+  OClipButton* top10Button = nullptr;
+  OClipButton* editorButton = nullptr;
+  OClipButton* exitButton = nullptr;
+  OClipButton* reklamaButton = nullptr;
+  OClipButton* demoButton = nullptr;
+  OClipButton* resumeButton = nullptr;
+  OClipButton* webButton = nullptr;
+  OClipButton* optionsButton = nullptr;
+  int customLevelCount = 0;
+  int standardLevelCount = 0;
+  bool savedEditMode = false;
+  OClipCheckBox* customBox = nullptr;
+  OClipButton* levelUpButton = nullptr;
+  OClipButton* levelDownButton = nullptr;
+  AClipNum* levelDigits = nullptr;  // owned
+  int savedCustomLevelNum = 1;
+  int savedStandardLevelNum = 1;
+  // The save-game question was asked on the way to the editor: edit mode
+  // is switched on only once it is answered, so "yes" saves the game played.
+  bool editorAsked = false;
+
+ private:
+  std::array<OClipControl*, 15> FocusOrder() const;
+  // The chosen set's start level on the display, and the top-ten button
+  // only with the standard set.
+  void ShowChosenSet();
+  void StepLevel(int step);
+  // The menu draws to the window again and shows itself whole.
+  void BlitAgain();
+};
