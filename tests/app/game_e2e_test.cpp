@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "app/shared.h"
 #include "app/sharedaudio.h"
 #include "app/winmain.h"
+#include "engine/oclipbutton.h"
 #include "game/controlcenter.h"
 #include "platform/headless/headless.h"
+#include "screens/amenuwnd.h"
 #include "tests/game/gamescreen_fixture.h"
 #include "tests/support/golden.h"
 #include "tests/support/playfolder.h"
@@ -39,9 +42,17 @@ class GameRun : public ::testing::Test {
   int Run(uint32_t quitAt, std::function<void(uint32_t)> each = {}) {
     hp.KeyDownAt(quitAt, key::Alt);
     hp.KeyDownAt(quitAt, key::F4);
+    bool menuSkipped = !skipStartMenu;
     hp.onTimeAdvanced = [&](uint32_t now) {
       // As a key pressed on the intro: the game screen from the first tick.
       if (g_IntroWnd && g_CurrentScreen == g_IntroWnd) g_IntroWnd->Close(0);
+      // The menu that opens with the game goes at once, so the game plays
+      // from its first tick on.
+      if (!menuSkipped && g_MenuWnd && g_CurrentScreen == g_MenuWnd) {
+        menuSkipped = true;
+        g_ControlCenter->blitOnRedraw = true;
+        g_MenuWnd->OEngine::Close(0);
+      }
       if (each && g_ControlCenter) each(now);
     };
     SharedAudio audio(hp);
@@ -61,6 +72,7 @@ class GameRun : public ::testing::Test {
   }
 
   headless::Headless hp;
+  bool skipStartMenu = true;
 };
 
 // The first start on the built data: the game screen is current with the
@@ -91,16 +103,15 @@ TEST_F(GameRun, StartsOnTheGameScreenWithTheBuiltData) {
   EXPECT_EQ(g_ControlCenter, nullptr);
 }
 
-// The menu and the exit dialog are not built yet: Esc and the exit button
-// ask for them, nothing comes, nothing is claimed, and the game plays on.
+// The exit dialog is not built yet: the exit button asks for it, nothing
+// comes, nothing is claimed, and the game plays on.
 TEST_F(GameRun, DialogsThatDoNotExistYetAreSkipped) {
   testsupport::EnterPlayCopy("e2e-dialogs");
-  Press(300, key::Esc);
   hp.ClickAt(360, 785, 10);  // exit
   int before = -1, after = -1;
   bool pending = false;
   EXPECT_EQ(Run(700, [&](uint32_t now) {
-              pending = pending || g_PendingScreen;
+              pending = pending || (now > 300 && g_PendingScreen);
               if (now <= 300) before = Battle()->elapsed;
               after = Battle()->elapsed;
             }),
@@ -109,6 +120,130 @@ TEST_F(GameRun, DialogsThatDoNotExistYetAreSkipped) {
   EXPECT_TRUE(hp.Messages().empty());
   EXPECT_GT(after, before + 300);
 }
+
+// A confirmation in the exit dialog's place while that dialog is not built:
+// its one button, yes, quits.
+class TestExitWnd : public AFramedWnd {
+ public:
+  TestExitWnd() : AFramedWnd(&g_MainWindow, 0, 0, 800, 600) {}
+  bool Layout() override {
+    auto* yes = new OClipButton;
+    yes->CopyFrom(g_SharedButtons[16]);
+    yes->x = 270;
+    yes->y = 150;
+    okButton = yes;
+    frameStyle = 0;
+    return AFramedWnd::Layout();
+  }
+  void OnOk() override { Close(DialogOk); }
+  void OnCancel() override { Close(DialogCancel); }
+};
+
+// Esc during a battle slides the menu in while the battle stands; then
+// resume, a new game and exit, each by keys or by the mouse. Every step
+// waits for the screen it needs.
+class MenuRun : public GameRun {
+ protected:
+  enum Step { Playing, MenuToResume, Resuming, Resumed, MenuToPlay, NewGame, MenuToExit, ExitQuestion, Quitting };
+
+  void RoundTrip(bool byMouse) {
+    testsupport::EnterPlayCopy(byMouse ? "e2e-menu-mouse" : "e2e-menu-keys");
+    Step step = Playing;
+    int atMenu = -1, standing = -1, underMenu = -1;
+    uint32_t resumedAt = 0, last = 0;
+    bool stoodStill = true, sameBattle = false, fresh = false;
+    const BattleField* battle = nullptr;
+    auto menu = [] { return dynamic_cast<AMenuWnd*>(g_MenuWnd); };
+    auto idle = [](OEngine* screen) {
+      AFramedWnd* d = FramedDialog(screen);
+      return d && g_CurrentScreen == screen && d->frameState == FrameIdle;
+    };
+    auto click = [&](uint32_t now, const OEngine* dialog, const OClip* c) {
+      hp.ClickAt(now + 10, dialog->x + static_cast<int>(c->x) + c->width / 2,
+                 dialog->y + static_cast<int>(c->y) + c->height / 2);
+    };
+    auto keys = [&](uint32_t now, std::initializer_list<int> vks) {
+      for (int vk : vks) Press(now += 20, vk);
+    };
+    const int rc = Run(30000, [&](uint32_t now) {
+      last = now;
+      if (!g_ExitWnd) {
+        auto* exit = new TestExitWnd;
+        exit->Layout();
+        g_ExitWnd = exit;
+      }
+      if (g_CurrentScreen != g_MenuWnd) underMenu = -1;
+      else if (underMenu < 0) underMenu = Battle()->elapsed;
+      else if (Battle()->elapsed != underMenu) stoodStill = false;
+      switch (step) {
+        case Playing:
+          if (now < 300 || g_CurrentScreen != g_ControlCenter) return;
+          battle = Battle();
+          keys(now, {key::Esc});
+          step = MenuToResume;
+          return;
+        case MenuToResume:
+          if (!idle(g_MenuWnd)) return;
+          atMenu = Battle()->elapsed;
+          if (byMouse) click(now, g_MenuWnd, menu()->resumeButton);
+          else keys(now, {key::Up, key::Up, key::Up, key::Enter});  // round the list to resume
+          step = Resuming;
+          return;
+        case Resuming:
+          if (g_CurrentScreen != g_ControlCenter) return;
+          sameBattle = Battle() == battle && Battle()->elapsed == atMenu;
+          resumedAt = now;
+          step = Resumed;
+          return;
+        case Resumed:
+          if (now < resumedAt + 300) return;
+          standing = Battle()->elapsed;
+          keys(now, {key::Esc});
+          step = MenuToPlay;
+          return;
+        case MenuToPlay:
+          if (!idle(g_MenuWnd)) return;
+          standing = Battle()->elapsed;
+          if (byMouse) click(now, g_MenuWnd, menu()->playButton);
+          else keys(now, {key::Enter});  // the play button has the first focus
+          step = NewGame;
+          return;
+        case NewGame:
+          if (g_CurrentScreen != g_ControlCenter || !Battle() || Battle()->elapsed >= standing) return;
+          fresh = Battle()->levelPath == "maps/map001.cfg";
+          keys(now, {key::Esc});
+          step = MenuToExit;
+          return;
+        case MenuToExit:
+          if (!idle(g_MenuWnd)) return;
+          if (byMouse) click(now, g_MenuWnd, menu()->exitButton);
+          else keys(now, {key::Up, key::Up, key::Enter});
+          step = ExitQuestion;
+          return;
+        case ExitQuestion:
+          if (!idle(g_ExitWnd)) return;
+          if (byMouse) click(now, g_ExitWnd, FramedDialog(g_ExitWnd)->okButton);
+          else keys(now, {key::Enter});
+          step = Quitting;
+          return;
+        case Quitting:
+          return;
+      }
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(step, Quitting);
+    EXPECT_TRUE(stoodStill);
+    EXPECT_TRUE(sameBattle);
+    EXPECT_GT(standing, atMenu);
+    EXPECT_TRUE(fresh);
+    EXPECT_TRUE(g_QuitRequested);
+    EXPECT_LT(last, 30000u);  // the exit ended the program, not the guard
+    EXPECT_TRUE(hp.Messages().empty());
+  }
+};
+
+TEST_F(MenuRun, EscShowsTheMenuAndResumeNewGameAndExitWorkByKeys) { RoundTrip(false); }
+TEST_F(MenuRun, EscShowsTheMenuAndResumeNewGameAndExitWorkByMouse) { RoundTrip(true); }
 
 // F1 and the help button slide the help in over the game screen, which
 // stands still below it; Esc slides it out and the game goes on.

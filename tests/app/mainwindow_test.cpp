@@ -76,6 +76,7 @@ class TestGame : public Recorder<ControlCenter> {
 // Puts a recording game screen in the place of the one the start-up made.
 TestGame* ReplaceGameScreen() {
   g_CurrentScreen = nullptr;
+  g_PendingScreen = nullptr;  // the menu the game screen asked for
   delete g_ControlCenter;
   auto* game = new TestGame("game");
   g_ControlCenter = game;
@@ -130,7 +131,7 @@ class MainWindowTest : public ::testing::Test {
 
 TEST_F(MainWindowTest, PendingDialogOverTheGameScreenOpensInTheSameTick) {
   auto* menu = new TestDialog("menu", 420, 320);
-  g_MenuWnd = menu;
+  Replace(g_MenuWnd, menu);
   ShowMenuWnd();
   EXPECT_EQ(g_PendingScreen, menu);
   EXPECT_EQ(menu->x, 190);
@@ -145,7 +146,7 @@ TEST_F(MainWindowTest, PendingDialogOverTheGameScreenOpensInTheSameTick) {
 TEST_F(MainWindowTest, PendingDialogWaitsUntilTheCurrentOneHasSlidOut) {
   auto* menu = new TestDialog("menu");
   auto* options = new TestDialog("options");
-  g_MenuWnd = menu;
+  Replace(g_MenuWnd, menu);
   g_OptionsWnd = options;
   menu->Activate(&g_CurrentScreen);
   ShowOptionsWnd();  // asks the menu to slide out at once
@@ -161,7 +162,7 @@ TEST_F(MainWindowTest, PendingDialogWaitsUntilTheCurrentOneHasSlidOut) {
 TEST_F(MainWindowTest, IdleDialogIsToldToHideByTheTick) {
   auto* menu = new TestDialog("menu");
   auto* help = new TestDialog("help");
-  g_MenuWnd = menu;
+  Replace(g_MenuWnd, menu);
   Replace(g_HelpWnd, help);
   menu->Activate(&g_CurrentScreen);
   g_PendingScreen = help;  // pending without a Show function
@@ -175,7 +176,7 @@ TEST_F(MainWindowTest, IdleDialogIsToldToHideByTheTick) {
 TEST_F(MainWindowTest, LaterShowWinsInOneTick) {
   auto* menu = new TestDialog("menu");
   auto* help = new TestDialog("help");
-  g_MenuWnd = menu;
+  Replace(g_MenuWnd, menu);
   Replace(g_HelpWnd, help);
   ShowMenuWnd();
   ShowHelpWnd();
@@ -186,7 +187,7 @@ TEST_F(MainWindowTest, LaterShowWinsInOneTick) {
 
 TEST_F(MainWindowTest, IntroAndAdvertisementHoldThePendingDialog) {
   auto* menu = new TestDialog("menu");
-  g_MenuWnd = menu;
+  Replace(g_MenuWnd, menu);
   for (int which = 0; which < 2; ++which) {
     auto* screen = new TestScreen(which ? "reklama" : "intro");
     Replace(which ? g_ReklamaWnd : g_IntroWnd, screen);
@@ -204,7 +205,7 @@ TEST_F(MainWindowTest, IntroAndAdvertisementHoldThePendingDialog) {
 
 TEST_F(MainWindowTest, ReleaseReachesOnlyTheScreenThatGotThePress) {
   auto* menu = new TestDialog("menu");
-  g_MenuWnd = menu;
+  Replace(g_MenuWnd, menu);
   g_MainWindow.OnLButtonDown(5, 5);
   menu->Activate(&g_CurrentScreen);
   g_MainWindow.OnLButtonUp(5, 5);  // dropped
@@ -229,7 +230,7 @@ TEST_F(MainWindowTest, FunctionKeys) {
 
 TEST_F(MainWindowTest, SlidingDialogGetsNoKeys) {
   auto* menu = new TestDialog("menu");
-  g_MenuWnd = menu;
+  Replace(g_MenuWnd, menu);
   menu->Activate(&g_CurrentScreen);
   menu->frameState = FrameOpening;
   g_MainWindow.OnKeyDown('A', 0);
@@ -256,7 +257,7 @@ TEST_F(MainWindowTest, QuitRequestWaitsWhileTheAdvertisementIsCurrent) {
 TEST_F(MainWindowTest, CloseRequestWithoutPermissionShowsTheAdvertisement) {
   auto* menu = new TestDialog("menu");
   auto* reklama = new TestScreen("reklama");
-  g_MenuWnd = menu;
+  Replace(g_MenuWnd, menu);
   g_ReklamaWnd = reklama;
   menu->Activate(&g_CurrentScreen);
   g_MainWindow.closeAllowed = false;
@@ -272,8 +273,8 @@ TEST_F(MainWindowTest, CloseRequestWithoutPermissionShowsTheAdvertisement) {
 TEST_F(MainWindowTest, NoCurrentScreenIsHarmless) {
   game->Close(0);
   g_CurrentScreen = nullptr;
-  g_PendingScreen = new TestDialog("menu");
-  g_MenuWnd = g_PendingScreen;
+  Replace(g_MenuWnd, new TestDialog("menu"));
+  g_PendingScreen = g_MenuWnd;
   Tick();
   g_MainWindow.OnKeyDown('A', 0);
   g_MainWindow.OnMouseMove(1, 1);
@@ -286,7 +287,7 @@ TEST_F(MainWindowTest, NoCurrentScreenIsHarmless) {
 
 TEST_F(MainWindowTest, ScreenAlreadyOnTheStackIsNotActivatedAgain) {
   auto* menu = new TestDialog("menu");
-  g_MenuWnd = menu;
+  Replace(g_MenuWnd, menu);
   menu->Activate(&g_CurrentScreen);
   game->Activate(&g_CurrentScreen);  // would make a loop
   menu->Activate(&g_CurrentScreen);  // would be its own parent
@@ -300,7 +301,7 @@ TEST_F(MainWindowTest, ScreenAlreadyOnTheStackIsNotActivatedAgain) {
 TEST_F(MainWindowTest, ShowingADialogOnTheStackIsRefusedBeforeAnythingHides) {
   auto* menu = new TestDialog("menu", 420, 320);
   auto* options = new TestDialog("options", 420, 320);
-  g_MenuWnd = menu;
+  Replace(g_MenuWnd, menu);
   g_OptionsWnd = options;
   menu->SetArea(190, 140, 420, 320);
   menu->Activate(&g_CurrentScreen);
@@ -325,7 +326,7 @@ TEST_F(MainWindowTest, F4RepaintsTheScreenStack) {
   game->redrawMode = 3;
   auto* menu = new TestDialog("menu", 200, 100);
   menu->redrawMode = 3;
-  g_MenuWnd = menu;
+  Replace(g_MenuWnd, menu);
   auto still = [](int colour) {
     auto* clip = new OClip(nullptr);
     auto* picture = new OBitmap(20, 20, nullptr);
