@@ -15,6 +15,7 @@
 #include "app/winmain.h"
 #include "game/controlcenter.h"
 #include "platform/headless/headless.h"
+#include "screens/aconfirmwnd.h"
 #include "tests/game/gamescreen_fixture.h"
 #include "tests/support/golden.h"
 #include "tests/support/playfolder.h"
@@ -91,12 +92,11 @@ TEST_F(GameRun, StartsOnTheGameScreenWithTheBuiltData) {
   EXPECT_EQ(g_ControlCenter, nullptr);
 }
 
-// The menu and the exit dialog are not built yet: Esc and the exit button
-// ask for them, nothing comes, nothing is claimed, and the game plays on.
+// The menu is not built yet: Esc asks for it, nothing comes, nothing is
+// claimed, and the game plays on.
 TEST_F(GameRun, DialogsThatDoNotExistYetAreSkipped) {
   testsupport::EnterPlayCopy("e2e-dialogs");
   Press(300, key::Esc);
-  hp.ClickAt(360, 785, 10);  // exit
   int before = -1, after = -1;
   bool pending = false;
   EXPECT_EQ(Run(700, [&](uint32_t now) {
@@ -108,6 +108,43 @@ TEST_F(GameRun, DialogsThatDoNotExistYetAreSkipped) {
   EXPECT_FALSE(pending);
   EXPECT_TRUE(hp.Messages().empty());
   EXPECT_GT(after, before + 300);
+}
+
+// The exit button asks first: the field stands while the question is up;
+// its no button lets the game go on, and a second time Enter on the yes
+// button (focused first) ends the program long before Alt+F4 would.
+TEST_F(GameRun, TheExitButtonAsksBeforeQuitting) {
+  testsupport::EnterPlayCopy("e2e-exit");
+  hp.ClickAt(300, 785, 10);  // exit
+  bool asked = false, shownAgain = false;
+  int atQuestion = -1, whileAsked = -1, last = -1;
+  uint32_t end = 0;
+  EXPECT_EQ(Run(60000, [&](uint32_t now) {
+              end = now;
+              auto* exitWnd = FramedDialog(g_ExitWnd);
+              const bool up = g_CurrentScreen == g_ExitWnd && exitWnd->frameState == FrameIdle;
+              if (up && !asked) {
+                asked = true;
+                atQuestion = Battle()->elapsed;
+                // The no button, by a click where it stands.
+                auto* no = static_cast<AExitWnd*>(exitWnd)->noButton;
+                hp.ClickAt(now + 30, static_cast<int>(no->x) + no->width / 2, static_cast<int>(no->y) + no->height / 2);
+              }
+              if (asked && !shownAgain && g_CurrentScreen == g_ExitWnd) whileAsked = Battle()->elapsed;
+              if (asked && !shownAgain && g_CurrentScreen == g_ControlCenter && Battle()->elapsed > atQuestion + 300) {
+                shownAgain = true;
+                last = Battle()->elapsed;
+                hp.ClickAt(now + 30, 785, 10);
+              }
+              if (shownAgain && up) Press(now + 30, key::Enter);
+            }),
+            0);
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(shownAgain);
+  EXPECT_EQ(whileAsked, atQuestion);  // the field stood while it was asked
+  EXPECT_GT(last, atQuestion);
+  EXPECT_LT(end, 10000u);
+  EXPECT_TRUE(hp.Messages().empty());
 }
 
 // F1 and the help button slide the help in over the game screen, which
@@ -139,15 +176,22 @@ TEST_F(GameRun, F1AndTheHelpButtonShowTheHelp) {
 
 // Standard levels 1, 2 and 4, each won at its first tick (they have no
 // Tower): the game goes 1, 2, 4 and is over, with a time bonus of
-// (120000 - 30) div 60 for each level.
+// (120000 - 30) div 60 for each level. The statistics come between the
+// levels (not after the last) and a key closes them; the next level's
+// first step comes after that.
 TEST_F(GameRun, TheStandardSetIsPlayedLevelAfterLevel) {
   testsupport::EnterPlayCopy("e2e-flow", {"maps"});
   for (int n : {1, 2, 4}) AddLevel(kStandardSet, n);
   std::vector<std::string> played;
-  int count = 0;
-  bool over = false;
-  const int rc = Run(900, [&](uint32_t) {
+  int count = 0, statistics = 0, steppedUnder = 0;
+  bool over = false, wasUp = false;
+  const int rc = Run(6000, [&](uint32_t now) {
     count = g_ControlCenter->CountStandardMaps();
+    const bool up = g_CurrentScreen == g_StatisticsWnd;
+    if (up && !wasUp) ++statistics;
+    if (up && Battle() && Battle()->elapsed > 0) ++steppedUnder;
+    if (up && FramedDialog(g_StatisticsWnd)->frameState == FrameIdle) Press(now + 1, 'A');
+    wasUp = up;
     if (g_ControlCenter->stopped) {
       over = true;
     } else if (Battle() && (played.empty() || played.back() != Battle()->levelPath)) {
@@ -157,6 +201,8 @@ TEST_F(GameRun, TheStandardSetIsPlayedLevelAfterLevel) {
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(count, 3);
   EXPECT_EQ(played, (std::vector<std::string>{"maps/map001.cfg", "maps/map002.cfg", "maps/map004.cfg"}));
+  EXPECT_EQ(statistics, 2);
+  EXPECT_EQ(steppedUnder, 0);
   EXPECT_TRUE(over);
   EXPECT_EQ(ReadOptions().GetInt("Game.Options.Score", 0), 3 * 1999);
 }
