@@ -6,9 +6,12 @@
 #include "app/show.h"
 #include "game/controlcenter.h"
 #include "screens/aframedwnd.h"
+#include "screens/aconfirmwnd.h"
 #include "screens/ahelpdialogwnd.h"
 #include "screens/aintrownd.h"
 #include "screens/amenuwnd.h"
+#include "screens/aoptionswnd.h"
+#include "screens/astatisticswnd.h"
 
 OMainWindow g_MainWindow;
 
@@ -35,6 +38,16 @@ bool g_MusicEnabled = false;
 namespace {
 
 constexpr int kIntroSide = 400;  // the window while the intro shows
+
+// A dialog at (0, 0), 800 x 600 on black, laid out once.
+template <class Dialog>
+void MakeDialog(OWindow* owner, OEngine*& global, int redrawMode = 3) {
+  auto* dialog = new Dialog(owner, 0, 0, 800, 600);
+  global = dialog;
+  dialog->Layout();
+  dialog->backgroundColour = 0;
+  dialog->redrawMode = redrawMode;
+}
 
 template <class Screen>
 void DeleteScreen(Screen*& screen) {
@@ -80,11 +93,17 @@ bool OMainWindow::OnCreate() {
   help->Layout();
   help->backgroundColour = 0;
   help->redrawMode = 3;
+  MakeDialog<AStatisticsWnd>(this, g_StatisticsWnd);
+  MakeDialog<AOptionsWnd>(this, g_OptionsWnd);
   auto* menu = new AMenuWnd(this, 0, 0, 800, 600);
   g_MenuWnd = menu;
   menu->Layout();
   menu->backgroundColour = 0;
   menu->redrawMode = 1;  // drawn whole at every tick
+  MakeDialog<ARestartWnd>(this, g_RestartWnd);
+  MakeDialog<ASaveGameWnd>(this, g_SaveGameWnd);
+  MakeDialog<AClearTop10Wnd>(this, g_ClearTop10Wnd);
+  MakeDialog<AExitWnd>(this, g_ExitWnd);
   LoadSounds();
   g_PendingScreen = nullptr;
   return true;

@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "game/controlcenter.h"
 #include "screens/aframedwnd.h"
+#include "screens/astatisticswnd.h"
 
 namespace {
 
@@ -37,8 +38,14 @@ void ShowOptionsWnd() { Show(g_OptionsWnd, CentreIn::Screen800x600); }
 void ShowRestartWnd() { Show(g_RestartWnd, CentreIn::Screen800x600); }
 void ShowSaveGameWnd() { Show(g_SaveGameWnd, CentreIn::Screen800x600); }
 
-void ShowStatisticsWnd(int, int, int, int, int) {
-  // The figures go into the statistics dialog's fields once that dialog exists.
+void ShowStatisticsWnd(int levelTimeMs, int towers, int robots, int levelScore, int timeBonus) {
+  if (auto* statistics = dynamic_cast<AStatisticsWnd*>(g_StatisticsWnd)) {
+    statistics->levelTime = levelTimeMs;
+    statistics->towersDestroyed = towers;
+    statistics->robotsKilled = robots;
+    statistics->levelScore = levelScore;
+    statistics->timeBonus = timeBonus;
+  }
   Show(g_StatisticsWnd, CentreIn::ClientSize);
 }
 

@@ -17,6 +17,7 @@
 #include "engine/oclipbutton.h"
 #include "game/controlcenter.h"
 #include "platform/headless/headless.h"
+#include "screens/aconfirmwnd.h"
 #include "screens/amenuwnd.h"
 #include "tests/game/gamescreen_fixture.h"
 #include "tests/support/golden.h"
@@ -103,42 +104,6 @@ TEST_F(GameRun, StartsOnTheGameScreenWithTheBuiltData) {
   EXPECT_EQ(g_ControlCenter, nullptr);
 }
 
-// The exit dialog is not built yet: the exit button asks for it, nothing
-// comes, nothing is claimed, and the game plays on.
-TEST_F(GameRun, DialogsThatDoNotExistYetAreSkipped) {
-  testsupport::EnterPlayCopy("e2e-dialogs");
-  hp.ClickAt(360, 785, 10);  // exit
-  int before = -1, after = -1;
-  bool pending = false;
-  EXPECT_EQ(Run(700, [&](uint32_t now) {
-              pending = pending || (now > 300 && g_PendingScreen);
-              if (now <= 300) before = Battle()->elapsed;
-              after = Battle()->elapsed;
-            }),
-            0);
-  EXPECT_FALSE(pending);
-  EXPECT_TRUE(hp.Messages().empty());
-  EXPECT_GT(after, before + 300);
-}
-
-// A confirmation in the exit dialog's place while that dialog is not built:
-// its one button, yes, quits.
-class TestExitWnd : public AFramedWnd {
- public:
-  TestExitWnd() : AFramedWnd(&g_MainWindow, 0, 0, 800, 600) {}
-  bool Layout() override {
-    auto* yes = new OClipButton;
-    yes->CopyFrom(g_SharedButtons[16]);
-    yes->x = 270;
-    yes->y = 150;
-    okButton = yes;
-    frameStyle = 0;
-    return AFramedWnd::Layout();
-  }
-  void OnOk() override { Close(DialogOk); }
-  void OnCancel() override { Close(DialogCancel); }
-};
-
 // Esc during a battle slides the menu in while the battle stands; then
 // resume, a new game and exit, each by keys or by the mouse. Every step
 // waits for the screen it needs.
@@ -167,11 +132,6 @@ class MenuRun : public GameRun {
     };
     const int rc = Run(30000, [&](uint32_t now) {
       last = now;
-      if (!g_ExitWnd) {
-        auto* exit = new TestExitWnd;
-        exit->Layout();
-        g_ExitWnd = exit;
-      }
       if (g_CurrentScreen != g_MenuWnd) underMenu = -1;
       else if (underMenu < 0) underMenu = Battle()->elapsed;
       else if (Battle()->elapsed != underMenu) stoodStill = false;
@@ -245,6 +205,43 @@ class MenuRun : public GameRun {
 TEST_F(MenuRun, EscShowsTheMenuAndResumeNewGameAndExitWorkByKeys) { RoundTrip(false); }
 TEST_F(MenuRun, EscShowsTheMenuAndResumeNewGameAndExitWorkByMouse) { RoundTrip(true); }
 
+// The exit button asks first: the field stands while the question is up;
+// its no button lets the game go on, and a second time Enter on the yes
+// button (focused first) ends the program long before Alt+F4 would.
+TEST_F(GameRun, TheExitButtonAsksBeforeQuitting) {
+  testsupport::EnterPlayCopy("e2e-exit");
+  hp.ClickAt(300, 785, 10);  // exit
+  bool asked = false, shownAgain = false;
+  int atQuestion = -1, whileAsked = -1, last = -1;
+  uint32_t end = 0;
+  EXPECT_EQ(Run(60000, [&](uint32_t now) {
+              end = now;
+              auto* exitWnd = FramedDialog(g_ExitWnd);
+              const bool up = g_CurrentScreen == g_ExitWnd && exitWnd->frameState == FrameIdle;
+              if (up && !asked) {
+                asked = true;
+                atQuestion = Battle()->elapsed;
+                // The no button, by a click where it stands.
+                auto* no = static_cast<AExitWnd*>(exitWnd)->noButton;
+                hp.ClickAt(now + 30, static_cast<int>(no->x) + no->width / 2, static_cast<int>(no->y) + no->height / 2);
+              }
+              if (asked && !shownAgain && g_CurrentScreen == g_ExitWnd) whileAsked = Battle()->elapsed;
+              if (asked && !shownAgain && g_CurrentScreen == g_ControlCenter && Battle()->elapsed > atQuestion + 300) {
+                shownAgain = true;
+                last = Battle()->elapsed;
+                hp.ClickAt(now + 30, 785, 10);
+              }
+              if (shownAgain && up) Press(now + 30, key::Enter);
+            }),
+            0);
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(shownAgain);
+  EXPECT_EQ(whileAsked, atQuestion);  // the field stood while it was asked
+  EXPECT_GT(last, atQuestion);
+  EXPECT_LT(end, 10000u);
+  EXPECT_TRUE(hp.Messages().empty());
+}
+
 // F1 and the help button slide the help in over the game screen, which
 // stands still below it; Esc slides it out and the game goes on.
 TEST_F(GameRun, F1AndTheHelpButtonShowTheHelp) {
@@ -274,15 +271,22 @@ TEST_F(GameRun, F1AndTheHelpButtonShowTheHelp) {
 
 // Standard levels 1, 2 and 4, each won at its first tick (they have no
 // Tower): the game goes 1, 2, 4 and is over, with a time bonus of
-// (120000 - 30) div 60 for each level.
+// (120000 - 30) div 60 for each level. The statistics come between the
+// levels (not after the last) and a key closes them; the next level's
+// first step comes after that.
 TEST_F(GameRun, TheStandardSetIsPlayedLevelAfterLevel) {
   testsupport::EnterPlayCopy("e2e-flow", {"maps"});
   for (int n : {1, 2, 4}) AddLevel(kStandardSet, n);
   std::vector<std::string> played;
-  int count = 0;
-  bool over = false;
-  const int rc = Run(900, [&](uint32_t) {
+  int count = 0, statistics = 0, steppedUnder = 0;
+  bool over = false, wasUp = false;
+  const int rc = Run(6000, [&](uint32_t now) {
     count = g_ControlCenter->CountStandardMaps();
+    const bool up = g_CurrentScreen == g_StatisticsWnd;
+    if (up && !wasUp) ++statistics;
+    if (up && Battle() && Battle()->elapsed > 0) ++steppedUnder;
+    if (up && FramedDialog(g_StatisticsWnd)->frameState == FrameIdle) Press(now + 1, 'A');
+    wasUp = up;
     if (g_ControlCenter->stopped) {
       over = true;
     } else if (Battle() && (played.empty() || played.back() != Battle()->levelPath)) {
@@ -292,6 +296,8 @@ TEST_F(GameRun, TheStandardSetIsPlayedLevelAfterLevel) {
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(count, 3);
   EXPECT_EQ(played, (std::vector<std::string>{"maps/map001.cfg", "maps/map002.cfg", "maps/map004.cfg"}));
+  EXPECT_EQ(statistics, 2);
+  EXPECT_EQ(steppedUnder, 0);
   EXPECT_TRUE(over);
   EXPECT_EQ(ReadOptions().GetInt("Game.Options.Score", 0), 3 * 1999);
 }

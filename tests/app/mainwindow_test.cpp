@@ -147,7 +147,7 @@ TEST_F(MainWindowTest, PendingDialogWaitsUntilTheCurrentOneHasSlidOut) {
   auto* menu = new TestDialog("menu");
   auto* options = new TestDialog("options");
   Replace(g_MenuWnd, menu);
-  g_OptionsWnd = options;
+  Replace(g_OptionsWnd, options);
   menu->Activate(&g_CurrentScreen);
   ShowOptionsWnd();  // asks the menu to slide out at once
   EXPECT_EQ(g_log, std::vector<std::string>{"menu hide"});
@@ -302,7 +302,7 @@ TEST_F(MainWindowTest, ShowingADialogOnTheStackIsRefusedBeforeAnythingHides) {
   auto* menu = new TestDialog("menu", 420, 320);
   auto* options = new TestDialog("options", 420, 320);
   Replace(g_MenuWnd, menu);
-  g_OptionsWnd = options;
+  Replace(g_OptionsWnd, options);
   menu->SetArea(190, 140, 420, 320);
   menu->Activate(&g_CurrentScreen);
   options->SetArea(190, 140, 420, 320);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -90,5 +91,31 @@ class ScreensTest : public ::testing::Test {
     return image;
   }
 };
+
+// A dialog's frame and title with what lies on them, drawn without the
+// backdrop (whose texture would only make the picture large): black shows
+// through the frame's window and around the title.
+inline golden::Image AtRest(AFramedWnd& dialog) {
+  const OClip* frame = dialog.frameClip;
+  if (!frame || !dialog.backBuffer) return {};
+  int left = static_cast<int>(frame->x), top = static_cast<int>(frame->y);
+  int right = left + frame->width, bottom = top + frame->height;
+  if (const OClip* title = dialog.titleClip) {
+    left = std::min(left, static_cast<int>(title->x));
+    top = std::min(top, static_cast<int>(title->y));
+  }
+  if (dialog.dimOverlay) dialog.dimOverlay->visible = false;
+  dialog.RedrawAll();
+  if (dialog.dimOverlay) dialog.dimOverlay->visible = true;
+  const golden::Image all = golden::FromBitmap(*dialog.backBuffer);
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, all.width);
+  bottom = std::min(bottom, all.height);
+  golden::Image shot(right - left, bottom - top);
+  for (int r = 0; r < shot.height; ++r)
+    for (int c = 0; c < shot.width; ++c) shot.At(c, r) = all.At(left + c, top + r);
+  return shot;
+}
 
 }  // namespace screens_test

@@ -1,0 +1,116 @@
+#include "screens/aconfirmwnd.h"
+
+#include "app/globals.h"
+#include "engine/oclipbutton.h"
+#include "game/agamewnd.h"
+#include "game/controlcenter.h"
+#include "screens/sharedclips.h"
+
+namespace {
+
+constexpr int kYesButton = 16, kNoButton = 17, kSaveButton = 28, kSkipButton = 27;
+constexpr int kButtonLift = 320;  // above the bottom edge
+constexpr int kYesX = 270, kNoRight = 290;
+constexpr int kTitleDrop = 100;
+constexpr int kSaveTitleShift = 10;  // the save question sits a little left
+
+// A button made by the constructor but never laid out is nobody's control.
+void DeleteUnlisted(AFramedWnd& dialog, OClipButton*& button) {
+  if (button && dialog.IndexOf(button) == dialog.controls.size()) delete button;
+  button = nullptr;
+}
+
+}  // namespace
+
+AConfirmWnd::AConfirmWnd(OWindow* ownerWindow, int px, int py, int w, int h, int yes, int no, int title)
+    : AFramedWnd(ownerWindow, px, py, w, h), yesPicture(yes), noPicture(no), titlePicture(title) {
+  yesButton = new OClipButton;
+  noButton = new OClipButton;
+}
+
+AConfirmWnd::~AConfirmWnd() {
+  DeleteUnlisted(*this, yesButton);
+  DeleteUnlisted(*this, noButton);
+}
+
+bool AConfirmWnd::Layout() {
+  CopySharedButton(yesButton, yesPicture);
+  CopySharedButton(noButton, noPicture);
+  okButton = yesButton;
+  cancelButton = noButton;
+  titleClip = CopyOfSharedBackground(titlePicture);
+  frameStyle = 0;
+  AFramedWnd::Layout();
+  if (titleClip) {
+    titleClip->y += kTitleDrop;
+    titleClip->depth = -100;
+  }
+  yesButton->x = kYesX;
+  yesButton->y = height - yesButton->height - kButtonLift;
+  yesButton->depth = -4;
+  noButton->x = width - noButton->width - kNoRight;
+  noButton->y = height - noButton->height - kButtonLift;
+  noButton->depth = -4;
+  SortByDepth();
+  return true;
+}
+
+void AConfirmWnd::OnOk() { Close(DialogOk); }
+void AConfirmWnd::OnCancel() { Close(DialogCancel); }
+
+AClearTop10Wnd::AClearTop10Wnd(OWindow* ownerWindow, int px, int py, int w, int h)
+    : AConfirmWnd(ownerWindow, px, py, w, h, kYesButton, kNoButton, 12) {}
+
+AExitWnd::AExitWnd(OWindow* ownerWindow, int px, int py, int w, int h)
+    : AConfirmWnd(ownerWindow, px, py, w, h, kYesButton, kNoButton, 13) {}
+
+// The no button first cancels like Esc, then closes again with its own
+// result, which replaces the stored one and restarts the slide.
+void AExitWnd::OnControlClick(OClipControl* control) {
+  AFramedWnd::OnControlClick(control);
+  if (control && control == cancelButton) Close(ExitDeclined);
+}
+
+ARestartWnd::ARestartWnd(OWindow* ownerWindow, int px, int py, int w, int h)
+    : AConfirmWnd(ownerWindow, px, py, w, h, kYesButton, kNoButton, 14) {}
+
+void ARestartWnd::OnOk() {
+  Close(DialogOk);
+  g_NewGameNeeded = true;
+}
+
+void ARestartWnd::OnCancel() {
+  g_NewGameNeeded = false;
+  Close(DialogCancel);
+}
+
+ASaveGameWnd::ASaveGameWnd(OWindow* ownerWindow, int px, int py, int w, int h)
+    : AConfirmWnd(ownerWindow, px, py, w, h, kSaveButton, kNoButton, 27) {
+  skipButton = new OClipButton;
+}
+
+ASaveGameWnd::~ASaveGameWnd() { DeleteUnlisted(*this, skipButton); }
+
+bool ASaveGameWnd::Layout() {
+  AConfirmWnd::Layout();
+  if (titleClip) titleClip->x -= kSaveTitleShift;
+  CopySharedButton(skipButton, kSkipButton);
+  skipButton->y = height - noButton->height - kButtonLift;
+  skipButton->depth = -4;
+  // Centred in the gap between yes and no.
+  const int yesRight = static_cast<int>(yesButton->x) + yesButton->width;
+  skipButton->x = yesRight + (static_cast<int>(noButton->x) - yesRight - skipButton->width) / 2;
+  AddControl(skipButton);
+  SortByDepth();
+  return true;
+}
+
+void ASaveGameWnd::OnOk() {
+  if (g_ControlCenter) g_ControlCenter->SaveState();
+  Close(DialogOk);
+}
+
+void ASaveGameWnd::OnControlClick(OClipControl* control) {
+  AFramedWnd::OnControlClick(control);
+  if (control && control == skipButton) Close(DialogOk);
+}
