@@ -6,8 +6,11 @@
 #include "app/show.h"
 #include "game/controlcenter.h"
 #include "screens/aframedwnd.h"
+#include "screens/agameoverwnd.h"
 #include "screens/ahelpdialogwnd.h"
 #include "screens/aintrownd.h"
+#include "screens/areklamawnd.h"
+#include "screens/atop10wnd.h"
 
 OMainWindow g_MainWindow;
 
@@ -79,6 +82,21 @@ bool OMainWindow::OnCreate() {
   help->Layout();
   help->backgroundColour = 0;
   help->redrawMode = 3;
+  auto* gameOver = new AGameOverWnd(this, 0, 0, 800, 600);
+  g_GameOverWnd = gameOver;
+  gameOver->Layout();
+  gameOver->backgroundColour = 0;
+  gameOver->redrawMode = 3;
+  auto* reklama = new AReklamaWnd(this, 0, 0, 800, 600);  // a missing picture ends the program here
+  g_ReklamaWnd = reklama;
+  reklama->Layout();
+  reklama->backgroundColour = 0;
+  reklama->redrawMode = 3;
+  auto* top10 = new ATop10Wnd(this, 0, 0, 800, 600);
+  g_Top10Wnd = top10;
+  top10->Layout();
+  top10->backgroundColour = 0;
+  top10->redrawMode = 3;
   LoadSounds();
   g_PendingScreen = nullptr;
   return true;
