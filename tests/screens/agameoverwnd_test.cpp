@@ -85,7 +85,6 @@ TEST_F(GameOverTest, WithoutAPlaceOnlyTheScoreAndOk) {
     for (int i = 0; c.tenthRow >= 0 && i < 10; ++i) AddRow("R", c.tenthRow);
     const std::vector<Row> before = Rows();
     game->CustomMode = c.custom;
-    game->closed.clear();
     Open(c.score);
     EXPECT_EQ(gameOver->nameEdit, nullptr);
     EXPECT_EQ(gameOver->nameFrame, nullptr);
@@ -161,7 +160,6 @@ TEST_F(GameOverTest, NamesAreOfferedAndRecordedAsThePlayerLeftThem) {
   };
   for (const Case& c : cases) {
     game->scores.Clear();
-    game->closed.clear();
     game->PlayerName = c.remembered;
     Open(10);
     ASSERT_NE(gameOver->nameEdit, nullptr) << c.what;
@@ -202,7 +200,6 @@ TEST_F(GameOverTest, TheWonOrTheLostSoundPlays) {
   for (const Case& c : cases) {
     const int won = Plays(SoundWon), lost = Plays(SoundLost);
     game->state = c.state;
-    game->closed.clear();
     Open(0);
     EXPECT_EQ(Plays(SoundWon), won + (c.state == 2));
     EXPECT_EQ(Plays(SoundLost), lost + (c.state == 1));

@@ -82,10 +82,13 @@ class ScoreDialogsTest : public screens_test::ScreensTest {
     ASSERT_EQ(g_CurrentScreen, dialog);
     ASSERT_EQ(dialog->frameState, FrameIdle);
   }
-  // Ticks until the game screen has got a result; -1 when none came.
+  // Ticks until the game screen has got a result; -1 when none came. The
+  // results so far are forgotten.
   int TickUntilClosed() {
     for (int i = 0; i < 200 && game->closed.empty(); ++i) Tick();
-    return game->closed.empty() ? -1 : game->closed.back().result;
+    const int result = game->closed.empty() ? -1 : game->closed.back().result;
+    game->closed.clear();
+    return result;
   }
   void Key(int vk) {
     g_MainWindow.OnKeyDown(vk, 0);
