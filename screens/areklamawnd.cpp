@@ -67,13 +67,13 @@ bool AReklamaWnd::Layout() {
     AddControl(titlePictures[i]);
     AddControl(titleCaptions[i]);
   }
-  closeButton = Load<OClipButton>("clp/bc.clp");
-  quitButton = Load<OClipButton>("clp/be.clp");
-  for (OClipButton* b : {closeButton, quitButton}) {
-    b->x = kButtonX;
-    b->y = kButtonY;
-    b->depth = kButtonDepth;
-    AddControl(b);
+  // Each is listed as it loads, so a later missing file leaves nothing astray.
+  for (OClipButton** b : {&closeButton, &quitButton}) {
+    *b = Load<OClipButton>(b == &closeButton ? "clp/bc.clp" : "clp/be.clp");
+    (*b)->x = kButtonX;
+    (*b)->y = kButtonY;
+    (*b)->depth = kButtonDepth;
+    AddControl(*b);
   }
   SortByDepth();
   return true;
