@@ -7,11 +7,14 @@
 #include "game/controlcenter.h"
 #include "screens/aframedwnd.h"
 #include "screens/aconfirmwnd.h"
+#include "screens/agameoverwnd.h"
 #include "screens/ahelpdialogwnd.h"
 #include "screens/aintrownd.h"
 #include "screens/amenuwnd.h"
 #include "screens/aoptionswnd.h"
+#include "screens/areklamawnd.h"
 #include "screens/astatisticswnd.h"
+#include "screens/atop10wnd.h"
 
 OMainWindow g_MainWindow;
 
@@ -93,6 +96,7 @@ bool OMainWindow::OnCreate() {
   help->Layout();
   help->backgroundColour = 0;
   help->redrawMode = 3;
+  MakeDialog<AGameOverWnd>(this, g_GameOverWnd);
   MakeDialog<AStatisticsWnd>(this, g_StatisticsWnd);
   MakeDialog<AOptionsWnd>(this, g_OptionsWnd);
   auto* menu = new AMenuWnd(this, 0, 0, 800, 600);
@@ -100,6 +104,8 @@ bool OMainWindow::OnCreate() {
   menu->Layout();
   menu->backgroundColour = 0;
   menu->redrawMode = 1;  // drawn whole at every tick
+  MakeDialog<AReklamaWnd>(this, g_ReklamaWnd);  // a missing picture ends the program here
+  MakeDialog<ATop10Wnd>(this, g_Top10Wnd);
   MakeDialog<ARestartWnd>(this, g_RestartWnd);
   MakeDialog<ASaveGameWnd>(this, g_SaveGameWnd);
   MakeDialog<AClearTop10Wnd>(this, g_ClearTop10Wnd);

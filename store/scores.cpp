@@ -93,3 +93,16 @@ void TScoresTable::RemoveTable(std::string_view id) {
   for (auto it = records.begin(); it != records.end();)
     it = it->second.table == id ? records.erase(it) : std::next(it);
 }
+
+std::vector<std::multimap<int, TScoresTableRec>::const_iterator> TScoresTable::Best(std::string_view table,
+                                                                                    std::size_t count) const {
+  std::vector<std::multimap<int, TScoresTableRec>::const_iterator> out;
+  // Score by score from the top; within one score, front to back.
+  for (auto end = records.end(); end != records.begin() && out.size() < count;) {
+    const auto begin = records.lower_bound(std::prev(end)->first);
+    for (auto it = begin; it != end && out.size() < count; ++it)
+      if (it->second.table == table) out.push_back(it);
+    end = begin;
+  }
+  return out;
+}

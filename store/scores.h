@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct TScoresTableRec {
   std::string date;
@@ -41,6 +42,10 @@ class TScoresTable {
   void AddFillers(std::string_view date, std::string_view name, std::string_view table, int count);
   void Clear();
   void RemoveTable(std::string_view id);
+  // The first `count` rows of a table id from the highest score down, rows
+  // of equal score in the order they were added: the rows the top ten shows.
+  std::vector<std::multimap<int, TScoresTableRec>::const_iterator> Best(std::string_view table,
+                                                                          std::size_t count) const;
 
   // A score field read like strtol with a 32-bit long: leading blanks
   // skipped, 0 without digits, saturated at the int range.

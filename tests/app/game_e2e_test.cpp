@@ -18,7 +18,11 @@
 #include "game/controlcenter.h"
 #include "platform/headless/headless.h"
 #include "screens/aconfirmwnd.h"
+#include "screens/agameoverwnd.h"
 #include "screens/amenuwnd.h"
+#include "screens/areklamawnd.h"
+#include "screens/atop10wnd.h"
+#include "text/ascrolltext.h"
 #include "tests/game/gamescreen_fixture.h"
 #include "tests/support/golden.h"
 #include "tests/support/playfolder.h"
@@ -301,6 +305,100 @@ TEST_F(GameRun, TheStandardSetIsPlayedLevelAfterLevel) {
   EXPECT_TRUE(over);
   EXPECT_EQ(ReadOptions().GetInt("Game.Options.Score", 0), 3 * 1999);
 }
+
+// The set finished, the game-over dialog asks for a name: typed over the
+// offered one and recorded, the top ten shows it, and after both close a
+// new game starts (and ends the same way: these levels have no Tower); the
+// options file written at the end holds the row.
+TEST_F(GameRun, AFinishedGameRecordsTheNameAndShowsTheTopTen) {
+  testsupport::EnterPlayCopy("e2e-game-over", {"maps"});
+  for (int n : {1, 2}) AddLevel(kStandardSet, n);
+  bool asked = false, shown = false, statsPressed = false;
+  int overs = 0, stats = 0;
+  OEngine* last = nullptr;
+  std::string topRow;
+  auto idle = [](OEngine* screen) {
+    AFramedWnd* d = FramedDialog(screen);
+    return d && g_CurrentScreen == screen && d->frameState == FrameIdle;
+  };
+  EXPECT_EQ(Run(12000, [&](uint32_t now) {
+              // The statistics of level 1 go by a key, in every game.
+              if (g_CurrentScreen != g_StatisticsWnd) statsPressed = false;
+              if (!statsPressed && idle(g_StatisticsWnd)) {
+                statsPressed = true;
+                ++stats;
+                Press(now + 30, key::Space);
+              }
+              auto* over = static_cast<AGameOverWnd*>(g_GameOverWnd);
+              if (!asked && idle(over) && over->nameEdit) {
+                asked = true;
+                Press(now + 30, key::End);
+                for (int i = 0; i < 9; ++i) hp.CharAt(now + 40 + i, 8);  // Backspace over "Anonymous"
+                for (char c : std::string("Eve")) hp.CharAt(now + 100, c);
+                Press(now + 200, key::Enter);
+              }
+              auto* top = static_cast<ATop10Wnd*>(g_Top10Wnd);
+              if (idle(top) && !shown) {
+                shown = true;
+                topRow = top->nameTexts[0]->lines.empty() ? "" : top->nameTexts[0]->lines[0].words[0].text;
+                Press(now + 30, key::Enter);
+              }
+              // Shown anew, not come back to from the top ten (it closes then).
+              overs += g_CurrentScreen == over && last != over && over->frameState == FrameOpening;
+              last = g_CurrentScreen;
+            }),
+            0);
+  EXPECT_EQ(stats, 2);
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(topRow, "Eve");
+  EXPECT_EQ(overs, 2);
+  OConfig saved = ReadOptions();
+  EXPECT_EQ(saved.GetString("Game.Options.PlayerName", ""), "Eve");
+  const std::string table = saved.GetString("Game.Scores.Table", "");
+  EXPECT_NE(table.find("\tEve\t0\t3998\n"), std::string::npos) << table;
+}
+
+// Once closing is held back (as after the advertisement screen went back
+// to the menu), Alt+F4 and the desktop's close button both show the
+// advertisement screen with its quit button only; the quit ends the
+// program with 0 at the next tick.
+class CloseRequest : public GameRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CloseRequest, ShowsTheAdvertisementWhoseQuitEndsTheProgram) {
+  const bool desktop = GetParam();
+  testsupport::EnterPlayCopy(desktop ? "e2e-close-desktop" : "e2e-close-alt-f4");
+  if (desktop) {
+    plat::Event close;
+    close.type = plat::EventType::CloseRequest;
+    hp.At(400, close);
+  } else {
+    hp.KeyDownAt(400, key::Alt);
+    hp.KeyDownAt(400, key::F4);
+    hp.KeyUpAt(410, key::F4);
+    hp.KeyUpAt(410, key::Alt);
+  }
+  hp.QuitAt(5000, 99);  // a guard: the quit did not end it
+  bool held = false, quitOnly = false;
+  EXPECT_EQ(Run(60000, [&](uint32_t now) {
+              if (now >= 300 && !held) {
+                held = true;
+                g_MainWindow.closeAllowed = false;
+              }
+              auto* ad = static_cast<AReklamaWnd*>(g_ReklamaWnd);
+              if (now > 600 && g_CurrentScreen == ad && !quitOnly) {
+                quitOnly = ad->quitButton->visible && !ad->closeButton->visible;
+                const int qx = ad->x + static_cast<int>(ad->quitButton->x) + ad->quitButton->width / 2;
+                const int qy = ad->y + static_cast<int>(ad->quitButton->y) + ad->quitButton->height / 2;
+                hp.ClickAt(now + 100, qx, qy);
+              }
+            }),
+            0);
+  EXPECT_TRUE(quitOnly);
+  EXPECT_TRUE(g_QuitRequested);
+}
+
+INSTANTIATE_TEST_SUITE_P(AltF4AndTheDesktop, CloseRequest, ::testing::Bool());
 
 // Another window in front pauses the game at the next tick; the overlays
 // blink every 600 ms and nothing moves until a key ends the pause.

@@ -241,7 +241,7 @@ TEST_F(MainWindowTest, SlidingDialogGetsNoKeys) {
 
 TEST_F(MainWindowTest, QuitRequestWaitsWhileTheAdvertisementIsCurrent) {
   auto* reklama = new TestScreen("reklama");
-  g_ReklamaWnd = reklama;
+  Replace(g_ReklamaWnd, reklama);
   reklama->Activate(&g_CurrentScreen);
   g_QuitRequested = true;
   g_MainWindow.closeAllowed = true;
@@ -258,7 +258,7 @@ TEST_F(MainWindowTest, CloseRequestWithoutPermissionShowsTheAdvertisement) {
   auto* menu = new TestDialog("menu");
   auto* reklama = new TestScreen("reklama");
   Replace(g_MenuWnd, menu);
-  g_ReklamaWnd = reklama;
+  Replace(g_ReklamaWnd, reklama);
   menu->Activate(&g_CurrentScreen);
   g_MainWindow.closeAllowed = false;
   g_MainWindow.Close();
@@ -466,6 +466,7 @@ TEST(WinMainEndToEnd, TerminationEndsTheProgram) {
   hp.onTimeAdvanced = [&](uint32_t) {
     if (!screen) {
       screen = new TestScreen("reklama");
+      delete g_ReklamaWnd;  // the one the start-up made
       g_ReklamaWnd = screen;
       screen->Activate(&g_CurrentScreen);
       g_MainWindow.closeAllowed = false;

@@ -195,3 +195,26 @@ TEST(ScoresTable, TopTenFillersAndAFinishedGame) {
 }
 
 }  // namespace
+
+namespace {
+
+// The top ten's order: highest score first, equal scores as they were
+// added, one table id only, at most the count asked for.
+TEST(ScoresTable, BestRowsOfATable) {
+  TScoresTable t;
+  for (const char* line : {"d\tfirst\t0\t5", "d\tother\t1\t900", "d\thigh\t0\t70", "d\tsecond\t0\t5",
+                           "d\tthird\t0\t5", "d\tlow\t0\t-3"})
+    t.AddRecord(line);
+  auto names = [&](std::size_t count) {
+    std::vector<std::string> v;
+    for (auto it : t.Best("0", count)) v.push_back(it->second.name);
+    return v;
+  };
+  EXPECT_EQ(names(10), (std::vector<std::string>{"high", "first", "second", "third", "low"}));
+  EXPECT_EQ(names(3), (std::vector<std::string>{"high", "first", "second"}));
+  EXPECT_TRUE(names(0).empty());
+  EXPECT_TRUE(t.Best("2", 10).empty());
+  EXPECT_TRUE(TScoresTable().Best("0", 10).empty());
+}
+
+}  // namespace
