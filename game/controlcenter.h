@@ -3,7 +3,8 @@
 // field, steps the field by 30 ms once per tick and runs the level flow: a
 // lost level ends the game, a won one adds its score and time bonus and
 // opens the next level of the set with the lives carried over. It also
-// saves the game in progress into the options file and reopens it.
+// plays the demo levels, one random level after another, and saves the
+// game in progress into the options file and reopens it.
 #pragma once
 
 #include <string>

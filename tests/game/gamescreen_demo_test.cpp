@@ -13,7 +13,17 @@
 namespace {
 
 using namespace gamescreen;
-using DemoScreenTest = GameScreenTest;
+
+class DemoScreenTest : public GameScreenTest {
+ protected:
+  // Ends the screen, so the next case starts it anew.
+  void Drop() {
+    cc.reset();
+    g_ControlCenter = nullptr;
+    g_CurrentScreen = nullptr;
+    FreeSharedBackgrounds();
+  }
+};
 
 // A demo level with one Tower; `last` < 0 leaves "demo.last" out.
 void AddDemo(int number, int last) {
@@ -167,10 +177,7 @@ TEST_F(DemoScreenTest, ADemoStartsARandomTrackWhenMusicIsOn) {
     g_Music->Stop();
     cc->BeginDemo(true);
     EXPECT_EQ(g_Music->playing, music) << music;
-    cc.reset();
-    g_ControlCenter = nullptr;
-    g_CurrentScreen = nullptr;
-    FreeSharedBackgrounds();
+    Drop();
   }
   g_MusicEnabled = false;
 }
@@ -197,10 +204,7 @@ TEST_F(DemoScreenTest, NoDemoThatCanPlayLeavesTheGameAsItWas) {
     EXPECT_EQ(c.setName, "standard");
     Tick(3);
     EXPECT_EQ(Battle()->elapsed, elapsed + 90);
-    cc.reset();
-    g_ControlCenter = nullptr;
-    g_CurrentScreen = nullptr;
-    FreeSharedBackgrounds();
+    Drop();
   }
 }
 
@@ -266,10 +270,7 @@ TEST_F(DemoScreenTest, WaysOutOfADemo) {
       EXPECT_EQ(c.Score, 0);
       EXPECT_EQ(Battle()->demoMode, DemoMode::Off);
     }
-    cc.reset();
-    g_ControlCenter = nullptr;
-    g_CurrentScreen = nullptr;
-    FreeSharedBackgrounds();
+    Drop();
   }
 }
 
@@ -305,10 +306,7 @@ TEST_F(DemoScreenTest, ASavedGameBringsBackItsLivesAndTotal) {
     EXPECT_EQ(Battle()->score, 0);
     EXPECT_EQ(Battle()->elapsed, 0);
     EXPECT_EQ(c.Score, oldFile ? 2200 : 1500) << oldFile;
-    cc.reset();
-    g_ControlCenter = nullptr;
-    g_CurrentScreen = nullptr;
-    FreeSharedBackgrounds();
+    Drop();
   }
 }
 
