@@ -224,9 +224,10 @@ void ControlCenter::LevelWon() {
 }
 
 void ControlCenter::SaveState() {
-  // Only a level in play is saved: not a game that is over, nor a level
-  // whose end has come.
-  const bool playing = !stopped && field && !currentMap.empty() && field->State() == Running;
+  // Only a level in play is saved: not a game that is over, a level whose
+  // end has come, nor a demo level left behind by a load that found no game.
+  const bool playing =
+      !stopped && field && !currentMap.empty() && setName != kDemoSet.name && field->State() == Running;
   if (!demoMode && !EditMode && !testPlay && playing) {
     OConfig state;
     field->SaveState(state);

@@ -242,7 +242,15 @@ TEST_F(DemoScreenTest, WaysOutOfADemo) {
   const Case cases[] = {
       {"editor or shutdown", [](ControlCenter& c) { c.EndDemo(true); }, true},
       {"new game", [](ControlCenter& c) { c.NewGame(); }, false},
-      {"load", [](ControlCenter& c) { c.LoadState(); }, false},
+      // No game was saved: the demo level stays until the next tick's new
+      // game, and is never saved as a game.
+      {"load",
+       [](ControlCenter& c) {
+         c.LoadState();
+         c.SaveState();
+         EXPECT_EQ(ReadOptions().GetString("game.clevel", ""), "");
+       },
+       false},
   };
   for (const Case& t : cases) {
     ControlCenter& c = Start();
