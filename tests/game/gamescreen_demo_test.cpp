@@ -41,6 +41,21 @@ int Listed(const OEngine& screen, const OClip* clip) {
   return clip ? static_cast<int>(std::count(screen.clips.begin(), screen.clips.end(), clip)) : 0;
 }
 
+// Clips on the screen that look like an overlay (a copy of one of the
+// shared backgrounds at the overlays' depth); a freed one's address may
+// come back, so pointers alone cannot tell.
+long Overlays(const OEngine& screen, double depth, std::initializer_list<int> backgrounds) {
+  return std::count_if(screen.clips.begin(), screen.clips.end(), [&](const OClip* clip) {
+    if (clip->depth != depth) return false;
+    for (int n : backgrounds) {
+      const OClip* b = g_SharedBackgrounds[static_cast<size_t>(n)];
+      if (clip->width == b->width && clip->height == b->height) return true;
+    }
+    return false;
+  });
+}
+long DemoOverlays(const OEngine& screen) { return Overlays(screen, -1000000, {5, 19}); }
+
 // Demo levels 1, 2 and 5 can play; 3 has no recording, 4 records no tick.
 // Each start picks one of the three, each about as often.
 TEST_F(DemoScreenTest, ADemoPlaysARandomLevelThatCanPlay) {
@@ -91,6 +106,7 @@ TEST_F(DemoScreenTest, ADemoLevelThatEndsIsFollowedByAnother) {
   EXPECT_TRUE(c.demoMode);
   EXPECT_EQ(c.demoClip, upper);
   EXPECT_EQ(Listed(c, upper), 1);
+  EXPECT_EQ(DemoOverlays(c), 2);
   EXPECT_EQ(c.Score, 250);
   EXPECT_FALSE(c.stopped);
   EXPECT_EQ(g_PendingScreen, nullptr);
@@ -118,12 +134,7 @@ TEST_F(DemoScreenTest, ChoosingTheDemoAgainKeepsTheFirstSnapshot) {
   EXPECT_EQ(c.demoClip, upper);
   EXPECT_EQ(c.lowerClip, lower);
   EXPECT_EQ(Listed(c, upper) + Listed(c, lower), 2);
-  const OClip* five = g_SharedBackgrounds[5];
-  EXPECT_EQ(std::count_if(c.clips.begin(), c.clips.end(),
-                          [five](const OClip* clip) {
-                            return clip->depth == -1000000 && clip->width == five->width && clip->height == five->height;
-                          }),
-            1);
+  EXPECT_EQ(DemoOverlays(c), 2);
   c.EndDemo(true);
   EXPECT_EQ(c.Score, 700);
 }
@@ -136,11 +147,11 @@ TEST_F(DemoScreenTest, TheDemoOverlaysBlinkOnTheRightEdge) {
   AddDemo(1, 500);
   ControlCenter& c = Start();
   c.Pause();
-  OClip* pause = c.pauseClip;
+  EXPECT_EQ(Overlays(c, -100000, {7, 4}), 2);
   c.BeginDemo(true);
   EXPECT_FALSE(c.Paused);
   EXPECT_EQ(c.pauseClip, nullptr);
-  EXPECT_EQ(Listed(c, pause), 0);
+  EXPECT_EQ(Overlays(c, -100000, {7, 4}), 0);
   ASSERT_NE(c.demoClip, nullptr);
   ASSERT_NE(c.lowerClip, nullptr);
   EXPECT_EQ(c.demoClip->width, g_SharedBackgrounds[5]->width);
@@ -158,12 +169,12 @@ TEST_F(DemoScreenTest, TheDemoOverlaysBlinkOnTheRightEdge) {
     EXPECT_EQ(c.lowerClip->visible, c.demoClip->visible);
   }
   for (int i = 0; i < 42; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)], i < 20 || i == 41) << i;
-  OClip *upper = c.demoClip, *lower = c.lowerClip;
+  EXPECT_EQ(DemoOverlays(c), 2);
   c.EndDemo(false);
   EXPECT_FALSE(c.demoMode);
   EXPECT_EQ(c.demoClip, nullptr);
   EXPECT_EQ(c.lowerClip, nullptr);
-  EXPECT_EQ(Listed(c, upper) + Listed(c, lower), 0);
+  EXPECT_EQ(DemoOverlays(c), 0);
 }
 
 // The demo's music: a random track when music is on, nothing when it is off.
