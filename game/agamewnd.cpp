@@ -24,6 +24,8 @@ constexpr int kBlinkMs = 600;
 constexpr int kOverlayEdge = 776, kOverlayStrip = 24, kOverlayTop = 100, kOverlayGap = 20;
 constexpr double kPauseDepth = -100000;
 constexpr int kPauseUpper = 7, kPauseLower = 4;  // shared backgrounds
+constexpr double kDemoDepth = -1000000;
+constexpr int kDemoUpper = 5, kDemoLower = 19;
 constexpr int kDragStripRight = 600, kDragStripBottom = 10;
 
 bool On(OConfig& c, const char* key, int def) { return c.GetInt(key, def) != 0; }
@@ -151,6 +153,7 @@ void AGameWnd::RestoreOptions() {
   Score = snapshot.GetInt("Score", Score);
   EditMode = On(snapshot, "EditMode", EditMode);
   CustomMode = On(snapshot, "CustomMode", CustomMode);
+  if (g_Sound) g_Sound->enabled = Sound;  // the switch is heard, not only stored
   RedrawAll();
   g_NewGameNeeded = false;
 }
@@ -162,6 +165,16 @@ void AGameWnd::NewGame() {
   snapshot = OConfig();
   snapshotValid = false;
   if (demoMode) EndDemo(true);
+}
+
+void AGameWnd::BeginDemo(bool takeSnapshot) {
+  if (Paused) Unpause();
+  if (demoMode) return;  // another demo level: the look and the copy stay
+  EditMode = false;
+  AddOverlays(kDemoUpper, kDemoLower, kDemoDepth, demoClip);
+  if (takeSnapshot) SnapshotOptions();
+  demoMode = true;
+  if (g_MusicEnabled && g_Music) g_Music->PlayTrack(RandomTrack);
 }
 
 void AGameWnd::EndDemo(bool restore) {
@@ -191,22 +204,24 @@ void AGameWnd::Unpause() {
   RemoveOverlay(lowerClip);
 }
 
-void AGameWnd::AddPauseOverlays() {
-  RemoveOverlay(pauseClip);
+void AGameWnd::AddPauseOverlays() { AddOverlays(kPauseUpper, kPauseLower, kPauseDepth, pauseClip); }
+
+void AGameWnd::AddOverlays(int upper, int lower, double depth, OClip*& upperClip) {
+  RemoveOverlay(upperClip);
   RemoveOverlay(lowerClip);
-  auto copy = [this](int number, double y) -> OClip* {
+  auto copy = [this, depth](int number, double y) -> OClip* {
     if (static_cast<size_t>(number) >= g_SharedBackgrounds.size()) return nullptr;
     auto* clip = new OClip;
     clip->CopyFrom(g_SharedBackgrounds[static_cast<size_t>(number)]);
     clip->x = kOverlayEdge + (kOverlayStrip - clip->width) / 2;
     clip->y = y;
-    clip->depth = kPauseDepth;
+    clip->depth = depth;
     if (AddClip(clip)) return clip;
     delete clip;  // an empty picture: nothing to show
     return nullptr;
   };
-  pauseClip = copy(kPauseUpper, kOverlayTop);
-  lowerClip = copy(kPauseLower, kOverlayTop + (pauseClip ? pauseClip->height : 0) + kOverlayGap);
+  upperClip = copy(upper, kOverlayTop);
+  lowerClip = copy(lower, kOverlayTop + (upperClip ? upperClip->height : 0) + kOverlayGap);
   SortByDepth();
 }
 

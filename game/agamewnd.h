@@ -43,9 +43,10 @@ class AGameWnd : public OEngine {
   virtual void LoadState();  // the options file, with the defaults as fallback
   virtual void SnapshotOptions();
   virtual void RestoreOptions();
-  // A random demo level with the demo look; the menu calls it. Until demos
-  // play on this screen it does nothing.
-  virtual void BeginDemo(bool /*snapshot*/) {}
+  // The demo look and state: its overlays, the options copy (with
+  // snapshot, taken only when no demo runs yet) and the music. ControlCenter
+  // adds the demo level.
+  virtual void BeginDemo(bool snapshot);
   virtual void EndDemo(bool restore);
   virtual void GameOver();
   virtual void OnMenuClosed() {}
@@ -84,5 +85,8 @@ class AGameWnd : public OEngine {
   bool InFront() const;
   // The two pause overlays on the right edge, made again.
   void AddPauseOverlays();
+  // Two overlays (shared backgrounds) centred on the right edge, the lower
+  // under the upper, in the place of the ones there were.
+  void AddOverlays(int upper, int lower, double depth, OClip*& upperClip);
   void RemoveOverlay(OClip*& clip);
 };

@@ -10,6 +10,7 @@
 #include "app/sharedaudio.h"
 #include "app/show.h"
 #include "engine/oclipbutton.h"
+#include "engine/random.h"
 #include "engine/services.h"
 #include "game/battledata.h"
 #include "screens/aframedwnd.h"
@@ -104,7 +105,7 @@ void ControlCenter::EndTestPlay() {
   testPlay = false;
 }
 
-void ControlCenter::OpenBattle(const std::string& set, int number) {
+void ControlCenter::OpenBattle(const std::string& set, int number, DemoMode mode) {
   BattleSetup setup;
   setup.screen = this;
   setup.gameConfig = &config;
@@ -113,6 +114,7 @@ void ControlCenter::OpenBattle(const std::string& set, int number) {
   setup.iconClips = iconClips.clips;
   setup.levelNumber = number;
   setup.setName = set;
+  setup.demoMode = mode;
   setup.keys = owner ? owner->GetPlatform() : nullptr;
   setup.playSound = [](int id, bool interrupt) {
     if (g_Sound) g_Sound->Play(id, interrupt);
@@ -177,7 +179,10 @@ void ControlCenter::OnTick(int ms) {
   field->Tick(kFieldTickMs);
   const int state = field->State();
   const bool ended = state == Lost || state == Won;
-  if (demoMode) return;  // a demo's end comes with demos
+  if (demoMode) {
+    if (ended) StartDemo();  // another demo level, possibly the same
+    return;
+  }
   if (ended && testPlay) {
     BackToEditor();
   } else if (state == Lost) {
@@ -219,13 +224,19 @@ void ControlCenter::LevelWon() {
 }
 
 void ControlCenter::SaveState() {
-  if (!demoMode && !EditMode && !testPlay && field) {
+  // Only a level in play is saved: not a game that is over, a level whose
+  // end has come, nor a demo level left behind by a load that found no game.
+  const bool playing =
+      !stopped && field && !currentMap.empty() && setName != kDemoSet.name && field->State() == Running;
+  if (!demoMode && !EditMode && !testPlay && playing) {
     OConfig state;
     field->SaveState(state);
     options.SetString("game.curent", state.SaveText());
     options.SetString("game.clevel", currentMap);
     options.SetString("game.cstamp", mapFormat);
     options.SetString("game.cset", setName);
+    // The total apart from the options' own, which later saves change.
+    options.SetInt("game.cscore", Score);
   }
   AGameWnd::SaveState();
 }
@@ -247,6 +258,7 @@ void ControlCenter::LoadState() {
   currentMap = LevelPath(*set, number);
   mapFormat = set->pattern;
   setName = set->name;
+  Score = options.GetInt("game.cscore", Score);
   OConfig state;
   state.LoadString(options.GetString("game.curent", ""));
   EndTestPlay();
@@ -254,6 +266,37 @@ void ControlCenter::LoadState() {
   OpenBattle(setName, number);
   field->LoadState(state);
   g_NewGameNeeded = false;
+}
+
+std::vector<std::string> ControlCenter::PlayableDemos() const {
+  std::vector<std::string> demos;
+  for (int number : ListLevels(kDemoSet)) {
+    std::string path = LevelPath(kDemoSet, number);
+    const std::string fault = BattleField::DemoFault(path, number);
+    if (fault.empty()) demos.push_back(std::move(path));
+    else std::fprintf(stderr, "velmoquin: %s skipped: %s\n", path.c_str(), fault.c_str());
+  }
+  return demos;
+}
+
+void ControlCenter::BeginDemo(bool snapshot) {
+  std::vector<std::string> demos = PlayableDemos();
+  if (demos.empty()) return;
+  AGameWnd::BeginDemo(snapshot);
+  PlayDemo(demos);
+}
+
+void ControlCenter::StartDemo() { PlayDemo(PlayableDemos()); }
+
+void ControlCenter::PlayDemo(const std::vector<std::string>& demos) {
+  DeleteField();
+  EndTestPlay();
+  mapFormat = kDemoSet.pattern;
+  setName = kDemoSet.name;
+  currentMap.clear();
+  if (demos.empty()) return;  // nothing plays until the demo is left
+  currentMap = demos[static_cast<size_t>(rng::rand()) % demos.size()];
+  OpenBattle(setName, CurrentMapNumber(), DemoMode::Playback);
 }
 
 OClipControl* ControlCenter::OnMouseMove(int px, int py) {

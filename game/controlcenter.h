@@ -3,10 +3,12 @@
 // field, steps the field by 30 ms once per tick and runs the level flow: a
 // lost level ends the game, a won one adds its score and time bonus and
 // opens the next level of the set with the lives carried over. It also
-// saves the game in progress into the options file and reopens it.
+// plays the demo levels, one random level after another, and saves the
+// game in progress into the options file and reopens it.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "game/actionfield.h"
 #include "game/agamewnd.h"
@@ -38,12 +40,22 @@ class ControlCenter : public AGameWnd {
   // gives way to the first level there is, an empty custom set to the
   // standard set, each with a message.
   void NewGame() override;
-  // Outside demos, the editor and test plays: the level in progress with
-  // the lives it began with, then the options.
+  // Outside demos, the editor and test plays, while a level runs: the level
+  // in progress with the lives it began with and the total score before
+  // it, then the options.
   void SaveState() override;
-  // The options, then the saved level from its beginning; without a saved
+  // The options, then the saved level from its beginning with its total
+  // (a file saved without one keeps "Game.Options.Score"); without a saved
   // game, or when its level is gone, a new game starts at the next tick.
   void LoadState() override;
+  // A random demo level with the demo look; with no demo level that can
+  // play, nothing happens and the game in progress goes on.
+  void BeginDemo(bool snapshot) override;
+  // The field becomes a random playable demo level, or none when there is
+  // no such level any more.
+  void StartDemo();
+  // The demo levels that can play, rising; the others are named on stderr.
+  std::vector<std::string> PlayableDemos() const;
   // The game configuration and the sprite sets; the program ends when the
   // configuration does not read. Sprite files that do not load are named in
   // one message and stay empty.
@@ -76,7 +88,8 @@ class ControlCenter : public AGameWnd {
 
  private:
   // A new battle for currentMap; a level that does not open ends the program.
-  void OpenBattle(const std::string& set, int number);
+  void OpenBattle(const std::string& set, int number, DemoMode mode = DemoMode::Off);
+  void PlayDemo(const std::vector<std::string>& demos);
   void DeleteField();
   void EndTestPlay();
   void LevelWon();

@@ -7,10 +7,13 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/globals.h"
+#include "app/omainwindow.h"
 #include "app/shared.h"
 #include "app/sharedaudio.h"
 #include "app/winmain.h"
@@ -636,6 +639,90 @@ TEST_F(GameRun, AStandardLevelWonByScriptedInputLeadsToTheNextLevel) {
   EXPECT_EQ(levelScore, 30);  // the Tower
   EXPECT_EQ(total, levelScore + ControlCenter::TimeBonus(levelTime));
   EXPECT_EQ(livesAtStart, lives + levelScore / 100);
+}
+
+// The game screen plays a shipped demo by itself, with its two overlays
+// blinking on the right edge, to the very end its recording had (score,
+// robots, Towers), and goes on with another demo level. A key then asks for
+// the menu, over which the demo stands still; the options from before the
+// demo are in the file after the program has ended.
+TEST_F(GameRun, TheGameScreenPlaysAShippedDemo) {
+  testsupport::EnterPlayCopy("e2e-demo");
+  skipStartMenu = false;
+  constexpr uint32_t kKeyAt = 58000;
+  Press(kKeyAt, key::Space);
+  const int kX = 776, kY = 100, kW = 24, kH = 262;  // both overlays
+  bool begun = false, menuUp = false;
+  golden::Image shown, hidden;
+  std::string first, second;
+  int score = -1, robots = -1, towers = -1, tickAtMenu = -1, tickAfter = -1;
+  const int rc = Run(60000, [&](uint32_t now) {
+    ControlCenter& c = *g_ControlCenter;
+    if (!begun) {
+      if (now < 300 || g_CurrentScreen != g_MenuWnd) return;
+      begun = true;
+      // The opening menu goes without its OK, so nothing is saved; the demo
+      // starts as the menu's demo button starts it.
+      if (g_CurrentScreen == g_MenuWnd) g_MenuWnd->OEngine::Close(DialogCancel);
+      g_PendingScreen = nullptr;
+      c.Score = 1234;
+      c.Sound = true;
+      c.BeginDemo(true);
+      ASSERT_NE(Battle(), nullptr);
+      EXPECT_EQ(Battle()->demoMode, DemoMode::Playback);
+      first = Battle()->levelPath;
+      return;
+    }
+    if (now < kKeyAt) {
+      ASSERT_TRUE(c.demoMode);
+      ASSERT_NE(Battle(), nullptr);
+      if (Battle()->levelPath == first && second.empty()) {
+        score = Battle()->score;
+        robots = Battle()->robotsDestroyed;
+        towers = Battle()->towersDestroyed;
+      } else if (second.empty()) {
+        second = Battle()->levelPath;
+      }
+      // The overlays as the last tick drew them.
+      if (shown.pixels.empty() && now > 600 && c.demoClip->visible) shown = Shot(kX, kY, kW, kH);
+      if (hidden.pixels.empty() && !c.demoClip->visible) hidden = Shot(kX, kY, kW, kH);
+      return;
+    }
+    if (g_CurrentScreen == g_MenuWnd && !menuUp) {
+      menuUp = true;
+      tickAtMenu = Battle()->demoTick;
+      // As the options dialog could, over the menu.
+      c.Sound = false;
+      c.Score = 9;
+    }
+    if (menuUp) tickAfter = Battle()->demoTick;
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(hp.Messages().empty());
+  ASSERT_EQ(first.rfind("demo/map", 0), 0u) << first;
+  // The recording's own end.
+  std::ifstream in(fs::path(VMQ_SOURCE_DIR) / "data/demos" / fs::path(first).filename().replace_extension(".lines"));
+  std::map<std::string, int> lines;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string name;
+    int value = 0;
+    if (words >> name >> value) lines[name] = value;
+  }
+  EXPECT_EQ(score, lines["score"]);
+  EXPECT_EQ(robots, lines["robots"]);
+  EXPECT_EQ(towers, lines["towers"]);
+  EXPECT_EQ(second.rfind("demo/map", 0), 0u) << second;
+  EXPECT_TRUE(golden::MatchesGolden(shown, "app/demo_overlays"));
+  ASSERT_FALSE(hidden.pixels.empty());
+  EXPECT_NE(hidden, shown);
+  EXPECT_TRUE(menuUp);
+  EXPECT_GT(tickAtMenu, 0);
+  EXPECT_EQ(tickAfter, tickAtMenu);  // the demo stands still behind the menu
+  OConfig saved = ReadOptions();
+  EXPECT_EQ(saved.GetInt("Game.Options.Score", -1), 1234);
+  EXPECT_EQ(saved.GetInt("Game.Options.Sound", -1), 1);
+  EXPECT_EQ(saved.GetString("game.clevel", ""), "");  // a demo is never saved as a game
 }
 
 }  // namespace
