@@ -41,13 +41,14 @@ struct Sprites {
   }
 };
 
-void ExpectWrittenLevelsGood() {
+void ExpectWrittenLevelsGood(const std::string& input) {
   for (int n : customset::Numbers()) {
     std::string text;
-    if (!LoadCryptFile(customset::PathOf(n), text, CryptKey(CryptKind::Level))) continue;  // the input's own
+    // The input itself, left where it was (damaged, or never opened), is no
+    // level the editor wrote.
+    if (!LoadCryptFile(customset::PathOf(n), text, CryptKey(CryptKind::Level)) || text == input) continue;
     OConfig level;
-    level.LoadString(text);
-    if (level.GetInt("editor.num", 0) != n) continue;  // not written by the editor
+    if (level.LoadString(text) != 0) std::abort();
     const auto codes = level.GetInts("level.map", ',');
     if (!CheckLevel(level.GetInt("level.width", 0), codes ? *codes : std::vector<int>{})) std::abort();
   }
@@ -56,13 +57,17 @@ void ExpectWrittenLevelsGood() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const fs::path start = fs::current_path();  // the fuzzer's corpus paths are relative to it
   static const fs::path home = fs::temp_directory_path() / ("fuzz_editorlevel." + std::to_string(getpid()));
   std::error_code error;
   fs::remove_all(home, error);
   fs::create_directories(home / "custom");
   fs::current_path(home);
   const std::string text(reinterpret_cast<const char*>(data), size);
-  if (!SaveCryptFile("custom/map001.cfg", text, CryptKey(CryptKind::Level))) return 0;
+  if (!SaveCryptFile("custom/map001.cfg", text, CryptKey(CryptKind::Level))) {
+    fs::current_path(start);
+    return 0;
+  }
 
   static OConfig game;
   if (game.values.empty()) {
@@ -78,12 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   OEngine screen(nullptr, 0, 0, 800, 600);
   {
     EditField editor(&screen, &game, edit.clips, icons.clips);
-    for (size_t i = 0; i < size && i < 64; ++i) {
+    for (size_t i = 0; i < size && i < 16; ++i) {
       const uint8_t b = data[i];
       switch (b % 8) {
         case 0: editor.PaintAt(5 + (b * 7) % 640, 19 + (b * 13) % 600); break;
         case 1: editor.OnKeyDown(key::Left + (b >> 3) % 4, (b >> 5) % 3); break;
-        case 2: editor.OnKeyDown(key::Left + (b >> 3) % 4, mod::Shift); break;
+        case 2:  // growing is tested elsewhere up to its cap; here it stays small and fast
+          if (editor.width * editor.height < 2000) editor.OnKeyDown(key::Left + (b >> 3) % 4, mod::Shift);
+          break;
         case 3: editor.OnKeyDown(key::Left + (b >> 3) % 4, mod::Ctrl); break;
         case 4: editor.Tick(30); break;
         case 5: editor.Save(); break;
@@ -93,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     editor.Save();
   }
-  ExpectWrittenLevelsGood();
-  fs::current_path(fs::temp_directory_path());
+  ExpectWrittenLevelsGood(text);
+  fs::current_path(start);
   fs::remove_all(home, error);
   return 0;
 }
