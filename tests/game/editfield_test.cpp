@@ -117,10 +117,10 @@ TEST_F(EditorTest, ADragPaintsEveryCellCrossedAndTheReleaseCellOnceMore) {
   e.OnLButtonDown(kEditorViewX + 2 * 24 + 5, y, nullptr);
   EXPECT_EQ(CodeAt(2, 3), -1);  // nothing on the press itself
   for (int c = 2; c <= 6; ++c) e.OnMouseMove(kEditorViewX + c * 24 + 5, y, nullptr);
-  OMapObject* last = e.grid[static_cast<size_t>(3 * 16 + 6)];
+  e.grid[static_cast<size_t>(3 * 16 + 6)]->state = 99;  // a mark a new object does not have
   e.OnLButtonUp(kEditorViewX + 6 * 24 + 5, y, nullptr);
   for (int c = 2; c <= 6; ++c) EXPECT_EQ(CodeAt(c, 3), BWall1) << c;
-  EXPECT_NE(e.grid[static_cast<size_t>(3 * 16 + 6)], last);  // painted again
+  EXPECT_EQ(e.grid[static_cast<size_t>(3 * 16 + 6)]->state, 0);  // painted again
   EXPECT_FALSE(e.painting);
   e.OnMouseMove(kEditorViewX + 8 * 24 + 5, y, nullptr);
   EXPECT_EQ(CodeAt(8, 3), -1);  // the button is up
