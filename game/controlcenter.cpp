@@ -13,6 +13,7 @@
 #include "engine/random.h"
 #include "engine/services.h"
 #include "game/battledata.h"
+#include "game/editfield.h"
 #include "screens/aframedwnd.h"
 
 namespace {
@@ -154,9 +155,10 @@ void ControlCenter::NewGame() {
   AGameWnd::NewGame();
   EndTestPlay();
   DeleteField();
-  // The editor's field comes with the level editor; until then the screen
-  // stays without one in edit mode.
-  if (EditMode) return;
+  if (EditMode) {
+    OpenEditor();  // it opens the first custom level itself
+    return;
+  }
   const LevelSet* set = CustomMode ? &kCustomSet : &kStandardSet;
   int number = CustomMode ? CustomLevelNum : StandardLevelNum;
   ChooseStartLevel(set, number);
@@ -166,10 +168,25 @@ void ControlCenter::NewGame() {
   OpenBattle(setName, CurrentMapNumber());
 }
 
+void ControlCenter::OpenEditor() {
+  auto* editor = new EditField(this, &config, editClips.clips, iconClips.clips);
+  editor->onSetChanged = [this](int count) { ClampCustomLevels(count); };
+  field = editor;
+}
+
 void ControlCenter::BackToEditor() {
   DeleteField();
-  // The editor's field, opened on currentMap, comes with the level editor.
+  OpenEditor();
+  field->LoadMap(currentMap);
   EndTestPlay();
+}
+
+void ControlCenter::ClampCustomLevels(int count) {
+  CustomLevelNum = std::clamp(CustomLevelNum, 1, std::max(count, 1));
+  if (options.GetString("game.cset", "") != kCustomSet.name) return;
+  const int saved = LevelNumberOf(kCustomSet, options.GetString("game.clevel", ""));
+  if (saved <= count) return;
+  options.SetString("game.clevel", count > 0 ? LevelPath(kCustomSet, count) : "");
 }
 
 void ControlCenter::OnTick(int ms) {
@@ -345,6 +362,8 @@ void ControlCenter::OnControlClick(OClipControl* control) {
 }
 
 void ControlCenter::OnChildClosed(OEngine* child, int result) {
+  // The left button may have come up while the dialog was current.
+  if (auto* editor = dynamic_cast<EditField*>(field)) editor->StopPainting();
   if (child && child == g_ClearTop10Wnd && EditMode && result == DialogOk && field) field->OnConfirm();
   AGameWnd::OnChildClosed(child, result);
 }

@@ -67,6 +67,9 @@ class ControlCenter : public AGameWnd {
   int CurrentMapNumber() const { return MapNumberOf(mapFormat); }
   int MapNumberOf(const std::string& pattern) const;
   void BackToEditor();
+  // After the editor deleted or renumbered custom levels: the custom start
+  // level and a saved custom game point at a level there is.
+  void ClampCustomLevels(int count);
 
   // One point for every full 60 ms under two minutes, never below 0.
   static int TimeBonus(int levelTimeMs);
@@ -91,6 +94,7 @@ class ControlCenter : public AGameWnd {
   void OpenBattle(const std::string& set, int number, DemoMode mode = DemoMode::Off);
   void PlayDemo(const std::vector<std::string>& demos);
   void DeleteField();
+  void OpenEditor();
   void EndTestPlay();
   void LevelWon();
   // The start level of a new game, falling back as NewGame says.

@@ -378,9 +378,12 @@ int tools::LevelCheck(int argc, char** argv) {
     std::fprintf(stderr, "datatool: %s\n", error.c_str());
     return 1;
   }
-  LevelReport rep = CheckLevel(text);
+  // A level the editor wrote, in the folder "custom", belongs to that set.
+  const std::filesystem::path file(argv[1]);
+  const bool custom = file.parent_path().filename() == "custom";
+  LevelReport rep = CheckLevel(text, custom ? "custom" : "standard");
   // A file of the set carries its own number.
-  const std::string name = std::filesystem::path(argv[1]).filename().string();
+  const std::string name = file.filename().string();
   int n = 0;
   char tail = 0;
   if (std::sscanf(name.c_str(), "map%d.cf%c", &n, &tail) == 2 && tail == 'g' && rep.number != 0 &&

@@ -19,6 +19,8 @@
 #include "app/winmain.h"
 #include "engine/oclipbutton.h"
 #include "game/controlcenter.h"
+#include "game/customset.h"
+#include "game/editfield.h"
 #include "platform/headless/headless.h"
 #include "screens/aconfirmwnd.h"
 #include "screens/agameoverwnd.h"
@@ -723,6 +725,86 @@ TEST_F(GameRun, TheGameScreenPlaysAShippedDemo) {
   EXPECT_EQ(saved.GetInt("Game.Options.Score", -1), 1234);
   EXPECT_EQ(saved.GetInt("Game.Options.Sound", -1), 1);
   EXPECT_EQ(saved.GetString("game.clevel", ""), "");  // a demo is never saved as a game
+}
+
+// The editor by mouse: walls dragged along a row, a Base and a Tower put
+// down from the palette, the play button; the test play is won by the keys
+// of the level-one bot (the same Base and Tower cells), the editor comes
+// back on the level, and the custom set holds it as level 1, which then
+// plays as a custom game.
+TEST_F(GameRun, ALevelBuiltInTheEditorIsTestPlayedWonAndKeptAsCustomLevelOne) {
+  testsupport::EnterPlayCopy("e2e-editor", {"custom"});
+  auto cell = [](int c, int r) { return std::pair{kEditorViewX + c * 24 + 12, kEditorViewY + r * 24 + 12}; };
+  auto palette = [](int index) { return std::pair{652 + index % 4 * 30 + 15, 18 + index / 4 * 30 + 15}; };
+  auto mouse = [&](uint32_t at, plat::EventType type, std::pair<int, int> p) {
+    plat::Event e;
+    e.type = type;
+    e.x = p.first;
+    e.y = p.second;
+    hp.At(at, e);
+  };
+  auto click = [&](uint32_t at, std::pair<int, int> p) { hp.ClickAt(at, p.first, p.second); };
+  click(600, palette(0));  // Wall
+  mouse(700, plat::EventType::LButtonDown, cell(3, 9));
+  for (int c = 4; c <= 8; ++c) mouse(700 + 30 * c, plat::EventType::MouseMove, cell(c, 9));
+  mouse(1000, plat::EventType::LButtonUp, cell(8, 9));
+  click(1100, palette(9));  // Base
+  click(1200, cell(2, 2));
+  click(1300, palette(10));  // Tower
+  click(1400, cell(11, 6));
+
+  LevelOneBot bot;
+  bool entered = false, played = false, backInEditor = false;
+  std::string tested, customGame;
+  std::vector<int> walls;
+  int count = -1, number = -1, towers = 0;
+  const int rc = Run(120000, [&](uint32_t now) {
+    ControlCenter& c = *g_ControlCenter;
+    if (now >= 300 && !entered) {  // as the menu's editor button does
+      entered = true;
+      c.EditMode = true;
+      g_NewGameNeeded = true;
+      return;
+    }
+    auto* editor = dynamic_cast<EditField*>(c.field);
+    if (now > 1550 && now < 1650 && editor && !played) {
+      played = true;
+      for (int col = 3; col <= 8; ++col) {
+        const OMapObject* o = editor->grid[static_cast<size_t>(9 * 16 + col)];
+        walls.push_back(o ? o->code : -1);
+      }
+      const OClipButton* play = editor->playButton;
+      click(now + 30, {static_cast<int>(play->x) + play->width / 2, static_cast<int>(play->y) + play->height / 2});
+    }
+    if (c.testPlay && Battle()) {
+      tested = Battle()->levelPath;
+      towers = Battle()->towersDestroyed;
+      bot.Keys(hp, *Battle());
+    } else if (!tested.empty() && editor && !backInEditor) {
+      backInEditor = true;
+      for (int k : battletest::kBattleKeys) hp.SetKeyHeld(k, false);
+      count = c.CountCustomMaps();
+      number = editor->CurrentLevelNumber();
+      c.EditMode = false;
+      c.CustomMode = true;
+      c.CustomLevelNum = 1;
+      g_NewGameNeeded = true;
+    } else if (backInEditor && Battle() && customGame.empty()) {
+      customGame = Battle()->levelPath;
+      hp.QuitAt(now + 100, 0);
+    }
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(walls, (std::vector<int>{-1, Wall, Wall, Wall, Wall, Wall}));  // nothing on the press itself
+  EXPECT_EQ(tested, "custom/map001.cfg");
+  EXPECT_EQ(bot.phase, LevelOneBot::Fire);
+  EXPECT_EQ(towers, 1);  // won, not lost
+  EXPECT_TRUE(backInEditor);
+  EXPECT_EQ(number, 1);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(customGame, "custom/map001.cfg");
+  EXPECT_EQ(customset::Numbers(), std::vector<int>{1});
+  EXPECT_TRUE(hp.Messages().empty());
 }
 
 }  // namespace

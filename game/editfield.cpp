@@ -1,0 +1,365 @@
+// The editor's construction, its controls, painting, keys and tick.
+#include "game/editfield.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/show.h"
+#include "engine/obitmap.h"
+#include "engine/oclip.h"
+#include "engine/oclipbutton.h"
+#include "engine/oengine.h"
+#include "engine/resample.h"
+#include "game/battlerules.h"
+#include "game/customset.h"
+#include "game/imagelist.h"
+#include "game/mapelements.h"
+#include "game/mapsprite.h"
+#include "platform/keys.h"
+#include "store/oconfig.h"
+#include "text/aclipnum.h"
+
+int g_EditorTickCount = 0;
+
+namespace {
+
+constexpr int kPanelIcon = 38, kDigitIcon = 7;
+constexpr int kPalettePrevIcon = 0, kPaletteNextIcon = 1, kPaletteFrameIcon = 2;
+constexpr int kSelectorPrevIcon = 5, kSelectorNextIcon = 6;
+constexpr int kDrawIcon = 3, kEraseIcon = 4;
+constexpr double kPanelDepth = 100, kDisplayDepth = -100000;
+constexpr int kTickWrap = 30000;
+constexpr int kMarkerSide = 10;
+
+std::vector<int> IntsOf(OConfig* config, const char* key) {
+  if (!config) return {};
+  auto values = config->GetInts(key, ' ');
+  return values ? std::move(*values) : std::vector<int>{};
+}
+
+}  // namespace
+
+EditField::EditField(OEngine* onScreen, OConfig* config, const std::vector<OClip*>& edit,
+                     const std::vector<OClip*>& icons)
+    : gameConfig(config), editClips(edit), iconClips(icons) {
+  screen = onScreen;
+  LoadThemeTable();
+  SetView(screen, kEditorViewX, kEditorViewY, kEditorView);
+  BuildScaledSprites();
+
+  elementCodes = IntsOf(gameConfig, "elements");
+  std::vector<const OClip*> pictures;
+  for (int code : elementCodes) pictures.push_back(HalfSpriteOf(code));
+  elementPalette = std::make_unique<ImageList>(screen, pictures, Icon(kPalettePrevIcon), Icon(kPaletteNextIcon),
+                                               Icon(kPaletteFrameIcon), 652, 18, 120, 180, 30, 30);
+  elementPalette->SetButtonPositions(756, 42, 756, 104);
+  elementPalette->HideButtons();
+  elementPalette->ShowSelection();
+
+  // The selectors' frame: a picture keyed by its own colour, so it never shows.
+  OClip marker;
+  auto* blank = new OBitmap;
+  blank->Create(kMarkerSide, kMarkerSide);
+  blank->SetColourKey(-1);
+  marker.AddFrame(blank);
+  chassisSelector = MakeSelector("chassis", chassisCodes, &marker, 696, 207, 669, 209, 727, 209);
+  gunSelector = MakeSelector("guns", gunCodes, &marker, 696, 244, 669, 246, 727, 246);
+  machineGunSelector = MakeSelector("mguns", machineGunCodes, &marker, 696, 281, 669, 283, 727, 283);
+
+  panel = new OClip;
+  panel->CopyFrom(Icon(kPanelIcon));
+  panel->x = panel->y = 0;
+  panel->depth = kPanelDepth;
+  screen->AddClip(panel);
+
+  drawBox = new OClipCheckBox;
+  drawBox->CopyFrom(Icon(kDrawIcon));
+  drawBox->x = 667;
+  drawBox->y = 332;
+  screen->AddControl(drawBox);
+  eraseBox = new OClipCheckBox;
+  eraseBox->CopyFrom(Icon(kEraseIcon));
+  eraseBox->x = 717;
+  eraseBox->y = 332;
+  screen->AddControl(eraseBox);
+  drawBox->Check();
+
+  menuButton = MakeButton(41, 675, 580);
+  saveButton = MakeButton(8, 634, 386);
+  newButton = MakeButton(9, 673, 386);
+  deleteButton = MakeButton(10, 712, 386);
+  playButton = MakeButton(28, 751, 386);
+  firstButton = MakeButton(11, 650, 414);
+  prevButton = MakeButton(12, 682, 414);
+  nextButton = MakeButton(13, 714, 414);
+  lastButton = MakeButton(14, 746, 414);
+  growUpButton = MakeButton(16, 660, 440);
+  growLeftButton = MakeButton(19, 640, 460);
+  growRightButton = MakeButton(17, 680, 460);
+  growDownButton = MakeButton(18, 660, 480);
+  shrinkTopButton = MakeButton(20, 735, 440);
+  shrinkLeftButton = MakeButton(23, 715, 460);
+  shrinkRightButton = MakeButton(21, 755, 460);
+  shrinkBottomButton = MakeButton(22, 735, 480);
+  scrollUpButton = MakeButton(27, 698, 515);
+  scrollLeftButton = MakeButton(25, 678, 535);
+  scrollRightButton = MakeButton(26, 718, 535);
+  scrollDownButton = MakeButton(24, 698, 555);
+
+  levelDisplay = std::make_unique<AClipNum>(screen, Icon(kDigitIcon), 0, 3, 67, 3, 3, kDisplayDepth);
+
+  if (!OpenWalking("", customset::NextLevelFile)) NewLevel();
+}
+
+EditField::~EditField() {
+  Save();
+  elementPalette.reset();
+  chassisSelector.reset();
+  gunSelector.reset();
+  machineGunSelector.reset();
+  levelDisplay.reset();
+  if (screen) {
+    screen->RemoveClip(panel, true);
+    for (OClipControl* control :
+         std::initializer_list<OClipControl*>{drawBox, eraseBox, menuButton, saveButton, newButton, deleteButton,
+                                              firstButton, prevButton, nextButton, lastButton, growUpButton,
+                                              shrinkBottomButton, growLeftButton, shrinkRightButton, growRightButton,
+                                              shrinkLeftButton, growDownButton, shrinkTopButton, scrollLeftButton,
+                                              scrollRightButton, scrollUpButton, scrollDownButton, playButton})
+      if (control) screen->RemoveControl(control, true);
+  }
+  // The map's own destructor deletes the objects, whose sprites are copies
+  // of halfSprites.
+}
+
+const OClip* EditField::Icon(int number) const {
+  return number >= 0 && static_cast<size_t>(number) < iconClips.size() ? iconClips[static_cast<size_t>(number)]
+                                                                        : nullptr;
+}
+
+const OClip* EditField::HalfSpriteOf(int code) const {
+  if (code < 0 || static_cast<size_t>(code) >= themeTable.size()) return nullptr;
+  const int sprite = themeTable[static_cast<size_t>(code)];
+  if (sprite < 0 || static_cast<size_t>(sprite) >= halfSprites.size()) return nullptr;
+  return halfSprites[static_cast<size_t>(sprite)].get();
+}
+
+void EditField::LoadThemeTable() { themeTable = IntsOf(gameConfig, "themes.main"); }
+
+void EditField::BuildScaledSprites() {
+  halfSprites.clear();
+  for (const OClip* clip : editClips)
+    halfSprites.push_back(clip ? MakeZoomClip(*clip, clip->width / 2, clip->height / 2, 1) : nullptr);
+}
+
+std::unique_ptr<ImageList> EditField::MakeSelector(const char* key, std::vector<int>& codes, const OClip* marker,
+                                                   int px, int py, int prevX, int prevY, int nextX, int nextY) {
+  codes = IntsOf(gameConfig, key);
+  std::vector<const OClip*> pictures;
+  for (int code : codes) pictures.push_back(HalfSpriteOf(code));
+  auto selector = std::make_unique<ImageList>(screen, pictures, Icon(kSelectorPrevIcon), Icon(kSelectorNextIcon),
+                                              marker, px, py, 30, 30, 30, 30);
+  selector->SetButtonPositions(prevX, prevY, nextX, nextY);
+  return selector;
+}
+
+OClipButton* EditField::MakeButton(int icon, int px, int py) {
+  auto* button = new OClipButton;
+  button->CopyFrom(Icon(icon));
+  button->x = px;
+  button->y = py;
+  if (screen && screen->AddControl(button)) return button;
+  delete button;  // its icon did not load: no button
+  return nullptr;
+}
+
+OMapObject* EditField::CreateObject(int code) {
+  auto* object = new OMapObject;
+  object->sprite = new OClip;
+  object->sprite->CopyFrom(HalfSpriteOf(code));
+  object->sprite->depth = depth::Editor;
+  object->code = code;
+  object->width = object->height = 40;
+  return object;
+}
+
+void EditField::PaintAt(int px, int py) {
+  // The drawn area's right and bottom edges belong to what lies beyond.
+  if (px < viewX || px >= viewX + (viewCols + 2) * cellWidth || py < viewY ||
+      py >= viewY + (viewRows + 2) * cellHeight)
+    return;
+  const int column = (px - viewX) / cellWidth + viewCol;
+  const int row = (py - viewY) / cellHeight + viewRow;
+  if (column <= 0 || column >= width - 1 || row <= 0 || row >= height - 1) return;
+  const int index = elementPalette ? elementPalette->selected : 0;
+  if (index < 0 || static_cast<size_t>(index) >= elementCodes.size()) return;
+  SetCell(column, row, elementCodes[static_cast<size_t>(index)]);
+}
+
+void EditField::SetCell(int column, int row, int code) {
+  if (!IsOnMap(column, row) || grid.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) return;
+  auto slot = [&](int c, int r) -> OMapObject*& {
+    return grid[static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c)];
+  };
+  // One Base to a level; the robot parameters of the old one stay.
+  if (code == Base) {
+    for (OMapObject*& o : grid)
+      if (o && o->code == Base) {
+        DeleteObject(o);
+        o = nullptr;
+      }
+  }
+  const std::string key = CellKey(column, row);
+  if (OMapObject*& o = slot(column, row)) {
+    DeleteObject(o);
+    o = nullptr;
+  }
+  robotParams.erase(key);
+  if (eraseBox && eraseBox->checked) return;
+
+  OMapObject* object = CreateObject(code);
+  object->col = column;
+  object->row = row;
+  pendingAdditions.push_back(object);
+  if (code == Base || code == Tower || code == GunManCell) {
+    auto pick = [](const std::vector<int>& codes, const std::unique_ptr<ImageList>& selector) {
+      const int i = selector ? selector->first : 0;
+      return i >= 0 && static_cast<size_t>(i) < codes.size() ? codes[static_cast<size_t>(i)] : 0;
+    };
+    char value[32];
+    std::snprintf(value, sizeof value, "%02d-%02d-%02d", pick(chassisCodes, chassisSelector),
+                  pick(gunCodes, gunSelector), pick(machineGunCodes, machineGunSelector));
+    robotParams[key] = value;
+  }
+  Commit();
+}
+
+void EditField::Tick(int ms) {
+  OMap::Tick(ms);
+  if (++g_EditorTickCount > kTickWrap) g_EditorTickCount = 0;
+  if (g_EditorTickCount % 2 == 1) return;
+  const std::pair<OClipButton*, void (EditField::*)()> held[] = {{scrollLeftButton, &EditField::ScrollLeft},
+                                                                 {scrollRightButton, &EditField::ScrollRight},
+                                                                 {scrollUpButton, &EditField::ScrollUp},
+                                                                 {scrollDownButton, &EditField::ScrollDown}};
+  for (auto [button, scroll] : held) {
+    if (button && button->currentState == 1) {
+      (this->*scroll)();
+      return;
+    }
+  }
+}
+
+void EditField::OnKeyDown(int vk, int mods) {
+  if (vk == key::F2 || vk == key::Esc) {
+    Save();
+    return;
+  }
+  struct Row {
+    int key;
+    void (EditField::*plain)();
+    void (EditField::*shift)();
+    void (EditField::*ctrl)();
+  };
+  // With Ctrl the edge opposite the arrow moves the arrow's way; the keys
+  // shrink at once, without the question.
+  static constexpr Row kKeys[] = {
+      {key::Left, &EditField::ScrollLeft, &EditField::GrowLeft, &EditField::ShrinkRight},
+      {key::Right, &EditField::ScrollRight, &EditField::GrowRight, &EditField::ShrinkLeft},
+      {key::Up, &EditField::ScrollUp, &EditField::GrowUp, &EditField::ShrinkBottom},
+      {key::Down, &EditField::ScrollDown, &EditField::GrowDown, &EditField::ShrinkTop},
+  };
+  for (const Row& row : kKeys) {
+    if (row.key != vk) continue;
+    if (mods == 0) (this->*row.plain)();
+    else if (mods == mod::Shift) (this->*row.shift)();
+    else if (mods == mod::Ctrl) (this->*row.ctrl)();
+    return;
+  }
+}
+
+void EditField::OnLButtonDown(int px, int py, OClipControl*) {
+  painting = true;
+  if (elementPalette) elementPalette->SelectAt(px, py);
+}
+
+void EditField::OnMouseMove(int px, int py, OClipControl*) {
+  if (painting) PaintAt(px, py);
+}
+
+void EditField::OnLButtonUp(int px, int py, OClipControl* control) {
+  for (const std::unique_ptr<ImageList>* list : {&elementPalette, &chassisSelector, &gunSelector, &machineGunSelector})
+    if (*list) (*list)->OnButton(control);
+  if (control) RunControl(control);
+  PaintAt(px, py);
+  painting = false;
+}
+
+void EditField::Confirm(PendingAction action) {
+  ShowClearTop10Wnd();
+  pendingAction = action;
+}
+
+void EditField::RunControl(OClipControl* control) {
+  if (control == menuButton) {
+    Save();
+    ShowMenuWnd();
+  } else if (control == saveButton) {
+    Save();
+  } else if (control == newButton) {
+    if (!Save()) return;
+    Clear();
+    NewLevel();
+  } else if (control == deleteButton) {
+    if (!levelPath.empty()) Confirm(PendingDeleteLevel);
+  } else if (control == playButton) {
+    // Only a level that is on disk as it stands can be played.
+    testPlay = Save() && !levelPath.empty();
+  } else if (control == firstButton) {
+    OpenFirst();
+  } else if (control == prevButton) {
+    OpenPrev();
+  } else if (control == nextButton) {
+    OpenNext();
+  } else if (control == lastButton) {
+    OpenLast();
+  } else if (control == growUpButton) {
+    GrowUp();
+  } else if (control == growLeftButton) {
+    GrowLeft();
+  } else if (control == growRightButton) {
+    GrowRight();
+  } else if (control == growDownButton) {
+    GrowDown();
+  } else if (control == shrinkTopButton) {
+    if (height > 1 + kPageStepRows) Confirm(PendingShrinkTop);
+  } else if (control == shrinkLeftButton) {
+    if (width > 1 + kPageStepCols) Confirm(PendingShrinkLeft);
+  } else if (control == shrinkRightButton) {
+    if (width > 1 + kPageStepCols) Confirm(PendingShrinkRight);
+  } else if (control == shrinkBottomButton) {
+    if (height > 1 + kPageStepRows) Confirm(PendingShrinkBottom);
+  } else if (control == scrollUpButton) {
+    ScrollUp();
+  } else if (control == scrollLeftButton) {
+    ScrollLeft();
+  } else if (control == scrollRightButton) {
+    ScrollRight();
+  } else if (control == scrollDownButton) {
+    ScrollDown();
+  } else if (control == drawBox || control == eraseBox) {
+    (control == drawBox ? drawBox : eraseBox)->Check();
+    (control == drawBox ? eraseBox : drawBox)->Uncheck();
+  }
+}
+
+void EditField::OnConfirm() {
+  switch (pendingAction) {
+    case PendingShrinkLeft: ShrinkLeft(); break;
+    case PendingShrinkBottom: ShrinkBottom(); break;
+    case PendingShrinkTop: ShrinkTop(); break;
+    case PendingShrinkRight: ShrinkRight(); break;
+    case PendingDeleteLevel: DeleteLevel(); break;
+    default: break;
+  }
+}

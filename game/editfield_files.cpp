@@ -1,0 +1,172 @@
+// The editor's level files: saving, opening, starting a new level, walking
+// and deleting levels of the custom set, and the robot parameters' keys.
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/services.h"
+#include "game/customset.h"
+#include "game/battlerules.h"
+#include "game/editfield.h"
+#include "game/levelsets.h"
+#include "store/oconfig.h"
+#include "text/aclipnum.h"
+
+namespace {
+
+void TellRenumberFault(const customset::Renumbered& result) {
+  if (result.fault.empty()) return;
+  ShowMessage("The custom levels could not all be renumbered:\n%s\nThey stay where they are.",
+              result.fault.c_str());
+}
+
+}  // namespace
+
+bool EditField::Save() {
+  if (grid.size() != static_cast<size_t>(width) * static_cast<size_t>(height) || width <= 0) return false;
+  std::vector<int> codes(grid.size(), EmptyCode());
+  for (size_t i = 0; i < grid.size(); ++i)
+    if (grid[i]) codes[i] = grid[i]->code;
+  OConfig level;
+  level.SetInts("level.map", codes, ',');
+  level.SetInt("level.width", width);
+  level.SetString("level.theme", "main");
+  for (const auto& [key, value] : robotParams) level.SetString("rparams." + key, value);
+
+  const bool isNew = levelPath.empty();
+  if (isNew) {
+    const customset::Renumbered moved = customset::RenumberSet();
+    TellRenumberFault(moved);
+    if (!moved.last.empty()) SetChanged();
+    const int number = customset::NewNumber();
+    if (!number) {
+      ShowMessage("The custom set holds level %d, the last there can be.\nThis level was not saved.",
+                  kMaxLevelNumber);
+      return false;
+    }
+    levelPath = customset::PathOf(number);
+  }
+  level.SetString("editor.set", "custom");
+  level.SetInt("editor.num", CurrentLevelNumber());
+  if (!customset::Write(levelPath, level)) {
+    ShowMessage("%s cannot be written.\nThe level was not saved.", levelPath.c_str());
+    if (isNew) levelPath.clear();
+    return false;
+  }
+  if (isNew) ShowLevelNumber();
+  return true;
+}
+
+void EditField::NewLevel() {
+  width = 1 + kPageStepCols;
+  height = 1 + kPageStepRows;
+  robotParams.clear();
+  levelPath.clear();
+  ShowLevelNumber();
+  BuildTiles();
+  grid.assign(static_cast<size_t>(width) * static_cast<size_t>(height), nullptr);
+  for (int r = 0; r < height; ++r)
+    for (int c = 0; c < width; ++c)
+      if (IsBorderCell(c, r, width, height)) PutWall(grid, width, c, r);
+  viewCol = viewRow = 0;
+  ShowAt(viewCol, viewRow);
+}
+
+bool EditField::LoadLevel(const std::string& path) {
+  OConfig level;
+  std::string fault = customset::Read(path, level);
+  if (fault.empty()) {
+    const auto codes = level.GetInts("level.map", ',');
+    const LevelCheck check = ::CheckLevel(level.GetInt("level.width", 0), codes ? *codes : std::vector<int>{});
+    if (!check) fault = LevelFaultText(check.fault);
+  }
+  if (!fault.empty()) {
+    ShowMessage("Custom level %s cannot be opened: %s.\nIt was skipped.", path.c_str(), fault.c_str());
+    return false;
+  }
+  Clear();
+  robotParams.clear();
+  levelPath = path;
+  OMap::Load(level, "level");
+  for (const std::string& name : level.ListSubKeys("rparams"))
+    robotParams[name] = level.GetString("rparams." + name, "01-01-01");
+  ShowAt(viewCol, viewRow);
+  return true;
+}
+
+void EditField::LoadMap(const std::string& path) {
+  LoadLevel(path);
+  ShowLevelNumber();
+}
+
+bool EditField::OpenWalking(std::string from, std::string (*step)(std::string_view)) {
+  for (std::string p = step(from); !p.empty() && p != levelPath; p = step(p)) {
+    if (LoadLevel(p)) {
+      ShowLevelNumber();
+      return true;
+    }
+  }
+  return false;
+}
+
+// Each walk saves first and stays on the open level when the save fails or
+// nothing opens.
+void EditField::OpenFirst() {
+  if (Save()) OpenWalking("", customset::NextLevelFile);
+}
+
+void EditField::OpenPrev() {
+  if (Save()) OpenWalking(levelPath, customset::PrevLevelFile);
+}
+
+void EditField::OpenNext() {
+  if (Save()) OpenWalking(levelPath, customset::NextLevelFile);
+}
+
+void EditField::OpenLast() {
+  if (Save()) OpenWalking("", customset::PrevLevelFile);
+}
+
+void EditField::DeleteLevel() {
+  if (levelPath.empty()) return;
+  const std::string gone = levelPath;
+  std::error_code error;
+  if (!std::filesystem::remove(gone, error) || error) {
+    ShowMessage("%s cannot be deleted.", gone.c_str());
+    return;
+  }
+  // What is open now has no file until it is saved again.
+  levelPath.clear();
+  TellRenumberFault(customset::RenumberSet());
+  SetChanged();
+  const bool movedIn = std::filesystem::exists(gone, error);
+  if (!(movedIn && LoadLevel(gone)) && !OpenWalking(gone, customset::PrevLevelFile) &&
+      !OpenWalking(gone, customset::NextLevelFile)) {
+    Clear();
+    NewLevel();
+  }
+  ShowLevelNumber();
+}
+
+void EditField::ShowLevelNumber() {
+  if (levelDisplay) levelDisplay->SetValue(CurrentLevelNumber(), true);
+}
+
+int EditField::CurrentLevelNumber() const { return customset::NumberOf(levelPath); }
+
+void EditField::ShiftRobotParams(int dc, int dr) {
+  std::map<std::string, std::string> shifted;
+  for (const auto& [key, value] : robotParams) {
+    int c = 0, r = 0;
+    char tail = 0;
+    if (std::sscanf(key.c_str(), "%4dx%4d%c", &c, &r, &tail) != 2 || CellKey(c, r) != key) continue;
+    c += dc;
+    r += dr;
+    if (c > 0 && c < width && r > 0 && r < height) shifted[CellKey(c, r)] = value;
+  }
+  robotParams = std::move(shifted);
+}
+
+void EditField::SetChanged() {
+  if (onSetChanged) onSetChanged(static_cast<int>(customset::Numbers().size()));
+}
