@@ -3,7 +3,11 @@
 // level, the game over with a name, the top ten, and the exit question.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/globals.h"
 #include "audio/osound.h"
@@ -61,7 +65,8 @@ TEST_F(GameRun, AWholeGameFromTheIntroToTheExit) {
   skipIntro = false;
   skipStartMenu = false;
 
-  enum Step { Intro, Menu, LevelOne, Statistics, LevelTwo, GameOver, TopTen, MenuAgain, ExitQuestion, Quitting };
+  // Each step waits for what it names, then acts on it.
+  enum Step { Intro, Menu, LevelOne, Statistics, LevelTwo, TopTen, MenuAgain, ExitQuestion, Quitting };
   Step step = Intro;
   LevelOneBot bot;
   int score = -1, towers = -1, robots = -1, time = -1, levelTwoScore = -1, lostState = -1;
@@ -102,7 +107,7 @@ TEST_F(GameRun, AWholeGameFromTheIntroToTheExit) {
       case Statistics: {
         if (!Idle(g_StatisticsWnd)) return;
         auto* s = static_cast<AStatisticsWnd*>(g_StatisticsWnd);
-        const AScrollText* values[] = {s->timeValue,  s->towersValue,    s->robotsValue,
+        const AScrollText* values[] = {s->timeValue,       s->towersValue,    s->robotsValue,
                                        s->levelScoreValue, s->timeBonusValue, s->totalScoreValue};
         for (int i = 0; i < 6; ++i) stats[i] = Shown(values[i]);
         Press(now + 10, key::Space);
@@ -110,7 +115,7 @@ TEST_F(GameRun, AWholeGameFromTheIntroToTheExit) {
         return;
       }
       case LevelTwo:
-        // The player does nothing and is shot.
+        // The player does nothing and is shot; the game over asks a name.
         if (Battle() && Battle()->levelPath == "maps/map002.cfg") levelTwoScore = Battle()->score;
         if (!Idle(g_GameOverWnd)) return;
         lostState = g_ControlCenter->FieldState();
@@ -122,18 +127,19 @@ TEST_F(GameRun, AWholeGameFromTheIntroToTheExit) {
         for (int i = 0; i < 9; ++i) hp.CharAt(now + 30 + i, 8);  // Backspace over "Anonymous"
         for (char c : std::string("Ann")) hp.CharAt(now + 60, c);
         Press(now + 100, key::Enter);
-        step = GameOver;
+        step = TopTen;
         return;
-      case GameOver: {
+      case TopTen: {
         if (!Idle(g_Top10Wnd)) return;
         auto* top = static_cast<ATop10Wnd*>(g_Top10Wnd);
         topName = Shown(top->nameTexts[0]);
         topScore = Shown(top->scoreTexts[0]);
         Press(now + 10, key::Enter);  // its close button
-        step = TopTen;
+        step = MenuAgain;
         return;
       }
-      case TopTen:
+      case MenuAgain:
+        // Back from the game over, which makes the menu pending.
         if (!Idle(g_MenuWnd)) return;
         Press(now + 10, key::Up);  // round the list to the exit button
         Press(now + 30, key::Up);
@@ -145,7 +151,6 @@ TEST_F(GameRun, AWholeGameFromTheIntroToTheExit) {
         Press(now + 10, key::Enter);  // yes has the first focus
         step = Quitting;
         return;
-      case MenuAgain:
       case Quitting:
         return;
     }
