@@ -28,6 +28,7 @@
 #include "screens/areklamawnd.h"
 #include "screens/atop10wnd.h"
 #include "text/ascrolltext.h"
+#include "tests/app/e2e_fixture.h"
 #include "tests/game/gamescreen_fixture.h"
 #include "tests/support/golden.h"
 #include "tests/support/playfolder.h"
@@ -36,54 +37,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using e2e::GameRun;
+using e2e::LevelOneBot;
 using gamescreen::AddLevel;
 using gamescreen::ReadOptions;
 using gamescreen::WriteOptions;
-
-class GameRun : public ::testing::Test {
- protected:
-  void TearDown() override {
-    g_QuitRequested = false;
-    g_MusicEnabled = false;
-    g_NewGameNeeded = false;
-  }
-  // Runs the program until Alt+F4 at `quitAt` ms; `each` sees the program
-  // before every tick, with the virtual time.
-  int Run(uint32_t quitAt, std::function<void(uint32_t)> each = {}) {
-    hp.KeyDownAt(quitAt, key::Alt);
-    hp.KeyDownAt(quitAt, key::F4);
-    bool menuSkipped = !skipStartMenu;
-    hp.onTimeAdvanced = [&](uint32_t now) {
-      // As a key pressed on the intro: the game screen from the first tick.
-      if (g_IntroWnd && g_CurrentScreen == g_IntroWnd) g_IntroWnd->Close(0);
-      // The menu that opens with the game goes at once, so the game plays
-      // from its first tick on.
-      if (!menuSkipped && g_MenuWnd && g_CurrentScreen == g_MenuWnd) {
-        menuSkipped = true;
-        g_ControlCenter->blitOnRedraw = true;
-        g_MenuWnd->OEngine::Close(0);
-      }
-      if (each && g_ControlCenter) each(now);
-    };
-    SharedAudio audio(hp);
-    return WinMain(hp);
-  }
-  // What the window shows in a rectangle.
-  golden::Image Shot(int x, int y, int w, int h) const {
-    golden::Image image(w, h);
-    for (int r = 0; r < h; ++r)
-      for (int c = 0; c < w; ++c) image.At(c, r) = hp.Pixel(x + c, y + r);
-    return image;
-  }
-  static BattleField* Battle() { return dynamic_cast<BattleField*>(g_ControlCenter->field); }
-  void Press(uint32_t at, int vk) {
-    hp.KeyDownAt(at, vk);
-    hp.KeyUpAt(at + 10, vk);
-  }
-
-  headless::Headless hp;
-  bool skipStartMenu = true;
-};
 
 // The first start on the built data: the game screen is current with the
 // first standard level, in full screen, and the top bar and the side
@@ -128,14 +86,6 @@ class MenuRun : public GameRun {
     bool stoodStill = true, sameBattle = false, fresh = false;
     const BattleField* battle = nullptr;
     auto menu = [] { return dynamic_cast<AMenuWnd*>(g_MenuWnd); };
-    auto idle = [](OEngine* screen) {
-      AFramedWnd* d = FramedDialog(screen);
-      return d && g_CurrentScreen == screen && d->frameState == FrameIdle;
-    };
-    auto click = [&](uint32_t now, const OEngine* dialog, const OClip* c) {
-      hp.ClickAt(now + 10, dialog->x + static_cast<int>(c->x) + c->width / 2,
-                 dialog->y + static_cast<int>(c->y) + c->height / 2);
-    };
     auto keys = [&](uint32_t now, std::initializer_list<int> vks) {
       for (int vk : vks) Press(now += 20, vk);
     };
@@ -152,9 +102,9 @@ class MenuRun : public GameRun {
           step = MenuToResume;
           return;
         case MenuToResume:
-          if (!idle(g_MenuWnd)) return;
+          if (!Idle(g_MenuWnd)) return;
           atMenu = Battle()->elapsed;
-          if (byMouse) click(now, g_MenuWnd, menu()->resumeButton);
+          if (byMouse) Click(now, g_MenuWnd, menu()->resumeButton);
           else keys(now, {key::Up, key::Up, key::Up, key::Enter});  // round the list to resume
           step = Resuming;
           return;
@@ -171,9 +121,9 @@ class MenuRun : public GameRun {
           step = MenuToPlay;
           return;
         case MenuToPlay:
-          if (!idle(g_MenuWnd)) return;
+          if (!Idle(g_MenuWnd)) return;
           standing = Battle()->elapsed;
-          if (byMouse) click(now, g_MenuWnd, menu()->playButton);
+          if (byMouse) Click(now, g_MenuWnd, menu()->playButton);
           else keys(now, {key::Enter});  // the play button has the first focus
           step = NewGame;
           return;
@@ -184,14 +134,14 @@ class MenuRun : public GameRun {
           step = MenuToExit;
           return;
         case MenuToExit:
-          if (!idle(g_MenuWnd)) return;
-          if (byMouse) click(now, g_MenuWnd, menu()->exitButton);
+          if (!Idle(g_MenuWnd)) return;
+          if (byMouse) Click(now, g_MenuWnd, menu()->exitButton);
           else keys(now, {key::Up, key::Up, key::Enter});
           step = ExitQuestion;
           return;
         case ExitQuestion:
-          if (!idle(g_ExitWnd)) return;
-          if (byMouse) click(now, g_ExitWnd, FramedDialog(g_ExitWnd)->okButton);
+          if (!Idle(g_ExitWnd)) return;
+          if (byMouse) Click(now, g_ExitWnd, FramedDialog(g_ExitWnd)->okButton);
           else keys(now, {key::Enter});
           step = Quitting;
           return;
@@ -322,20 +272,16 @@ TEST_F(GameRun, AFinishedGameRecordsTheNameAndShowsTheTopTen) {
   int overs = 0, stats = 0;
   OEngine* last = nullptr;
   std::string topRow;
-  auto idle = [](OEngine* screen) {
-    AFramedWnd* d = FramedDialog(screen);
-    return d && g_CurrentScreen == screen && d->frameState == FrameIdle;
-  };
   EXPECT_EQ(Run(12000, [&](uint32_t now) {
               // The statistics of level 1 go by a key, in every game.
               if (g_CurrentScreen != g_StatisticsWnd) statsPressed = false;
-              if (!statsPressed && idle(g_StatisticsWnd)) {
+              if (!statsPressed && Idle(g_StatisticsWnd)) {
                 statsPressed = true;
                 ++stats;
                 Press(now + 30, key::Space);
               }
               auto* over = static_cast<AGameOverWnd*>(g_GameOverWnd);
-              if (!asked && idle(over) && over->nameEdit) {
+              if (!asked && Idle(over) && over->nameEdit) {
                 asked = true;
                 Press(now + 30, key::End);
                 for (int i = 0; i < 9; ++i) hp.CharAt(now + 40 + i, 8);  // Backspace over "Anonymous"
@@ -343,7 +289,7 @@ TEST_F(GameRun, AFinishedGameRecordsTheNameAndShowsTheTopTen) {
                 Press(now + 200, key::Enter);
               }
               auto* top = static_cast<ATop10Wnd*>(g_Top10Wnd);
-              if (idle(top) && !shown) {
+              if (Idle(top) && !shown) {
                 shown = true;
                 topRow = top->nameTexts[0]->lines.empty() ? "" : top->nameTexts[0]->lines[0].words[0].text;
                 Press(now + 30, key::Enter);
@@ -568,27 +514,6 @@ TEST_F(GameRun, ShutdownEndsADemoAndSavesTheOptionsFromBeforeIt) {
   EXPECT_TRUE(begun);
   EXPECT_EQ(ReadOptions().GetInt("Game.Options.Score", -1), 300);
 }
-
-// Level 1 of the built set played by keys: out of the Base down to the
-// Tower's row, a turn on the spot to face it, then the gun. The drive and
-// the shot work on any build.
-struct LevelOneBot {
-  enum Phase { Drive, Turn, Fire } phase = Drive;
-  int shots = 0;
-
-  // The keys for the next tick.
-  void Keys(headless::Headless& hp, BattleField& b) {
-    const Robot* p = b.player;
-    if (!p) return;
-    if (phase == Drive && p->row == 6) phase = Turn;
-    if (phase == Turn && p->dir == OMapObject::Right && p->speed == 0) phase = Fire;
-    hp.SetKeyHeld(key::Down, phase == Drive);
-    hp.SetKeyHeld(key::Ctrl, phase == Turn);
-    hp.SetKeyHeld(key::Right, phase == Turn);
-    hp.SetKeyHeld(key::Space, phase == Fire);
-    for (const OMapObject* o : b.movers) shots += IsMissile(o->code) && o->row == 6;
-  }
-};
 
 TEST_F(GameRun, TheTankDrivesAndFiresOnLevelOne) {
   testsupport::EnterPlayCopy("e2e-drive");
