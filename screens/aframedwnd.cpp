@@ -165,7 +165,7 @@ void AFramedWnd::Activate(OEngine** slot) {
   }
   frameState = FrameOpening;
   HideContents();
-  focusedControl = 0;
+  FocusOn(0);  // the control focused at the last close loses its look
   // Everything is hidden, so no control takes this: the first hover after
   // opening always sounds.
   int cx = 0, cy = 0;

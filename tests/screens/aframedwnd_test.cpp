@@ -274,6 +274,27 @@ TEST_F(FramedTest, UpAndDownWrapAndSkipInvisibleControlsAndEditFields) {
   EXPECT_EQ(box->currentState, 4);  // hover, unchecked
 }
 
+// Shown again, the dialog focuses its first control, and the control that
+// had the focus when it closed loses its focus look: one control looks
+// focused, never two.
+TEST_F(FramedTest, ShownAgainOnlyTheFirstControlLooksFocused) {
+  Dialog* d = Make();
+  OClipButton* first = d->Add(Button(100, 100));
+  OClipButton* second = d->Add(Button(100, 140));
+  d->Layout();
+  Open(d);
+  Key(key::Down);
+  Tick();
+  ASSERT_EQ(second->currentState, 2);
+  d->Close(DialogOk);
+  Tick(30);
+  ASSERT_NE(g_CurrentScreen, d);
+  Open(d);
+  EXPECT_EQ(d->focusedControl, 0u);
+  EXPECT_EQ(first->currentState, 2);
+  EXPECT_EQ(second->currentState, 0);
+}
+
 TEST_F(FramedTest, WithASingleEligibleControlTheFocusStaysAndStillSounds) {
   Dialog* d = Make();
   d->Add(Edit(100, 100));
