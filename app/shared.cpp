@@ -44,3 +44,24 @@ void LoadSharedBackgrounds() {
 }
 void FreeSharedButtons() { FreeAll(g_SharedButtons, g_buttonsLoaded); }
 void FreeSharedBackgrounds() { FreeAll(g_SharedBackgrounds, g_backgroundsLoaded); }
+
+const OClipButton* SharedButton(int n) {
+  return n >= 0 && n < static_cast<int>(g_SharedButtons.size()) ? g_SharedButtons[n] : nullptr;
+}
+
+const OClip* SharedBackground(int n) {
+  return n >= 0 && n < static_cast<int>(g_SharedBackgrounds.size()) ? g_SharedBackgrounds[n] : nullptr;
+}
+
+OClip* CopyOfSharedBackground(int n) {
+  const OClip* from = SharedBackground(n);
+  if (!from) return nullptr;
+  auto* clip = new OClip;
+  clip->CopyFrom(from);
+  return clip;
+}
+
+void CopySharedButton(OClipControl* control, int n) {
+  control->CopyFrom(SharedButton(n));
+  control->pixelHitTest = true;
+}

@@ -19,3 +19,11 @@ void LoadSharedButtons();
 void LoadSharedBackgrounds();
 void FreeSharedButtons();
 void FreeSharedBackgrounds();
+
+// Shared button or background n, or null when there is no such number.
+const OClipButton* SharedButton(int n);
+const OClip* SharedBackground(int n);
+// A new clip copied from shared background n, or null when it is missing.
+OClip* CopyOfSharedBackground(int n);
+// Makes a control look like shared button n, hit only where it is drawn.
+void CopySharedButton(OClipControl* control, int n);

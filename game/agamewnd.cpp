@@ -210,9 +210,8 @@ void AGameWnd::AddOverlays(int upper, int lower, double depth, OClip*& upperClip
   RemoveOverlay(upperClip);
   RemoveOverlay(lowerClip);
   auto copy = [this, depth](int number, double y) -> OClip* {
-    if (static_cast<size_t>(number) >= g_SharedBackgrounds.size()) return nullptr;
-    auto* clip = new OClip;
-    clip->CopyFrom(g_SharedBackgrounds[static_cast<size_t>(number)]);
+    OClip* clip = CopyOfSharedBackground(number);
+    if (!clip) return nullptr;
     clip->x = kOverlayEdge + (kOverlayStrip - clip->width) / 2;
     clip->y = y;
     clip->depth = depth;

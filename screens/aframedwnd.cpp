@@ -20,13 +20,6 @@ void Play(SoundId id) {
   if (g_Sound) g_Sound->Play(id, false);
 }
 
-OClip* CopyOfBackground(int n) {
-  if (n < 0 || n >= static_cast<int>(g_SharedBackgrounds.size()) || !g_SharedBackgrounds[n]) return nullptr;
-  auto* clip = new OClip;
-  clip->CopyFrom(g_SharedBackgrounds[n]);
-  return clip;
-}
-
 // The focus keys and looks treat only these exact classes as buttons and
 // check boxes: an edit field is a button underneath, but not here.
 bool IsButton(const OClipControl* c) { return c && typeid(*c) == typeid(OClipButton); }
@@ -90,7 +83,7 @@ bool AFramedWnd::Layout() {
   if (cancelButton) AddControl(cancelButton);
   if (titleClip) SetTitle(titleClip);
   if (!frameClip) {
-    frameClip = CopyOfBackground(kFrameBackground[std::min<int>(frameStyle, 2)]);
+    frameClip = CopyOfSharedBackground(kFrameBackground[std::min<int>(frameStyle, 2)]);
     if (frameClip && !AddClip(frameClip)) {
       delete frameClip;
       frameClip = nullptr;
@@ -153,7 +146,7 @@ void AFramedWnd::Activate(OEngine** slot) {
     RemoveClip(dimOverlay, true);
     dimOverlay = nullptr;
   }
-  dimOverlay = CopyOfBackground(kBackdropBackground);
+  dimOverlay = CopyOfSharedBackground(kBackdropBackground);
   if (dimOverlay) {
     dimOverlay->x = 0;
     dimOverlay->y = 0;

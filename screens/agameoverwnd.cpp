@@ -25,13 +25,6 @@ constexpr const char* kDigitsFile = "clp/num.clp";
 constexpr const char* kAnonymous = "Anonymous";
 constexpr int kLost = 1, kWon = 2;  // the field's state at the end
 
-const OClip* SharedBackground(int n) {
-  return n < static_cast<int>(g_SharedBackgrounds.size()) ? g_SharedBackgrounds[n] : nullptr;
-}
-const OClip* SharedButton(int n) {
-  return n < static_cast<int>(g_SharedButtons.size()) ? g_SharedButtons[n] : nullptr;
-}
-
 TextStyle NameStyle() {
   TextStyle s;
   s.textColour = 0x00FF00;

@@ -16,10 +16,6 @@ constexpr int kTitleBackground = 6;
 constexpr int kCloseButtonLift = 90;  // above the bottom edge
 constexpr int kTitleDrop = 10;
 
-const OClipButton* SharedButton(int n) {
-  return n < static_cast<int>(g_SharedButtons.size()) ? g_SharedButtons[n] : nullptr;
-}
-
 // The first picture of a clip: its own first frame, or its first state's.
 const OBitmap* FirstPicture(const OClip* clip) {
   if (!clip) return nullptr;
@@ -63,14 +59,10 @@ void AHelpDialogWnd::PlaceCloseButton() {
 }
 
 bool AHelpDialogWnd::Layout() {
-  closeButton->CopyFrom(SharedButton(kCloseButton));
-  closeButton->pixelHitTest = true;
+  CopySharedButton(closeButton, kCloseButton);
   okButton = closeButton;
   PlaceCloseButton();
-  if (kTitleBackground < static_cast<int>(g_SharedBackgrounds.size())) {
-    titleClip = new OClip;
-    titleClip->CopyFrom(g_SharedBackgrounds[kTitleBackground]);
-  }
+  titleClip = CopyOfSharedBackground(kTitleBackground);
   frameStyle = 2;
   AFramedWnd::Layout();
   if (titleClip) titleClip->y += kTitleDrop;

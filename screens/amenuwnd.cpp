@@ -37,10 +37,6 @@ constexpr int kColumnTop = 35;  // below the title
 constexpr int kGap = 20;
 constexpr int kDigitCount = 4;
 
-void CopyButton(OClip* control, int n) {
-  if (n < static_cast<int>(g_SharedButtons.size()) && g_SharedButtons[n]) control->CopyFrom(g_SharedButtons[n]);
-}
-
 void Place(OClip* c, double x, double y, double depth) {
   c->x = x;
   c->y = y;
@@ -76,29 +72,26 @@ std::array<OClipControl*, 15> AMenuWnd::FocusOrder() const {
 }
 
 bool AMenuWnd::Layout() {
-  if (kTitleBackground < static_cast<int>(g_SharedBackgrounds.size()) && g_SharedBackgrounds[kTitleBackground]) {
-    titleClip = new OClip;
-    titleClip->CopyFrom(g_SharedBackgrounds[kTitleBackground]);
-  }
+  titleClip = CopyOfSharedBackground(kTitleBackground);
   frameStyle = 2;
   AFramedWnd::Layout();
   if (titleClip) titleClip->y += kTitleDrop;
 
-  CopyButton(playButton, kPlay);
-  CopyButton(demoButton, kDemo);
-  CopyButton(loadButton, kLoad);
-  CopyButton(saveButton, kSave);
-  CopyButton(helpButton, kHelp);
-  CopyButton(editorButton, kEditor);
-  CopyButton(customBox, kCustomBox);
-  CopyButton(levelUpButton, kLevelUp);
-  CopyButton(levelDownButton, kLevelDown);
-  CopyButton(optionsButton, kOptions);
-  CopyButton(top10Button, kTop10);
-  CopyButton(reklamaButton, kReklama);
-  CopyButton(resumeButton, kResume);
-  CopyButton(exitButton, kExit);
-  CopyButton(webButton, kWeb);
+  playButton->CopyFrom(SharedButton(kPlay));
+  demoButton->CopyFrom(SharedButton(kDemo));
+  loadButton->CopyFrom(SharedButton(kLoad));
+  saveButton->CopyFrom(SharedButton(kSave));
+  helpButton->CopyFrom(SharedButton(kHelp));
+  editorButton->CopyFrom(SharedButton(kEditor));
+  customBox->CopyFrom(SharedButton(kCustomBox));
+  levelUpButton->CopyFrom(SharedButton(kLevelUp));
+  levelDownButton->CopyFrom(SharedButton(kLevelDown));
+  optionsButton->CopyFrom(SharedButton(kOptions));
+  top10Button->CopyFrom(SharedButton(kTop10));
+  reklamaButton->CopyFrom(SharedButton(kReklama));
+  resumeButton->CopyFrom(SharedButton(kResume));
+  exitButton->CopyFrom(SharedButton(kExit));
+  webButton->CopyFrom(SharedButton(kWeb));
 
   const double top = (titleClip ? titleClip->y + titleClip->height : 0) + kColumnTop;
   Place(playButton, kLeftColumn, top, 0);

@@ -1,10 +1,10 @@
 #include "screens/aoptionswnd.h"
 
 #include "app/globals.h"
+#include "app/shared.h"
 #include "app/sharedaudio.h"
 #include "engine/oclipbutton.h"
 #include "game/controlcenter.h"
-#include "screens/sharedclips.h"
 #include "text/aprogressbar.h"
 
 namespace {

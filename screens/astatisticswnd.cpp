@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "app/globals.h"
+#include "app/shared.h"
 #include "engine/oclipbutton.h"
 #include "game/controlcenter.h"
-#include "screens/sharedclips.h"
 #include "text/ascrolltext.h"
 
 namespace {

@@ -37,10 +37,6 @@ TextStyle RowStyle() {
   return s;
 }
 
-const OClipButton* SharedButton(int n) {
-  return n < static_cast<int>(g_SharedButtons.size()) ? g_SharedButtons[n] : nullptr;
-}
-
 TScoresTable* Scores() { return g_ControlCenter ? &g_ControlCenter->scores : nullptr; }
 
 void AddFillers(TScoresTable& scores) { scores.AddFillers("00-00-00", "NOBODY", kTable, kFillers); }
@@ -58,10 +54,7 @@ ATop10Wnd::~ATop10Wnd() {
 bool ATop10Wnd::Layout() {
   closeButton->CopyFrom(SharedButton(kCloseButton));
   okButton = closeButton;
-  if (kTitle < static_cast<int>(g_SharedBackgrounds.size())) {
-    titleClip = new OClip;
-    titleClip->CopyFrom(g_SharedBackgrounds[kTitle]);
-  }
+  titleClip = CopyOfSharedBackground(kTitle);
   frameStyle = 2;
   AFramedWnd::Layout();
   if (titleClip) titleClip->y += kTitleDrop;
