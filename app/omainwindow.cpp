@@ -99,11 +99,7 @@ bool OMainWindow::OnCreate() {
   MakeDialog<AGameOverWnd>(this, g_GameOverWnd);
   MakeDialog<AStatisticsWnd>(this, g_StatisticsWnd);
   MakeDialog<AOptionsWnd>(this, g_OptionsWnd);
-  auto* menu = new AMenuWnd(this, 0, 0, 800, 600);
-  g_MenuWnd = menu;
-  menu->Layout();
-  menu->backgroundColour = 0;
-  menu->redrawMode = 1;  // drawn whole at every tick
+  MakeDialog<AMenuWnd>(this, g_MenuWnd, 1);  // drawn whole at every tick
   MakeDialog<AReklamaWnd>(this, g_ReklamaWnd);  // a missing picture ends the program here
   MakeDialog<ATop10Wnd>(this, g_Top10Wnd);
   MakeDialog<ARestartWnd>(this, g_RestartWnd);
