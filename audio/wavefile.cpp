@@ -1,5 +1,7 @@
 #include "audio/wavefile.h"
 
+#include "platform/files.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -24,22 +26,10 @@ bool ValidFormat(const plat::WaveFormat& f) {
 }  // namespace
 
 bool ReadSoundFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::vector<uint8_t> data;
-  uint8_t chunk[16384];
-  bool ok = true;
-  while (size_t got = std::fread(chunk, 1, sizeof chunk, f)) {
-    if (data.size() + got > kMaxSoundFile) {
-      ok = false;
-      break;
-    }
-    data.insert(data.end(), chunk, chunk + got);
-  }
-  ok = ok && !std::ferror(f);
-  std::fclose(f);
-  if (ok) bytes = std::move(data);
-  return ok;
+  std::string data;
+  if (plat::ReadRegularFile(path, kMaxSoundFile, data) != plat::FileRead::Ok) return false;
+  bytes.assign(data.begin(), data.end());
+  return true;
 }
 
 bool ReadWaveLayout(std::span<const uint8_t> b, WaveLayout& layout) {

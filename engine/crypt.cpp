@@ -1,13 +1,14 @@
 #include "engine/crypt.h"
 
-#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "engine/random.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -313,25 +314,15 @@ CryptError DecipherFile(std::string_view file, std::string& text, std::string_vi
 }
 
 CryptError LoadCryptFileStatus(const std::string& path, std::string& text,
-                               std::string_view key) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return CryptNoFile;
+                               std::string_view key, std::size_t maxBytes) {
   std::string data;
-  char chunk[10240];
-  bool too_large = false;
-  while (true) {
-    const std::size_t got = std::fread(chunk, 1, sizeof chunk, f);
-    if (got == 0) break;
-    if (data.size() + got > CryptMaxFileSize) {
-      too_large = true;
-      break;
-    }
-    data.append(chunk, got);
+  switch (plat::ReadRegularFile(path, std::min(maxBytes, CryptMaxFileSize), data)) {
+    case plat::FileRead::Ok: break;
+    case plat::FileRead::Missing: return CryptNoFile;
+    case plat::FileRead::TooLarge: return CryptTooLarge;
+    case plat::FileRead::NotRegular:
+    case plat::FileRead::Unreadable: return CryptUnreadable;
   }
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (too_large) return CryptTooLarge;
-  if (failed) return CryptNoFile;
   return DecipherFile(data, text, key);
 }
 
@@ -341,17 +332,7 @@ bool LoadCryptFile(const std::string& path, std::string& text, std::string_view 
 
 bool SaveCryptFile(const std::string& path, std::string_view text, std::string_view key) {
   const std::string data = EncipherFile(text, key);
-  if (data.empty()) return false;
-  const std::string tmp = path + ".tmp";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = fsync(fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(tmp.c_str());
-  return ok;
+  return !data.empty() && plat::ReplaceFile(path, data);
 }
 
 const char* CryptErrorText(CryptError e) {
@@ -363,7 +344,8 @@ const char* CryptErrorText(CryptError e) {
     case CryptTooShort: return "file too short";
     case CryptBadCrc: return "CRC mismatch (damaged file or wrong key)";
     case CryptTooLarge: return "file too large";
-    case CryptNoFile: return "cannot read file";
+    case CryptNoFile: return "no such file";
+    case CryptUnreadable: return "not a regular file, or it cannot be read";
   }
   return "unknown error";
 }

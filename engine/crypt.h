@@ -20,7 +20,8 @@ enum CryptError : int {
   CryptTooShort = -4,   // file shorter than its 4-byte trailer
   CryptBadCrc = -5,     // CRC-32 of the plaintext differs from the trailer
   CryptTooLarge = -6,   // file above CryptMaxFileSize
-  CryptNoFile = -7,     // cannot be opened or read
+  CryptNoFile = -7,     // no file of that name
+  CryptUnreadable = -8, // there, but not a regular file, or it cannot be read
 };
 
 inline constexpr std::uint32_t Crc32Poly = 0x04C11DB7;
@@ -55,14 +56,16 @@ bool DecipherBody(const void* body, std::size_t n, std::vector<std::uint8_t>& ou
 std::string EncipherFile(std::string_view text, std::string_view key);
 CryptError DecipherFile(std::string_view file, std::string& text, std::string_view key);
 
-// Reads a file (at most CryptMaxFileSize bytes); text is replaced only on
-// success. The ...Status form tells why it refused.
+// Reads a regular file (at most maxBytes, never above CryptMaxFileSize),
+// without blocking on a pipe or device and checking the size before reading;
+// text is replaced only on success. The ...Status form tells why it refused.
 CryptError LoadCryptFileStatus(const std::string& path, std::string& text,
-                               std::string_view key);
+                               std::string_view key, std::size_t maxBytes = CryptMaxFileSize);
 bool LoadCryptFile(const std::string& path, std::string& text, std::string_view key);
 
-// Writes through a temporary file beside the target, renamed over it only
-// when every write and the flush succeeded; the old file survives a failure.
+// Writes through a new temporary file beside the target (created
+// exclusively, never through a link), renamed over it only when every write
+// and the flush succeeded; the old file survives a failure.
 bool SaveCryptFile(const std::string& path, std::string_view text, std::string_view key);
 
 // One-line description of a CryptError, for messages.

@@ -1,12 +1,10 @@
 #include "store/oconfig.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files.h"
 #include "store/decimal.h"
 
 namespace {
@@ -48,26 +46,6 @@ std::optional<std::uint32_t> HexULong32(std::string_view s) {
 
 std::string_view Body(std::string_view v) {
   return v.size() < 2 ? std::string_view() : v.substr(1, v.size() - 2);
-}
-
-// Writes data to a temporary file beside path and renames it over path, so
-// that a failed write never destroys the old file.
-bool ReplaceFile(const char* path, std::string_view data) {
-  std::string tmp = std::string(path) + ".tmp";
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < data.size();) {
-    ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
-  }
-  ok = ok && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && std::rename(tmp.c_str(), path) == 0;
-  if (!ok) unlink(tmp.c_str());
-  return ok;
 }
 
 }  // namespace
@@ -440,7 +418,7 @@ int OConfig::SaveFile(const char* path) {
   const bool wasFailed = failed;
   std::string data = SaveText();
   failed = wasFailed;
-  if (!path || !ReplaceFile(path, data)) {
+  if (!path || !plat::ReplaceFile(path, data)) {
     failed = true;
     return 1;
   }

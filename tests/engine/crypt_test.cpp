@@ -392,7 +392,7 @@ TEST_F(CryptFileDisk, SaveThenLoadAndFlippedBitFails) {
 TEST_F(CryptFileDisk, MissingAndOversizedFilesAreRefused) {
   std::string text = "kept";
   EXPECT_EQ(LoadCryptFileStatus(Path("none.dat"), text, kKey), CryptNoFile);
-  EXPECT_EQ(LoadCryptFileStatus(dir_.string(), text, kKey), CryptNoFile);  // a folder
+  EXPECT_EQ(LoadCryptFileStatus(dir_.string(), text, kKey), CryptUnreadable);  // a folder
 
   const std::string big = Path("big.dat");
   Write(big, EncipherFile("", kKey));
@@ -406,13 +406,6 @@ TEST_F(CryptFileDisk, FailedSaveReportsItAndKeepsTheOldFile) {
   ASSERT_TRUE(SaveCryptFile(path, "old level", kKey));
   const std::string old_bytes = Read(path);
 
-  // The temporary file cannot be created (its name is taken by a folder).
-  fs::create_directory(path + ".tmp");
-  EXPECT_FALSE(SaveCryptFile(path, "new level", kKey));
-  EXPECT_EQ(Read(path), old_bytes);
-  EXPECT_TRUE(fs::is_directory(path + ".tmp"));
-  fs::remove(path + ".tmp");
-
   // A full disk: writes beyond 16 bytes fail.
   std::signal(SIGXFSZ, SIG_IGN);
   rlimit lim{16, 16};
@@ -424,13 +417,28 @@ TEST_F(CryptFileDisk, FailedSaveReportsItAndKeepsTheOldFile) {
   setrlimit(RLIMIT_FSIZE, &saved);
   EXPECT_FALSE(saved_ok);
   EXPECT_EQ(Read(path), old_bytes);
-  EXPECT_FALSE(fs::exists(path + ".tmp"));
+  // The temporary is gone again.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 
   EXPECT_FALSE(SaveCryptFile(Path("no/such/folder/x.cfg"), "text", kKey));
 
   std::string text;
   ASSERT_TRUE(LoadCryptFile(path, text, kKey));
   EXPECT_EQ(text, "old level");
+}
+
+TEST_F(CryptFileDisk, ASaveNeverWritesThroughAPlantedTemporary) {
+  const std::string path = Path("map001.cfg");
+  const std::string outside = Path("outside.txt");
+  Write(outside, "not the game's");
+  fs::create_symlink(outside, path + ".tmp");
+  fs::create_directory(path + ".tmp.000000");
+  ASSERT_TRUE(SaveCryptFile(path, "level", kKey));
+  EXPECT_EQ(Read(outside), "not the game's");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+  std::string text;
+  ASSERT_TRUE(LoadCryptFile(path, text, kKey));
+  EXPECT_EQ(text, "level");
 }
 
 TEST(CryptKeys, EveryKindHasItsOwnKeyOfTheRightForm) {

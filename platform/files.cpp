@@ -1,0 +1,119 @@
+#include "platform/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat {
+
+namespace {
+
+FileRead FromErrno(int err) {
+  return err == ENOENT || err == ENOTDIR ? FileRead::Missing : FileRead::Unreadable;
+}
+
+}  // namespace
+
+FileRead ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& out) {
+  // Look before opening: opening a device can have effects of its own.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return FromErrno(errno);
+  if (!S_ISREG(st.st_mode)) return FileRead::NotRegular;
+  if (static_cast<unsigned long long>(st.st_size) > maxBytes) return FileRead::TooLarge;
+  // O_NONBLOCK: should the name be swapped for a pipe after the look, the
+  // open still returns at once and the second look refuses it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return FromErrno(errno);
+  FileRead result = FileRead::Ok;
+  std::string data;
+  if (::fstat(fd, &st) != 0) {
+    result = FileRead::Unreadable;
+  } else if (!S_ISREG(st.st_mode)) {
+    result = FileRead::NotRegular;
+  } else if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+    result = FileRead::TooLarge;
+  } else {
+    // The file may still grow while it is read: one byte past the limit tells.
+    data.resize(static_cast<std::size_t>(st.st_size) + 1);
+    std::size_t got = 0;
+    while (true) {
+      if (got == data.size()) {
+        if (data.size() > maxBytes) {
+          result = FileRead::TooLarge;
+          break;
+        }
+        data.resize(std::min(maxBytes + 1, data.size() * 2 + 4096));
+      }
+      const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        result = FileRead::Unreadable;
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    if (result == FileRead::Ok && got > maxBytes) result = FileRead::TooLarge;
+    data.resize(got);
+  }
+  ::close(fd);
+  if (result == FileRead::Ok) out = std::move(data);
+  return result;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+const char* FileKindText(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return "nothing";
+  if (S_ISREG(st.st_mode)) return "a file";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISFIFO(st.st_mode)) return "a named pipe";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "not a file";
+}
+
+const char* FileReadText(FileRead result) {
+  switch (result) {
+    case FileRead::Ok: return "was read";
+    case FileRead::Missing: return "is missing";
+    case FileRead::NotRegular: return "is not a regular file";
+    case FileRead::TooLarge: return "is too large";
+    case FileRead::Unreadable: return "cannot be read";
+  }
+  return "cannot be read";
+}
+
+bool ReplaceFile(const std::string& path, std::string_view data) {
+  // mkostemp creates with O_EXCL: a planted file or link of the same name is
+  // never opened, and the temporary stays in the target's folder so the
+  // rename cannot cross file systems.
+  std::string tmp = path + ".tmp.XXXXXX";
+  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  // mkostemp makes the file private; give it the mode a plain create would.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
+  for (std::size_t done = 0; ok && done < data.size();) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && std::rename(tmp.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+}  // namespace plat

@@ -1,0 +1,110 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("vmq_files_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const char* name) const { return (dir_ / name).string(); }
+  static void Write(const std::string& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
+  static std::string Read(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  fs::path dir_;
+};
+
+TEST_F(Files, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+  Write(Path("a.dat"), "abc");
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+  fs::create_symlink(Path("pipe"), Path("link"));
+  fs::create_directory(Path("dir"));
+  struct Case {
+    const char* name;
+    plat::FileRead result;
+    const char* kind;
+  } cases[] = {
+      {"a.dat", plat::FileRead::Ok, "a file"},
+      {"none", plat::FileRead::Missing, "nothing"},
+      {"none/a.dat", plat::FileRead::Missing, "nothing"},
+      {"pipe", plat::FileRead::NotRegular, "a named pipe"},  // an open would wait for a writer
+      {"link", plat::FileRead::NotRegular, "a named pipe"},
+      {"dir", plat::FileRead::NotRegular, "a folder"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "kept";
+    EXPECT_EQ(plat::ReadRegularFile(Path(c.name), 100, out), c.result) << c.name;
+    EXPECT_EQ(out, c.result == plat::FileRead::Ok ? "abc" : "kept") << c.name;
+    EXPECT_STREQ(plat::FileKindText(Path(c.name)), c.kind) << c.name;
+  }
+  std::string out;
+  EXPECT_EQ(plat::ReadRegularFile("/dev/zero", 100, out), plat::FileRead::NotRegular);
+  EXPECT_STREQ(plat::FileKindText("/dev/zero"), "a device");
+}
+
+TEST_F(Files, TheSizeIsCheckedBeforeReading) {
+  Write(Path("limit"), "12345");
+  std::string out;
+  EXPECT_EQ(plat::ReadRegularFile(Path("limit"), 5, out), plat::FileRead::Ok);
+  EXPECT_EQ(out, "12345");
+  EXPECT_EQ(plat::ReadRegularFile(Path("limit"), 4, out), plat::FileRead::TooLarge);
+  EXPECT_EQ(out, "12345");
+  // A sparse terabyte: refused at once, nothing allocated.
+  Write(Path("huge"), "");
+  fs::resize_file(Path("huge"), 1ull << 40);
+  EXPECT_EQ(plat::ReadRegularFile(Path("huge"), 64u << 20, out), plat::FileRead::TooLarge);
+  Write(Path("empty"), "");
+  EXPECT_EQ(plat::ReadRegularFile(Path("empty"), 0, out), plat::FileRead::Ok);
+  EXPECT_EQ(out, "");
+}
+
+TEST_F(Files, AFileThatCannotBeOpenedIsUnreadableNotMissing) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  Write(Path("locked"), "abc");
+  fs::permissions(Path("locked"), fs::perms::none);
+  std::string out;
+  EXPECT_EQ(plat::ReadRegularFile(Path("locked"), 100, out), plat::FileRead::Unreadable);
+}
+
+TEST_F(Files, ReplaceNeverWritesThroughAPlantedLink) {
+  const std::string target = Path("map001.cfg");
+  Write(Path("outside"), "someone else's");
+  fs::create_symlink(Path("outside"), target + ".tmp");
+  ASSERT_TRUE(plat::ReplaceFile(target, "new"));
+  EXPECT_EQ(Read(Path("outside")), "someone else's");
+  EXPECT_EQ(Read(target), "new");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+  // Nothing but the planted link, its target and the new file stays.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
+
+  ASSERT_TRUE(plat::ReplaceFile(target, "newer"));
+  EXPECT_EQ(Read(target), "newer");
+  EXPECT_FALSE(plat::ReplaceFile(Path("no/such/folder/x.cfg"), "text"));
+}
+
+TEST_F(Files, AReplacedFileGetsTheModeOfAPlainCreate) {
+  const mode_t mask = umask(022);
+  ASSERT_TRUE(plat::ReplaceFile(Path("opts.dat"), "x"));
+  umask(mask);
+  struct stat st {};
+  ASSERT_EQ(stat(Path("opts.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+}  // namespace
