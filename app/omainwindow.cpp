@@ -115,7 +115,7 @@ void OMainWindow::OnDestroy() {
   if (g_ControlCenter) {
     if (g_ControlCenter->demoMode) g_ControlCenter->EndDemo(true);
     // The options and the table only: a game in progress is not saved.
-    g_ControlCenter->AGameWnd::SaveState();
+    g_ControlCenter->WriteOptions();
   }
   DeleteScreen(g_IntroWnd);
   DeleteScreen(g_ControlCenter);

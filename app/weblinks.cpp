@@ -41,13 +41,8 @@ std::string PromoPicture(int title) { return title < 0 ? "" : ListEntry(VMQ_PROM
 std::string PromoCaption(int title) { return title < 0 ? "" : ListEntry(VMQ_PROMO_CAPTIONS, title); }
 
 void Open(const std::string& address) {
-  static bool told = false;
-  if (!address.empty()) {
-    OpenDocument(address.c_str());
-  } else if (!told) {
-    told = true;
-    ShowMessage("This copy of the game was built without web addresses.");
-  }
+  if (address.empty()) ShowMessageOnce(kNoAddressesMessage);
+  else if (!OpenDocument(address.c_str())) ShowMessageOnce(kNotOpenedMessage);
 }
 
 }  // namespace weblinks

@@ -23,8 +23,12 @@ std::string Compose(std::string_view host, std::string_view path);
 // The `index`th address of a space-separated list, or "".
 std::string ListEntry(std::string_view list, int index);
 
-// Opens the address in the browser. An empty one opens nothing; the first
-// time in a run a message says that this build has no address for it.
+// What the player is told, once in a run each: this build has no address
+// for a page, or the browser did not take one.
+inline constexpr const char* kNoAddressesMessage = "This copy of the game cannot open web pages.";
+inline constexpr const char* kNotOpenedMessage = "The web page could not be opened.";
+
+// Opens the address in the browser. An empty one opens nothing.
 void Open(const std::string& address);
 
 }  // namespace weblinks

@@ -3,12 +3,17 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 namespace {
 plat::Platform* g_host = nullptr;
-}
+std::set<std::string> g_shownOnce;  // texts of ShowMessageOnce for this host
+}  // namespace
 
-void SetHostPlatform(plat::Platform* platform) { g_host = platform; }
+void SetHostPlatform(plat::Platform* platform) {
+  g_host = platform;
+  g_shownOnce.clear();
+}
 
 int ShowMessage(const char* format, ...) {
   va_list args, again;
@@ -28,9 +33,11 @@ int ShowMessage(const char* format, ...) {
   return 1;
 }
 
-void OpenDocument(const char* address) {
-  if (g_host && address) g_host->OpenAddress(address);
+void ShowMessageOnce(const std::string& text) {
+  if (g_shownOnce.insert(text).second) ShowMessage("%s", text.c_str());
 }
+
+bool OpenDocument(const char* address) { return g_host && address && g_host->OpenAddress(address); }
 
 std::string PercentEncode(std::string_view text) {
   static const char kHex[] = "0123456789ABCDEF";

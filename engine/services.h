@@ -12,9 +12,12 @@ void SetHostPlatform(plat::Platform* platform);
 // printf-style text in a modal message box without caption, at any length;
 // returns when the box is closed.
 int ShowMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The text in a message box the first time it is asked for since the
+// platform was handed over; later calls with the same text show nothing.
+void ShowMessageOnce(const std::string& text);
 // Opens an http or https address in the user's browser; anything else is
-// refused by the platform.
-void OpenDocument(const char* address);
+// refused by the platform. False when nothing was opened.
+bool OpenDocument(const char* address);
 // Text to stand in an address: every byte but letters, digits and "-._~"
 // as %XX, so a name cannot change what the address says.
 std::string PercentEncode(std::string_view text);

@@ -28,4 +28,7 @@ class ActionField {
   virtual void LoadState(OConfig& /*state*/) {}
   virtual void OnConfirm() {}
   virtual void OnChar(int /*character*/, int /*modifiers*/) {}
+  // The field is a level of a set in play, one a saved game can reopen: not
+  // the editor, a demo, a test play, a level that did not open or has ended.
+  virtual bool CanBeSaved() { return false; }
 };

@@ -34,7 +34,7 @@ bool On(OConfig& c, const char* key, int def) { return c.GetInt(key, def) != 0; 
 
 AGameWnd::AGameWnd(OWindow* ownerWindow, int px, int py, int w, int h) : OEngine(ownerWindow, px, py, w, h) {
   AGameWnd::LoadState();
-  AGameWnd::SaveState();
+  WriteOptions();
 }
 
 AGameWnd::~AGameWnd() = default;
@@ -71,7 +71,8 @@ bool AGameWnd::ReadOptions() {
   if (g_Music) g_Music->SetVolume(music);
   const int sound = o.GetInt("Game.Options.SoundVolume", g_Sound ? g_Sound->volumeOut.GetVolume() : 0);
   if (g_Sound) g_Sound->SetVolume(sound);
-  PlayerName = o.GetString("Game.Options.PlayerName", "");
+  // Offered in the game-over dialog: cleaned and cut as a recorded name.
+  PlayerName = TScoresTable::CleanName(o.GetString("Game.Options.PlayerName", ""));
   const std::string table = o.GetString("Game.Scores.Table", "");
   const bool complete = !o.failed;
   scores.Clear();
@@ -118,7 +119,7 @@ void AGameWnd::LoadState() {
   else Unpause();
 }
 
-void AGameWnd::SaveState() {
+void AGameWnd::WriteOptions() {
   OConfig& o = options;
   o.SetInt("Game.Options.Sound", Sound);
   o.SetInt("Game.Options.Music", g_MusicEnabled);
@@ -316,9 +317,12 @@ void AGameWnd::OnChildClosed(OEngine* child, int result) {
   if (child && child == g_RestartWnd) {
     g_NewGameNeeded = result == DialogOk;
   } else if (child && child == g_MenuWnd) {
+    // Every way out of the menu (Back, Play, Load, Exit) ends here: the
+    // options are written, and the game is saved only by the save button
+    // and the save-game question.
     if (result == DialogOk) {
       OnMenuClosed();
-      SaveState();
+      WriteOptions();
     }
     return;
   } else if (child && child == g_GameOverWnd) {

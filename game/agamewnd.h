@@ -17,8 +17,8 @@ extern bool g_NewGameNeeded;
 
 class AGameWnd : public OEngine {
  public:
-  // Reads the options file and writes it back at once, so it exists from the
-  // first start on.
+  // Reads the options file and writes the options back at once, so the file
+  // exists from the first start on.
   AGameWnd(OWindow* owner, int x, int y, int width, int height);
   ~AGameWnd() override;
 
@@ -39,7 +39,11 @@ class AGameWnd : public OEngine {
   virtual int CountCustomMaps() { return 10; }
   virtual int CountStandardMaps() { return 5; }
   virtual void NewGame();
-  virtual void SaveState();  // the options file; a failed write is ignored
+  // Writes the options file: the options, the name and the table, with the
+  // rest of the image (a saved game in it stays as it was). It never saves
+  // the game in progress; ControlCenter::SaveGame does. A failed write is
+  // ignored.
+  void WriteOptions();
   virtual void LoadState();  // the options file, with the defaults as fallback
   virtual void SnapshotOptions();
   virtual void RestoreOptions();

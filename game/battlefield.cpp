@@ -33,6 +33,7 @@ bool TakeFront(std::deque<int>& from, int& value) {
 
 BattleField::BattleField(const BattleSetup& setup)
     : demoMode(setup.demoMode),
+      testPlay(setup.testPlay),
       levelPath(setup.levelPath),
       gameConfig(setup.gameConfig),
       levelConfig(std::make_unique<OConfig>()),

@@ -66,6 +66,7 @@ struct BattleSetup {
   int levelNumber = 0;            // the number and set the level was opened as
   std::string setName;            // "standard", "custom" or "demo"
   DemoMode demoMode = DemoMode::Off;
+  bool testPlay = false;               // a level played from the editor
   plat::Platform* keys = nullptr;      // polled each step; none: no key is down
   std::optional<uint32_t> seed;        // none: the keys' millisecond clock
   std::function<void(int id, bool interrupt)> playSound;  // none: silent
@@ -105,6 +106,9 @@ class BattleField : public OMap, public ActionField {
   void LoadState(OConfig& state) override;
   void OnChar(int character, int modifiers) override;
   int State() override;
+  bool CanBeSaved() override {
+    return Loaded() && demoMode != DemoMode::Playback && !testPlay && State() == Running;
+  }
 
   // Set-up and the factory (battlefield.cpp).
   void SetupLevel();
@@ -195,6 +199,7 @@ class BattleField : public OMap, public ActionField {
   OClip* frameLeft = nullptr;
   OClip* frameRight = nullptr;
   DemoMode demoMode = DemoMode::Off;
+  bool testPlay = false;  // no game to save: the editor comes back at its end
   int demoTick = 0;
   std::deque<int> demoTurns, demoKeys, demoGuideTimers, demoTrapTimers, demoGoodies, demoGunMans;
   std::string levelPath;

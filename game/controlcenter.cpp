@@ -116,6 +116,7 @@ void ControlCenter::OpenBattle(const std::string& set, int number, DemoMode mode
   setup.levelNumber = number;
   setup.setName = set;
   setup.demoMode = mode;
+  setup.testPlay = testPlay;
   setup.keys = owner ? owner->GetPlatform() : nullptr;
   setup.playSound = [](int id, bool interrupt) {
     if (g_Sound) g_Sound->Play(id, interrupt);
@@ -128,7 +129,7 @@ void ControlCenter::OpenBattle(const std::string& set, int number, DemoMode mode
   std::fprintf(stderr, "velmoquin: %s: %s\n", currentMap.c_str(), battle->LoadFault().c_str());
   ShowMessage("%s", BattleField::kCorruptLevelMessage);
   if (demoMode) EndDemo(true);
-  AGameWnd::SaveState();
+  WriteOptions();
   ExitProgram(255);
 }
 
@@ -240,12 +241,9 @@ void ControlCenter::LevelWon() {
   field->LoadState(result);
 }
 
-void ControlCenter::SaveState() {
-  // Only a level in play is saved: not a game that is over, a level whose
-  // end has come, nor a demo level left behind by a load that found no game.
-  const bool playing =
-      !stopped && field && !currentMap.empty() && setName != kDemoSet.name && field->State() == Running;
-  if (!demoMode && !EditMode && !testPlay && playing) {
+void ControlCenter::SaveGame() {
+  // The field knows what it is; a game that is over has nothing to save.
+  if (!stopped && field && field->CanBeSaved()) {
     OConfig state;
     field->SaveState(state);
     options.SetString("game.curent", state.SaveText());
@@ -255,7 +253,7 @@ void ControlCenter::SaveState() {
     // The total apart from the options' own, which later saves change.
     options.SetInt("game.cscore", Score);
   }
-  AGameWnd::SaveState();
+  WriteOptions();
 }
 
 void ControlCenter::LoadState() {

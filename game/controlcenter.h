@@ -40,10 +40,10 @@ class ControlCenter : public AGameWnd {
   // gives way to the first level there is, an empty custom set to the
   // standard set, each with a message.
   void NewGame() override;
-  // Outside demos, the editor and test plays, while a level runs: the level
-  // in progress with the lives it began with and the total score before
-  // it, then the options.
-  void SaveState() override;
+  // The save button and the save-game question: when the field can be
+  // saved (a level of a set in play), the level with the lives it began
+  // with and the total score before it; then the options (WriteOptions).
+  virtual void SaveGame();
   // The options, then the saved level from its beginning with its total
   // (a file saved without one keeps "Game.Options.Score"); without a saved
   // game, or when its level is gone, a new game starts at the next tick.

@@ -108,8 +108,9 @@ class Platform {
 
   // A modal message box without caption; it returns when it is closed.
   virtual void ShowMessage(const std::string& text) = 0;
-  // Opens an http or https address in the user's browser.
-  virtual void OpenAddress(const std::string& address) = 0;
+  // Opens an http or https address in the user's browser; false when it is
+  // refused (CanOpenAddress) or the browser could not be started.
+  virtual bool OpenAddress(const std::string& address) = 0;
   virtual SystemVersion GetSystemVersion() = 0;
   // Sound effects, music and volume lines (platform/audio.h).
   virtual Audio& GetAudio() = 0;

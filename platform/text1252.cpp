@@ -85,4 +85,9 @@ bool IsWebAddress(const std::string& address) {
   return starts("http://") || starts("https://");
 }
 
+bool CanOpenAddress(const std::string& address) {
+  constexpr std::size_t kMaxArgument = 128 * 1024;
+  return address.size() < kMaxArgument && IsWebAddress(address);
+}
+
 }  // namespace plat

@@ -12,5 +12,8 @@ std::string Cp1252ToUtf8(const std::string& text);
 char32_t Cp1252ToCodePoint(unsigned char byte);
 // True for an http:// or https:// address (scheme case-insensitive).
 bool IsWebAddress(const std::string& address);
+// An address a platform hands to the browser: a web address that fits in
+// one program argument (128 KiB with its terminating byte).
+bool CanOpenAddress(const std::string& address);
 
 }  // namespace plat

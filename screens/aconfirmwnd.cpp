@@ -106,7 +106,7 @@ bool ASaveGameWnd::Layout() {
 }
 
 void ASaveGameWnd::OnOk() {
-  if (g_ControlCenter) g_ControlCenter->SaveState();
+  if (g_ControlCenter) g_ControlCenter->SaveGame();
   Close(DialogOk);
 }
 

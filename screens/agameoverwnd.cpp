@@ -162,13 +162,14 @@ void AGameOverWnd::RecordScore() {
   if (plat::Platform* p = owner ? owner->GetPlatform() : nullptr) now = static_cast<std::time_t>(p->Seconds());
   std::tm local{};
   localtime_r(&now, &local);
-  std::string name = nameEdit->text.substr(0, kMaxName);
+  std::string name = TScoresTable::CleanName(nameEdit->text);
   if (name.empty()) name = kAnonymous;
   game->PlayerName = name;
-  char date[48], score[16];
+  char date[48];
   std::snprintf(date, sizeof date, "%d-%d-%d", local.tm_mday, local.tm_mon + 1, local.tm_year);
-  std::snprintf(score, sizeof score, "%7d", game->Score);
-  game->scores.AddRecord(std::string(date) + "\t" + name + "\t0\t" + score);
+  game->scores.Add(game->Score, TScoresTableRec{date, name, "0"});
+  // In the file at once: a Load from the menu that follows reads it back.
+  game->WriteOptions();
 }
 
 void AGameOverWnd::OnOk() {

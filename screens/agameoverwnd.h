@@ -26,8 +26,8 @@ class AGameOverWnd : public AFramedWnd {
   // played, and it shows among the ten best rows of table "0".
   static bool Qualifies(int score, bool customSet, const TScoresTable& scores);
 
-  static constexpr int kMaxNameField = 50;  // characters the field takes
-  static constexpr int kMaxName = 25;       // characters recorded
+  // Characters the field takes; TScoresTable::kMaxName of them are recorded.
+  static constexpr int kMaxNameField = 50;
 
   OClip* captionClip = nullptr;
   OClip* scorePanel = nullptr;

@@ -207,7 +207,7 @@ void AMenuWnd::OnControlClick(OClipControl* control) {
     game->LoadState();
     Close(DialogOk);
   } else if (control == saveButton) {
-    game->SaveState();
+    game->SaveGame();
     Close(DialogOk);
   } else if (control == editorButton) {
     if (game->EditMode || game->demoMode) {
@@ -224,7 +224,8 @@ void AMenuWnd::OnControlClick(OClipControl* control) {
     }
   } else if (control == demoButton) {
     if (game->EditMode || game->demoMode) {
-      game->EditMode = false;
+      // A demo that plays turns edit mode off itself; with none the editor
+      // goes on as it was.
       game->BeginDemo(true);
       Close(DialogOk);
     } else {

@@ -27,7 +27,7 @@ bool TScoresTable::LoadFromText(std::string_view text) {
     // The line ends here (at LF, or at the text's last character).
     if (tabs == 3) {
       if (c != '\n') field += c;
-      records.emplace(ReadScore(field), TScoresTableRec{date, name, table});
+      Add(ReadScore(field), TScoresTableRec{date, CleanName(name), table});
     }
     field.clear();
     tabs = 0;
@@ -65,8 +65,12 @@ void TScoresTable::AddRecord(std::string_view line) {
   }
   const std::size_t last = line.rfind('\t');
   const std::string_view score = last == std::string_view::npos ? line : line.substr(last + 1);
-  for (std::string* f : fields) *f = CleanField(*f);
-  records.emplace(ReadScore(score), std::move(r));
+  Add(ReadScore(score), std::move(r));
+}
+
+void TScoresTable::Add(int score, TScoresTableRec row) {
+  for (std::string* f : {&row.date, &row.name, &row.table}) *f = CleanField(*f);
+  records.emplace(score, std::move(row));
 }
 
 void TScoresTable::AddFillers(std::string_view date, std::string_view name, std::string_view table, int count) {
@@ -74,7 +78,7 @@ void TScoresTable::AddFillers(std::string_view date, std::string_view name, std:
   int have = 0;
   for (auto [it, end] = records.equal_range(0); it != end; ++it)
     have += it->second.name == cleanName && it->second.table == cleanTable;
-  for (; have < count; ++have) records.emplace(0, TScoresTableRec{CleanField(date), cleanName, cleanTable});
+  for (; have < count; ++have) Add(0, TScoresTableRec{std::string(date), cleanName, cleanTable});
 }
 
 std::string TScoresTable::CleanField(std::string_view text) {
@@ -83,6 +87,8 @@ std::string TScoresTable::CleanField(std::string_view text) {
     if (static_cast<unsigned char>(c) >= 32 && c != 127) out += c;
   return out;
 }
+
+std::string TScoresTable::CleanName(std::string_view text) { return CleanField(text).substr(0, kMaxName); }
 
 void TScoresTable::Clear() {
   records.clear();

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/blitclip.h"
+#include "platform/text1252.h"
 
 namespace headless {
 
@@ -279,7 +280,11 @@ bool Headless::GetClipboardText(std::string& text) {
 
 void Headless::ShowMessage(const std::string& text) { messages_.push_back(text); }
 
-void Headless::OpenAddress(const std::string& address) { opened_.push_back(address); }
+bool Headless::OpenAddress(const std::string& address) {
+  if (browserMissing_ || !plat::CanOpenAddress(address)) return false;
+  opened_.push_back(address);
+  return true;
+}
 
 void Headless::Exit(int code) {
   exited_ = true;

@@ -51,10 +51,13 @@ class Headless : public plat::Platform {
   void SetDesktopSize(int w, int h) { desktopW_ = w; desktopH_ = h; }
   void SetSystemVersion(plat::SystemVersion v) { version_ = v; }
   void SetFullScreenAllowed(bool allowed) { fullScreenAllowed_ = allowed; }
+  // No browser can be started: every address is refused.
+  void SetBrowserMissing(bool missing) { browserMissing_ = missing; }
   FakeAudio& Audio() { return audio_; }
 
   // --- what the program did ---
   const std::vector<std::string>& Messages() const { return messages_; }
+  // The addresses handed to the browser; refused ones are not among them.
   const std::vector<std::string>& OpenedAddresses() const { return opened_; }
   bool ExitWasCalled() const { return exited_; }
   int ExitCode() const { return exitCode_; }
@@ -97,7 +100,7 @@ class Headless : public plat::Platform {
   bool IsInFront() override { return inFront_ && !minimised_; }
   bool GetClipboardText(std::string& text) override;
   void ShowMessage(const std::string& text) override;
-  void OpenAddress(const std::string& address) override;
+  bool OpenAddress(const std::string& address) override;
   plat::SystemVersion GetSystemVersion() override { return version_; }
   [[noreturn]] void Exit(int code) override;
   plat::Audio& GetAudio() override { return audio_; }
@@ -127,6 +130,7 @@ class Headless : public plat::Platform {
   int desktopW_ = 1280, desktopH_ = 1024;
   plat::SystemVersion version_;
   bool fullScreenAllowed_ = true;
+  bool browserMissing_ = false;
 
   bool hasWindow_ = false;
   bool visible_ = false, minimised_ = false, fullScreen_ = false;

@@ -367,19 +367,24 @@ void SdlPlatform::ShowMessage(const std::string& text) {
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "", utf8.c_str(), s_->window);
 }
 
-void SdlPlatform::OpenAddress(const std::string& address) {
+bool SdlPlatform::OpenAddress(const std::string& address) {
   for (auto it = s_->children.begin(); it != s_->children.end();)
     it = waitpid(*it, nullptr, WNOHANG) != 0 ? s_->children.erase(it) : it + 1;
-  if (!plat::IsWebAddress(address)) {
-    std::fprintf(stderr, "velmoquin: not opening %s: only http and https addresses are opened\n", address.c_str());
-    return;
+  if (!plat::CanOpenAddress(address)) {
+    std::fprintf(stderr, "velmoquin: not opening %.80s: only http and https addresses of up to 128 KiB are opened\n",
+                 address.c_str());
+    return false;
   }
   LeaveFullScreen();
   std::string program = "xdg-open";
   std::vector<char*> argv = {program.data(), const_cast<char*>(address.c_str()), nullptr};
   pid_t pid;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ) == 0) s_->children.push_back(pid);
-  else std::fprintf(stderr, "velmoquin: cannot start xdg-open for %s\n", address.c_str());
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ) == 0) {
+    s_->children.push_back(pid);
+    return true;
+  }
+  std::fprintf(stderr, "velmoquin: cannot start xdg-open for %.80s\n", address.c_str());
+  return false;
 }
 
 plat::SystemVersion SdlPlatform::GetSystemVersion() { return {5, 1}; }

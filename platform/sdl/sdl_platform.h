@@ -41,7 +41,7 @@ class SdlPlatform : public plat::Platform {
   bool IsInFront() override;
   bool GetClipboardText(std::string& text) override;
   void ShowMessage(const std::string& text) override;
-  void OpenAddress(const std::string& address) override;
+  bool OpenAddress(const std::string& address) override;
   plat::SystemVersion GetSystemVersion() override;
   [[noreturn]] void Exit(int code) override;
   plat::Audio& GetAudio() override { return audio_; }

@@ -85,6 +85,26 @@ TEST_F(AGameWndTest, OptionsReadBackAsWritten) {
   g_MusicEnabled = false;
 }
 
+// The remembered name comes from the file, which is outside data: control
+// characters go and it is cut to the 25 characters a name is recorded
+// with, so a TAB cannot reach a score row and a huge name no edit field.
+TEST_F(AGameWndTest, TheRememberedNameIsCleanedAsItIsRead) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Jo\tX", "JoX"},
+      {"\x01" "Ann\r\nLee\x7f", "AnnLee"},
+      {std::string(60000, 'n'), std::string(25, 'n')},
+      {"\t\t" + std::string(30, 'e'), std::string(25, 'e')},
+  };
+  for (const auto& [stored, offered] : cases) {
+    OConfig options;
+    options.SetString("Game.Options.PlayerName", stored);
+    WriteOptions(options);
+    cc.reset();
+    const std::string name = Build().PlayerName;
+    EXPECT_TRUE(name == offered) << name.size() << " characters: " << name.substr(0, 40);
+  }
+}
+
 // A damaged file is kept aside before the defaults go over it; so is one
 // that deciphers but does not parse. A missing one is simply made.
 TEST_F(AGameWndTest, ADamagedOptionsFileIsKeptAside) {

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <climits>
 #include <fstream>
+#include <functional>
 
 #include "engine/oclipbutton.h"
+#include "game/editfield.h"
 #include "screens/aframedwnd.h"
 #include "tests/game/gamescreen_fixture.h"
 
@@ -355,7 +357,7 @@ TEST_F(ControlCenterTest, ASavedGameReopensItsLevel) {
     lives.SetInt("game.livesatstart", 3);
     return &lives;
   }());
-  c.SaveState();
+  c.SaveGame();
   OConfig saved = ReadOptions();
   EXPECT_EQ(saved.GetString("game.clevel", ""), "maps/map002.cfg");
   EXPECT_EQ(saved.GetString("game.cstamp", ""), "maps/map%03d.cfg");
@@ -406,22 +408,94 @@ TEST_F(ControlCenterTest, ASavedGameWithoutItsLevelStartsANewGame) {
   EXPECT_EQ(Battle()->levelPath, "maps/map001.cfg");
 }
 
-// In a demo or in the editor a save keeps the game saved before.
+// In the editor or in a test play a save keeps the game saved before, and
+// writes the options; the field says whether it can be saved, whatever the
+// screen's flags say.
 TEST_F(ControlCenterTest, SavingOutsidePlayKeepsTheSavedGame) {
   for (int n : {1, 2}) AddLevel(kStandardSet, n, true);
+  AddLevel(kCustomSet, 1, true);
   ControlCenter& c = Start();
   c.currentMap = "maps/map002.cfg";
-  c.SaveState();
-  c.currentMap = "maps/map001.cfg";
-  for (int mode = 0; mode < 3; ++mode) {
-    c.demoMode = mode == 0;
-    c.EditMode = mode == 1;
-    c.testPlay = mode == 2;
-    c.Score = 10 + mode;
-    c.SaveState();
+  c.SaveGame();
+  c.EditMode = true;
+  c.NewGame();
+  ASSERT_NE(dynamic_cast<EditField*>(c.field), nullptr);
+  for (const char* mode : {"editor", "test play"}) {
+    if (std::string(mode) == "test play") {
+      dynamic_cast<EditField*>(c.field)->testPlay = true;  // as its play button, once saved
+      Tick();
+      ASSERT_TRUE(c.testPlay);
+      ASSERT_NE(Battle(), nullptr);
+    }
+    for (bool editMode : {true, false}) {
+      c.EditMode = editMode;
+      c.Score = editMode ? 10 : 11;
+      c.SaveGame();
+      OConfig saved = ReadOptions();
+      EXPECT_EQ(saved.GetString("game.clevel", ""), "maps/map002.cfg") << mode << " " << editMode;
+      EXPECT_EQ(saved.GetInt("Game.Options.Score", 0), c.Score) << mode;
+    }
+    c.EditMode = true;
+  }
+}
+
+// The editor is no game. Left by the menu's Play, or by a Load that finds
+// no game it can open, it leaves the saved game as it was; and once the
+// load has turned edit mode off over the editor, a save saves nothing.
+TEST_F(ControlCenterTest, TheEditorIsNeverSavedAsAGame) {
+  for (int n : {1, 2}) AddLevel(kStandardSet, n, true);
+  fs::create_directories("custom");
+  ControlCenter& c = Start();
+  c.currentMap = "maps/map002.cfg";
+  OConfig lives;
+  lives.SetInt("game.livesatstart", 3);
+  c.field->LoadState(lives);
+  c.Score = 1500;
+  c.SaveGame();
+  OConfig withGame = ReadOptions();
+  OConfig withoutGame = withGame, withLostLevel = withGame;
+  for (const char* key : {"game.curent", "game.clevel", "game.cstamp", "game.cset", "game.cscore"})
+    withoutGame.values.erase(key);
+  withLostLevel.SetString("game.clevel", "maps/map009.cfg");
+  struct Case {
+    const char* name;
+    OConfig file;
+    std::function<void()> leave;
+  };
+  Case cases[] = {
+      {"play", withGame,
+       [&] {
+         c.EditMode = false;
+         g_NewGameNeeded = true;
+         CloseMenu();
+       }},
+      {"load without a game", withoutGame,
+       [&] {
+         c.LoadState();
+         CloseMenu();
+       }},
+      {"load of a level that is gone", withLostLevel,
+       [&] {
+         c.LoadState();
+         CloseMenu();
+       }},
+      {"save after a load without a game", withoutGame,
+       [&] {
+         c.LoadState();
+         EXPECT_FALSE(c.EditMode);
+         c.SaveGame();
+       }},
+  };
+  for (Case& t : cases) {
+    WriteOptions(t.file);
+    c.EditMode = true;
+    c.NewGame();
+    ASSERT_NE(dynamic_cast<EditField*>(c.field), nullptr) << t.name;
+    t.leave();
+    EXPECT_NE(dynamic_cast<EditField*>(c.field), nullptr) << t.name;  // until the next tick
     OConfig saved = ReadOptions();
-    EXPECT_EQ(saved.GetString("game.clevel", ""), "maps/map002.cfg") << mode;
-    EXPECT_EQ(saved.GetInt("Game.Options.Score", 0), 10 + mode);
+    for (const char* key : {"game.curent", "game.clevel", "game.cstamp", "game.cset", "game.cscore"})
+      EXPECT_EQ(saved.GetString(key, "none"), t.file.GetString(key, "none")) << t.name << " " << key;
   }
 }
 

@@ -258,7 +258,7 @@ TEST_F(DemoScreenTest, WaysOutOfADemo) {
       {"load",
        [](ControlCenter& c) {
          c.LoadState();
-         c.SaveState();
+         c.SaveGame();
          EXPECT_EQ(ReadOptions().GetString("game.clevel", ""), "");
        },
        false},
@@ -294,8 +294,9 @@ TEST_F(DemoScreenTest, WaysOutOfADemo) {
 }
 
 // A saved game keeps the total it had at the start of its level, apart
-// from "Game.Options.Score", which every later options save changes; a file
-// saved before that key existed brings back "Game.Options.Score".
+// from "Game.Options.Score", which every later options save changes (the
+// menu's close writes the options, never the game); a file saved before
+// that key existed brings back "Game.Options.Score".
 TEST_F(DemoScreenTest, ASavedGameBringsBackItsLivesAndTotal) {
   for (int n : {1, 2, 3}) AddLevel(kStandardSet, n, true);
   for (bool oldFile : {false, true}) {
@@ -306,10 +307,10 @@ TEST_F(DemoScreenTest, ASavedGameBringsBackItsLivesAndTotal) {
     c.field->LoadState(lives);
     Tick(10);  // the level goes on: its score and time are not what comes back
     c.Score = 1500;
-    c.SaveState();
+    c.SaveGame();
     EXPECT_EQ(ReadOptions().GetInt("game.cscore", -1), 1500);
     c.Score = 2200;
-    c.AGameWnd::SaveState();  // as when the menu closes
+    CloseMenu();
     if (oldFile) {
       OConfig saved = ReadOptions();
       saved.values.erase("game.cscore");
@@ -329,18 +330,26 @@ TEST_F(DemoScreenTest, ASavedGameBringsBackItsLivesAndTotal) {
   }
 }
 
-// Nothing replaces a saved game while the game is over, without a current
-// level or field, or once the level has ended; the options are written.
+// Nothing replaces a saved game while the game is over, without a field,
+// with a demo level as the field (a load that found no game ends the demo
+// but leaves its level until the next tick), or once the level has ended;
+// the options are written.
 TEST_F(DemoScreenTest, OnlyALevelInPlayIsSaved) {
   for (int n : {1, 2}) AddLevel(kStandardSet, n, true);
+  AddDemo(1, 500);
   ControlCenter& c = Start();
   c.currentMap = "maps/map002.cfg";
   c.Score = 80;
-  c.SaveState();
+  c.SaveGame();
   c.currentMap = "maps/map001.cfg";
   const std::pair<const char*, std::function<void()>> cases[] = {
       {"game over", [&] { c.stopped = true; }},
-      {"no level", [&] { c.currentMap.clear(); }},
+      {"demo level left",
+       [&] {
+         c.BeginDemo(true);
+         c.EndDemo(true);
+         ASSERT_EQ(Battle()->demoMode, DemoMode::Playback);
+       }},
       {"no field",
        [&] {
          delete c.field;
@@ -356,7 +365,7 @@ TEST_F(DemoScreenTest, OnlyALevelInPlayIsSaved) {
     Fake();
     make();
     c.Score = ++score;
-    c.SaveState();
+    c.SaveGame();
     OConfig saved = ReadOptions();
     EXPECT_EQ(saved.GetString("game.clevel", ""), "maps/map002.cfg") << name;
     EXPECT_EQ(saved.GetInt("game.cscore", -1), 80) << name;
@@ -364,7 +373,7 @@ TEST_F(DemoScreenTest, OnlyALevelInPlayIsSaved) {
   }
   c.stopped = false;
   Fake();
-  c.SaveState();
+  c.SaveGame();
   EXPECT_EQ(ReadOptions().GetString("game.clevel", ""), "maps/map001.cfg");
 }
 
@@ -385,7 +394,7 @@ TEST_F(DemoScreenTest, ASaveMidBattleLeavesTheBattlesDrawsAlone) {
         // One of these texts is a whole number of blocks: filler is drawn.
         for (int n = 0; n < 8; ++n) {
           c.PlayerName = std::string(static_cast<size_t>(n), 'a');
-          c.SaveState();
+          c.SaveGame();
         }
         c.PlayerName.clear();
       }

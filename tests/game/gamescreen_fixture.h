@@ -72,6 +72,7 @@ struct FakeField : ActionField {
   void OnLButtonUp(int x, int y, OClipControl* c) override { Note(Where("lup", x, y, c)); }
   void OnMouseMove(int x, int y, OClipControl* c) override { Note(Where("move", x, y, c)); }
   void OnConfirm() override { Note("confirm"); }
+  bool CanBeSaved() override { return state == Running; }  // as a battle of a set
 
   void Note(const std::string& s) {
     if (log) log->push_back(s);
@@ -79,6 +80,11 @@ struct FakeField : ActionField {
   static std::string Where(const char* what, int x, int y, OClipControl* c) {
     return std::string(what) + " " + std::to_string(x) + "," + std::to_string(y) + (c ? " control" : "");
   }
+};
+
+// A screen that stands for a dialog the Show functions can make pending.
+struct DummyDialog : OEngine {
+  DummyDialog() : OEngine(nullptr, 0, 0, 400, 300) {}
 };
 
 class GameScreenTest : public ::testing::Test {
@@ -132,17 +138,21 @@ class GameScreenTest : public ::testing::Test {
   void Tick(int n = 1) {
     for (int i = 0; i < n; ++i) cc->OnTick(30);
   }
+  // The main menu shown over the screen and closed as its Back, Play, Load
+  // and Exit close it, with DialogOk.
+  void CloseMenu() {
+    DummyDialog menu;
+    g_MenuWnd = &menu;
+    menu.Activate(&g_CurrentScreen);
+    menu.Close(0);
+    g_MenuWnd = nullptr;
+  }
 
   fs::path dir;
   headless::Headless hp;
   OWindow window;
   std::unique_ptr<ControlCenter> cc;
   std::vector<std::string> log;
-};
-
-// A screen that stands for a dialog the Show functions can make pending.
-struct DummyDialog : OEngine {
-  DummyDialog() : OEngine(nullptr, 0, 0, 400, 300) {}
 };
 
 }  // namespace gamescreen

@@ -73,6 +73,11 @@ TEST(Text1252, OnlyWebAddressesOpen) {
   EXPECT_FALSE(plat::IsWebAddress("file:///etc/passwd"));
   EXPECT_FALSE(plat::IsWebAddress("-h"));
   EXPECT_FALSE(plat::IsWebAddress("javascript:alert(1)"));
+  // One program argument holds at most 128 KiB with its terminating byte.
+  const std::string prefix = "https://example.org/e=";
+  EXPECT_TRUE(plat::CanOpenAddress(prefix + std::string(128 * 1024 - 1 - prefix.size(), '1')));
+  EXPECT_FALSE(plat::CanOpenAddress(prefix + std::string(128 * 1024 - prefix.size(), '1')));
+  EXPECT_FALSE(plat::CanOpenAddress("file:///etc/passwd"));
 }
 
 }  // namespace

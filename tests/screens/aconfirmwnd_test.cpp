@@ -21,7 +21,7 @@ namespace {
 // The game screen below, counting the saves asked of it.
 class SavingBelow : public screens_test::Below {
  public:
-  void SaveState() override { ++saves; }
+  void SaveGame() override { ++saves; }
   int saves = 0;
 };
 

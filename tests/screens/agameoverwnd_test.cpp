@@ -157,6 +157,8 @@ TEST_F(GameOverTest, NamesAreOfferedAndRecordedAsThePlayerLeftThem) {
       {"longer than 25", "", end + std::string(9, '\b') + std::string(60, 'x'), "Anonymous", std::string(25, 'x')},
       {"control codes and DEL", "", end + std::string(9, '\b') + "a\x7f\tb\r\x1b" + "c", "Anonymous", "abc"},
       {"markup stays text", "", end + std::string(9, '\b') + "<b>Zo&", "Anonymous", "<b>Zo&"},
+      // The row is made field by field: a TAB cannot move the name's end.
+      {"a TAB in a remembered name", "Jo\tX", "", "Jo\tX", "JoX"},
   };
   for (const Case& c : cases) {
     game->scores.Clear();

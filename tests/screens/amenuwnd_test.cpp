@@ -30,14 +30,19 @@ class MenuGame : public Below {
  public:
   int CountCustomMaps() override { return customMaps; }
   int CountStandardMaps() override { return standardMaps; }
-  void SaveState() override { calls.push_back(EditMode ? "save in edit mode" : "save"); }
+  void SaveGame() override { calls.push_back(EditMode ? "save in edit mode" : "save"); }
   void LoadState() override { calls.push_back("load"); }
-  void BeginDemo(bool snapshot) override { calls.push_back(snapshot ? "demo" : "demo without snapshot"); }
+  // As the game screen's: a demo that plays turns edit mode off.
+  void BeginDemo(bool snapshot) override {
+    calls.push_back(snapshot ? "demo" : "demo without snapshot");
+    if (demoLevels) EditMode = false;
+  }
   void EndDemo(bool restore) override {
     calls.push_back(restore ? "end demo" : "end demo keeping options");
     demoMode = false;
   }
   int customMaps = 3, standardMaps = 12;
+  bool demoLevels = true;  // a demo can play
   std::vector<std::string> calls;
 };
 
@@ -49,7 +54,7 @@ class Answer : public AFramedWnd {
     frameStyle = 0;
   }
   void Give(int result) {
-    if (result == DialogOk && savesFirst) g_ControlCenter->SaveState();
+    if (result == DialogOk && savesFirst) g_ControlCenter->SaveGame();
     Close(result);
   }
   bool savesFirst;
@@ -412,10 +417,13 @@ TEST_F(MenuTest, InTheEditorOrADemoEditorDemoAndResumeActAtOnce) {
     int button;  // 0 editor, 1 demo, 2 resume
     std::vector<std::string> calls;
     bool editModeAfter, newGame;
+    bool demoLevels = true;
   } cases[] = {
       {"editor in a demo", false, true, 0, {"end demo"}, true, true},
       {"editor in the editor", true, false, 0, {}, true, true},
       {"demo in the editor", true, false, 1, {"demo"}, false, false},
+      // Nothing plays: the editor goes on in edit mode.
+      {"demo in the editor without a demo", true, false, 1, {"demo"}, true, false, false},
       {"resume in a demo", false, true, 2, {}, false, true},
       {"resume in the editor", true, false, 2, {}, true, true},
   };
@@ -425,6 +433,7 @@ TEST_F(MenuTest, InTheEditorOrADemoEditorDemoAndResumeActAtOnce) {
     game->calls.clear();
     game->EditMode = c.editMode;
     game->demoMode = c.demoMode;
+    game->demoLevels = c.demoLevels;
     game->CustomMode = false;
     g_NewGameNeeded = false;
     Open();

@@ -50,6 +50,9 @@ TEST(ScoresTable, LoadFromText) {
       {"blank lines", "\n\n", {}},
       {"highest first", "a\tn\t0\t1\nb\tn\t0\t300\nc\tn\t0\t20\n",
        {{300, "b", "n", "0"}, {20, "c", "n", "0"}, {1, "a", "n", "0"}}},
+      // The file is outside data: what a row shows is cleaned as it comes in.
+      {"control characters leave every field", "d\x01\tn\x1b" "a\x7f\t0\x02\t5\n", {{5, "d", "na", "0"}}},
+      {"a name is cut to 25 characters", "d\t" + std::string(60, 'x') + "\t0\t5\n", {{5, "d", std::string(25, 'x'), "0"}}},
   };
   for (const Case& c : cases) {
     TScoresTable t;

@@ -1,0 +1,234 @@
+// What the player made, through the whole program on levels of the test's
+// own: a saved game across the menu's other buttons and a restart, the
+// top-ten row of a finished game across a load, and the editor across a
+// demo button that finds no demo.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "engine/oclipbutton.h"
+#include "game/controlcenter.h"
+#include "game/editfield.h"
+#include "screens/agameoverwnd.h"
+#include "screens/amenuwnd.h"
+#include "screens/atop10wnd.h"
+#include "tests/app/e2e_fixture.h"
+#include "tests/game/gamescreen_fixture.h"
+#include "tests/support/playfolder.h"
+
+namespace {
+
+using e2e::GameRun;
+using gamescreen::AddLevel;
+using gamescreen::ReadOptions;
+using gamescreen::WriteOptions;
+
+AMenuWnd* Menu() { return dynamic_cast<AMenuWnd*>(g_MenuWnd); }
+
+// Saved on level 3 with 7 lives and a total of 1234; then Play (a new game
+// on level 1), Esc and Back, Esc and Exit: the file still holds level 3.
+// Started again, the program's Load brings back level 3 with its lives and
+// total.
+TEST_F(GameRun, ASavedGameOutlivesTheMenuAndARestart) {
+  testsupport::EnterPlayCopy("e2e-saved-game", {"maps"});
+  for (int n : {1, 2, 3}) AddLevel(kStandardSet, n, true);
+  OConfig options;
+  options.SetInt("Game.Options.StandardLevelNum", 3);
+  WriteOptions(options);
+
+  enum Step { Begin, ToSave, Saved, ToPlay, Playing, ToBack, Back, ToExit, ExitQuestion, Quitting };
+  Step step = Begin;
+  std::string newGame;
+  auto at = [&](Step s, uint32_t now, OEngine* screen, const OClip* control) {
+    if (!Idle(screen)) return;
+    Click(now, screen, control);
+    step = s;
+  };
+  auto esc = [&](Step s, uint32_t now) {
+    if (g_CurrentScreen != g_ControlCenter || g_NewGameNeeded || !Battle()) return;
+    if (newGame.empty() && s == ToBack) newGame = Battle()->levelPath;
+    Press(now + 10, key::Esc);
+    step = s;
+  };
+  EXPECT_EQ(Run(60000,
+                [&](uint32_t now) {
+                  ControlCenter& c = *g_ControlCenter;
+                  switch (step) {
+                    case Begin: {
+                      if (now < 300 || g_CurrentScreen != g_ControlCenter || !Battle()) return;
+                      ASSERT_EQ(Battle()->levelPath, "maps/map003.cfg");
+                      // As if levels 1 and 2 had been won.
+                      c.StandardLevelNum = 1;
+                      c.Score = 1234;
+                      OConfig lives;
+                      lives.SetInt("game.livesatstart", 7);
+                      Battle()->LoadState(lives);
+                      esc(ToSave, now);
+                      return;
+                    }
+                    case ToSave: return at(Saved, now, g_MenuWnd, Menu()->saveButton);
+                    case Saved: return esc(ToPlay, now);
+                    case ToPlay: return at(Playing, now, g_MenuWnd, Menu()->playButton);
+                    case Playing: return esc(ToBack, now);
+                    case ToBack: return at(Back, now, g_MenuWnd, Menu()->resumeButton);
+                    case Back: return esc(ToExit, now);
+                    case ToExit: return at(ExitQuestion, now, g_MenuWnd, Menu()->exitButton);
+                    case ExitQuestion: return at(Quitting, now, g_ExitWnd, FramedDialog(g_ExitWnd)->okButton);
+                    case Quitting: return;
+                  }
+                }),
+            0);
+  EXPECT_EQ(step, Quitting);
+  EXPECT_EQ(newGame, "maps/map001.cfg");
+  OConfig saved = ReadOptions();
+  EXPECT_EQ(saved.GetString("game.clevel", ""), "maps/map003.cfg");
+  EXPECT_EQ(saved.GetInt("game.cscore", -1), 1234);
+  OConfig state;
+  state.LoadString(saved.GetString("game.curent", ""));
+  EXPECT_EQ(state.GetInt("game.livesatstart", -1), 7);
+
+  // The program again, in the same folder.
+  g_QuitRequested = false;
+  enum Again { Started, ToLoad, Loading, Done };
+  Again again = Started;
+  std::string level;
+  int lives = -1, total = -1;
+  const uint32_t start = hp.Milliseconds();
+  EXPECT_EQ(Run(start + 20000,
+                [&](uint32_t now) {
+                  switch (again) {
+                    case Started:
+                      if (now < start + 300 || g_CurrentScreen != g_ControlCenter || g_NewGameNeeded) return;
+                      Press(now + 10, key::Esc);
+                      again = ToLoad;
+                      return;
+                    case ToLoad:
+                      if (!Idle(g_MenuWnd)) return;
+                      Click(now, g_MenuWnd, Menu()->loadButton);
+                      again = Loading;
+                      return;
+                    case Loading:
+                      if (g_CurrentScreen != g_ControlCenter || g_NewGameNeeded || !Battle()) return;
+                      level = Battle()->levelPath;
+                      lives = Battle()->lives;
+                      total = g_ControlCenter->Score;
+                      hp.QuitAt(now + 100, 0);
+                      again = Done;
+                      return;
+                    case Done:
+                      return;
+                  }
+                }),
+            0);
+  EXPECT_EQ(level, "maps/map003.cfg");
+  EXPECT_EQ(lives, 7);
+  EXPECT_EQ(total, 1234);
+  EXPECT_TRUE(hp.Messages().empty());
+}
+
+// A finished game's row, typed name and all, is in the table a Load reads
+// back at once; the next start finds it in the file.
+TEST_F(GameRun, AFinishedGamesRowSurvivesALoad) {
+  testsupport::EnterPlayCopy("e2e-row-load", {"maps"});
+  AddLevel(kStandardSet, 1);  // won at its first tick: the game is over
+  skipStartMenu = false;      // the game-over dialog takes its place
+  bool asked = false, shown = false, loaded = false;
+  std::vector<std::string> afterLoad;
+  EXPECT_EQ(Run(20000,
+                [&](uint32_t now) {
+                  auto* over = static_cast<AGameOverWnd*>(g_GameOverWnd);
+                  if (!asked && Idle(over) && over->nameEdit) {
+                    asked = true;
+                    AddLevel(kStandardSet, 1, true);  // the next game waits at the menu
+                    Press(now + 30, key::End);
+                    for (int i = 0; i < 9; ++i) hp.CharAt(now + 40 + i, 8);  // Backspace over "Anonymous"
+                    for (char ch : std::string("Eve")) hp.CharAt(now + 100, ch);
+                    Press(now + 200, key::Enter);
+                  } else if (asked && !shown && Idle(g_Top10Wnd)) {
+                    shown = true;
+                    Press(now + 30, key::Enter);
+                  } else if (shown && !loaded && Idle(g_MenuWnd)) {
+                    loaded = true;
+                    Click(now, g_MenuWnd, Menu()->loadButton);
+                  } else if (loaded && afterLoad.empty() && g_CurrentScreen == g_ControlCenter) {
+                    for (auto row : g_ControlCenter->scores.Best("0", 10)) afterLoad.push_back(row->second.name);
+                    hp.QuitAt(now + 100, 0);
+                  }
+                }),
+            0);
+  EXPECT_TRUE(loaded);
+  ASSERT_FALSE(afterLoad.empty());
+  EXPECT_EQ(afterLoad[0], "Eve");
+  OConfig saved = ReadOptions();
+  EXPECT_EQ(saved.GetString("Game.Options.PlayerName", ""), "Eve");
+  const std::string table = saved.GetString("Game.Scores.Table", "");
+  EXPECT_NE(table.find("\tEve\t0\t1999\n"), std::string::npos) << table;
+}
+
+// With no demo that can play, the menu's demo button in the editor closes
+// the menu on the same editor: still in edit mode, so a right click does
+// not pause it and the menu hides its save button.
+TEST_F(GameRun, TheDemoButtonWithoutADemoLeavesTheEditorAsItWas) {
+  testsupport::EnterPlayCopy("e2e-editor-demo", {"custom", "demo"});
+  enum Step { Begin, Editing, ToDemo, Back, Again, Done };
+  Step step = Begin;
+  const EditField* editor = nullptr;
+  uint32_t clickedAt = 0;
+  bool sameEditor = false, editMode = false, paused = true, saveShown = true;
+  EXPECT_EQ(Run(20000,
+                [&](uint32_t now) {
+                  ControlCenter& c = *g_ControlCenter;
+                  switch (step) {
+                    case Begin:
+                      if (now < 300) return;
+                      c.EditMode = true;  // as the menu's editor button does
+                      g_NewGameNeeded = true;
+                      step = Editing;
+                      return;
+                    case Editing:
+                      editor = dynamic_cast<EditField*>(c.field);
+                      if (!editor || g_CurrentScreen != g_ControlCenter) return;
+                      Press(now + 10, key::Esc);
+                      step = ToDemo;
+                      return;
+                    case ToDemo:
+                      if (!Idle(g_MenuWnd)) return;
+                      Click(now, g_MenuWnd, Menu()->demoButton);
+                      step = Back;
+                      return;
+                    case Back:
+                      if (g_CurrentScreen != g_ControlCenter) return;
+                      sameEditor = c.field == editor && !c.demoMode;
+                      editMode = c.EditMode;
+                      for (auto type : {plat::EventType::RButtonDown, plat::EventType::RButtonUp}) {
+                        plat::Event e;
+                        e.type = type;
+                        e.x = e.y = 300;
+                        hp.At(now + 10, e);
+                      }
+                      clickedAt = now;
+                      step = Again;
+                      return;
+                    case Again:
+                      if (now < clickedAt + 100) return;
+                      paused = c.Paused;
+                      Press(now + 40, key::Esc);
+                      step = Done;
+                      return;
+                    case Done:
+                      if (!Idle(g_MenuWnd)) return;
+                      saveShown = Menu()->saveButton->visible;
+                      hp.QuitAt(now + 100, 0);
+                      return;
+                  }
+                }),
+            0);
+  EXPECT_TRUE(sameEditor);
+  EXPECT_TRUE(editMode);
+  EXPECT_FALSE(paused);
+  EXPECT_FALSE(saveShown);
+}
+
+}  // namespace
