@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 #include "engine/crypt.h"
 #include "text/atextbox.h"
@@ -28,9 +27,7 @@ void AFileView::LoadCipheredText(const std::string& name, std::string_view key) 
   fileName = name;
   fileKey = key;
   std::string text;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(fileName, ec);
-  if (ec || size > kMaxShownFile || !LoadCryptFile(fileName, text, fileKey)) text = "Invalid file";
+  if (LoadCryptFileStatus(fileName, text, fileKey, kMaxShownFile) != CryptOk) text = "Invalid file";
   // Line breaks in such a file come from its markup alone.
   std::replace(text.begin(), text.end(), '\n', ' ');
   view->Clear();

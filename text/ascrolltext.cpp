@@ -34,13 +34,16 @@ void AScrollText::AddPlainText(std::string_view text, TextAlign alignment, bool 
   Layout(std::string(text), alignment, append, false);
 }
 
-void AScrollText::AddPicture(const std::string& name, OBitmap* picture) { pictures.emplace(name, picture); }
+void AScrollText::AddPicture(const std::string& name, OBitmap* picture) {
+  if (picture) pictures.emplace(name, picture);
+}
 
 void AScrollText::ClearLines() { lines.clear(); }
 
 void AScrollText::ClearPictures() {
   pictures.clear();
   ownedPictures.clear();
+  pictureFiles.Clear();
   pictureProblems.clear();
 }
 
@@ -60,21 +63,25 @@ void AScrollText::SetStyle(const TextStyle& s, int shadowColour) {
   shadowStyle = WithTextColour(s, shadowColour);
 }
 
-std::string LowerCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 namespace {
 
+char LowerByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Without a copy: the pre-pass asks this at every byte.
 bool StartsLower(std::string_view text, std::size_t at, std::string_view tag) {
   if (text.size() - at < tag.size()) return false;
-  return LowerCase(text.substr(at, tag.size())) == tag;
+  for (std::size_t k = 0; k < tag.size(); ++k)
+    if (LowerByte(text[at + k]) != tag[k]) return false;
+  return true;
 }
 
 }  // namespace
+
+std::string LowerCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = LowerByte(c);
+  return out;
+}
 
 // One pass that gives what inserting blanks in place would: a TAB gets a
 // blank after it; "<br>" becomes " \n" and "<tab>" "\t "; a '<' gets a

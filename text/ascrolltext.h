@@ -13,12 +13,11 @@
 
 #include "engine/oclip.h"
 #include "text/ascrollstring.h"
+#include "text/markuppicture.h"
 
 // Markup font sizes are kept to this range of points.
 inline constexpr int kMinMarkupPoints = 1;
 inline constexpr int kMaxMarkupPoints = 144;
-// Picture files named by markup are read only up to this size.
-inline constexpr std::size_t kMaxMarkupPictureFile = 16u << 20;
 
 class AScrollText : public OClip {
  public:
@@ -34,7 +33,8 @@ class AScrollText : public OClip {
   // The same for text that must show as it stands (names typed by players,
   // text read from files): no tag, picture or "<br>" is acted on.
   void AddPlainText(std::string_view text, TextAlign alignment, bool append);
-  // A name already registered keeps its first picture. The map does not own it.
+  // A name already registered keeps its first picture, and a null picture
+  // is refused. The map does not own it.
   void AddPicture(const std::string& name, OBitmap* picture);
   void ClearLines();
   void ClearPictures();
@@ -66,6 +66,9 @@ class AScrollText : public OClip {
   // One line for every picture the markup could not load or show (the red
   // square or "NO_SUCH_PICTURE" stands in for it); kept until ClearPictures.
   std::vector<std::string> pictureProblems;
+  // The files behind ownedPictures, so that each is read once; kept until
+  // ClearPictures.
+  MarkupPictureFiles pictureFiles;
 
  private:
   void Layout(std::string text, TextAlign alignment, bool append, bool markup);  // text/layout.cpp

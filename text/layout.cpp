@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "text/ascrolltext.h"
-#include "text/markuppicture.h"
 
 namespace {
 
@@ -89,6 +88,10 @@ class Layouter {
   int wordCount_ = 0;
   bool openedWithPicture_ = false;
   bool closed_ = false;
+
+  // Where the last unknown picture's word started, so that it is reported
+  // once even when it is put back.
+  const char* lastUnknown_ = nullptr;
 };
 
 }  // namespace
@@ -200,14 +203,9 @@ void Layouter::LoadPicture(std::string_view word, bool jpeg) {
   rest.remove_prefix(cut + 1);
   DropLast(rest);
   std::string why;
-  std::unique_ptr<OBitmap> picture = LoadMarkupPicture(v_.pictureFolder, rest, jpeg, kMaxMarkupPictureFile, why);
-  if (!picture) {
-    v_.pictureProblems.push_back("picture " + name + " from \"" + std::string(rest) + "\": " + why);
-    picture = std::make_unique<OBitmap>();
-    picture->Create(10, 10, 0xFF0000);
-  }
-  v_.AddPicture(name, picture.get());
-  v_.ownedPictures.push_back(std::move(picture));
+  OBitmap* picture = v_.pictureFiles.Picture(v_.pictureFolder, rest, jpeg, v_.ownedPictures, why);
+  if (!why.empty()) v_.pictureProblems.push_back("picture " + name + " from \"" + std::string(rest) + "\": " + why);
+  v_.AddPicture(name, picture);
 }
 
 bool Layouter::Word(std::string_view text, std::string_view before) {
@@ -220,8 +218,10 @@ bool Layouter::Word(std::string_view text, std::string_view before) {
     std::string_view name = text.substr(std::min(tag.tag.size(), text.size()));
     DropLast(name);
     auto it = v_.pictures.find(std::string(name));
-    if (it == v_.pictures.end()) {
-      v_.pictureProblems.push_back("no picture named " + std::string(name));
+    if (it == v_.pictures.end() || !it->second) {
+      // A word put back for the next line comes here again.
+      if (before.data() != lastUnknown_) v_.pictureProblems.push_back("no picture named " + std::string(name));
+      lastUnknown_ = before.data();
       word.text = "NO_SUCH_PICTURE";
       break;
     }

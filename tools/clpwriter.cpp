@@ -120,6 +120,14 @@ bool EncodeClp(const ClpFile& file, std::vector<std::uint8_t>& out, std::string&
       width += image.width;
       height = std::max(height, image.height);
     }
+    if (file.sharedWidth != 0 || file.sharedHeight != 0) {
+      if (file.sharedWidth < width || file.sharedHeight < height) {
+        error = "the images do not fit the shared section asked for";
+        return false;
+      }
+      width = file.sharedWidth;
+      height = file.sharedHeight;
+    }
     if (width > 0xFFFF || height > clp::kMaxSide || width * height > clp::kMaxSharedArea) {
       error = "the images are too large for one shared section";
       return false;

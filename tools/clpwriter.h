@@ -46,8 +46,9 @@ struct ClpFile {
   std::vector<ClpImage> images;
   std::vector<ClpSequence> sequences;
   // Ask the reader to place every picture in one shared section, sized to
-  // hold them side by side.
+  // hold them side by side unless a larger section is asked for.
   bool shared = false;
+  int sharedWidth = 0, sharedHeight = 0;
 };
 
 // The file's bytes; false with a reason for data the reader would refuse.

@@ -1,12 +1,15 @@
 // Marked-up text into lines of styled words and pictures: the pre-pass, the
 // tags, wrapping, inline pictures and the layouts that must end.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/datatool.h"
 #include "tests/text/viewhelpers.h"
 #include "text/ascrolltext.h"
 #include "tools/clpwriter.h"
@@ -27,11 +30,11 @@ class Layout : public ::testing::Test {
     return std::make_unique<AScrollText>(&style, 0, 0, width, height, "", AlignLeft, false, 0);
   }
 
+  // A fresh, empty folder of this test's own.
   static std::string Dir() {
-    const std::string dir =
-        testing::TempDir() + "/layout_" + testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(dir);
-    return dir;
+    return testsupport::ScratchDir(std::string("layout_") +
+                                   testing::UnitTest::GetInstance()->current_test_info()->name())
+        .string();
   }
 };
 
@@ -78,6 +81,20 @@ TEST_F(Layout, DeletingALineLeavesItsPictureWithTheView) {
   view->AddPicture("p", nullptr);
   EXPECT_EQ(view->pictures["p"], picture);
   delete picture;
+}
+
+TEST_F(Layout, ANullPictureIsRefused) {
+  auto view = View(600);
+  view->AddPicture("p", nullptr);
+  EXPECT_EQ(view->pictures.count("p"), 0u);
+  view->AddText("<pic_up_p> <pic_center_p>", AlignLeft, false);
+  EXPECT_EQ(Lines(*view), (std::vector<std::string>{"NO_SUCH_PICTURE NO_SUCH_PICTURE"}));
+  view->Render(0, false);
+  // The name is still free for a picture.
+  OBitmap picture(8, 8);
+  view->AddPicture("p", &picture);
+  view->AddText("<pic_up_p>", AlignLeft, false);
+  EXPECT_EQ(Lines(*view), (std::vector<std::string>{"[p]"}));
 }
 
 TEST_F(Layout, PrePassSetsEveryTagOffAsAWord) {
@@ -353,6 +370,145 @@ TEST_F(Pictures, ASecondAddOfANameIsIgnored) {
   EXPECT_TRUE(view->pictures.empty());
   EXPECT_TRUE(view->ownedPictures.empty());
   EXPECT_TRUE(view->pictureProblems.empty());
+}
+
+// Names by the thousand for one file, written several ways: the file is
+// read once and every name shows its one picture.
+TEST_F(Pictures, EachFileIsReadOncePerView) {
+  const std::string dir = Dir();
+  std::filesystem::create_directories(dir + "/pics");
+  WriteClip(dir + "/pics/a.clp", 20, 12, 0x00FF00);
+  std::filesystem::create_symlink("pics/a.clp", dir + "/link.clp");  // a link that stays inside
+  const char* spellings[] = {"pics/a.clp", "./pics/a.clp", "pics//a.clp", "link.clp"};
+  std::string markup;
+  const int names = 2000;
+  for (int i = 0; i < names; ++i)
+    markup += "<add_clip_p" + std::to_string(i) + "_" + spellings[i % 4] + "> <pic_up_p" + std::to_string(i) + "> ";
+  auto view = View(300);
+  view->pictureFolder = dir;
+  view->AddText(markup, AlignLeft, false);
+  EXPECT_TRUE(view->pictureProblems.empty()) << view->pictureProblems[0];
+  ASSERT_EQ(view->ownedPictures.size(), 1u);
+  ASSERT_EQ(view->pictures.size(), static_cast<size_t>(names));
+  for (const auto& [name, picture] : view->pictures) ASSERT_EQ(picture, view->ownedPictures[0].get()) << name;
+  EXPECT_EQ(view->ownedPictures[0]->Width(), 20);
+  // Refused paths share one red square, however many names they come under.
+  view->AddText("<add_jpeg_x1_none.jpg> <add_jpeg_x2_none.jpg> <add_clip_x3_/etc/passwd>", AlignLeft, true);
+  EXPECT_EQ(view->ownedPictures.size(), 2u);
+  EXPECT_TRUE(IsRedSquare(view->pictures["x1"]));
+  EXPECT_EQ(view->pictures["x1"], view->pictures["x3"]);
+  EXPECT_EQ(view->pictureProblems.size(), 3u);
+  // Cleared, the view reads the file again.
+  view->Clear();
+  view->AddText("<add_clip_q_pics/a.clp>", AlignLeft, false);
+  EXPECT_EQ(view->ownedPictures.size(), 1u);
+}
+
+// The pictures one view's markup loads hold kMaxMarkupPixels together;
+// beyond that every picture is the red square.
+TEST_F(Pictures, PicturesStayWithinAPixelBudget) {
+  // A tiny sprite file whose one 1 x 1 picture lives in a shared section of
+  // the given size: what it holds is the whole section.
+  auto sectionClip = [](const std::string& path, int w, int h) {
+    tools::ClpFile f;
+    f.images.push_back(tools::ClpImage::Solid(1, 1, 0x102030));
+    f.shared = true;
+    f.sharedWidth = w;
+    f.sharedHeight = h;
+    std::string error;
+    ASSERT_TRUE(tools::WriteClp(f, path, error)) << error;
+  };
+  const std::string dir = Dir();
+  const int side = 4096, rows = 4000;  // leaves room for fewer than 1024 x 1024 pixels
+  ASSERT_EQ(std::int64_t{side} * side, kMaxMarkupPixels);
+  sectionClip(dir + "/big.clp", side, rows);
+  sectionClip(dir + "/more.clp", 1024, 1024);
+  WriteJpeg(dir + "/square.jpg", 1024, 1024);
+  WriteJpeg(dir + "/small.jpg", 16, 16);
+  sectionClip(dir + "/last.clp", 8, 8);
+  auto view = View(300);
+  view->pictureFolder = dir;
+  view->AddText("<add_clip_big_big.clp> <add_clip_more_more.clp> <add_jpeg_square_square.jpg> "
+                "<add_jpeg_small_small.jpg> <add_clip_last_last.clp> <add_clip_again_big.clp>",
+                AlignLeft, false);
+  std::int64_t held = 0;
+  for (const auto& picture : view->ownedPictures) held += HeldPixels(*picture);
+  EXPECT_LE(held, kMaxMarkupPixels);
+  EXPECT_EQ(view->pictures["big"]->Width(), 1);
+  EXPECT_EQ(HeldPixels(*view->pictures["big"]), std::int64_t{side} * rows);
+  EXPECT_TRUE(IsRedSquare(view->pictures["more"]));
+  EXPECT_TRUE(IsRedSquare(view->pictures["square"]));  // refused by its header
+  EXPECT_EQ(view->pictures["small"]->Width(), 16);      // still fits
+  EXPECT_EQ(view->pictures["last"]->Width(), 1);
+  EXPECT_EQ(view->pictures["again"], view->pictures["big"]);
+  ASSERT_EQ(view->pictureProblems.size(), 2u);
+  EXPECT_NE(view->pictureProblems[0].find("picture more from \"more.clp\": 1048576 pixels"), std::string::npos)
+      << view->pictureProblems[0];
+  EXPECT_NE(view->pictureProblems[1].find("picture square from"), std::string::npos);
+}
+
+// Every link is followed to its end before the path is taken: it must end
+// inside the folder, at a regular file, and a refusal says what is there.
+TEST_F(Pictures, LinksAreFollowedAndCheckedBeforeAFileIsRead) {
+  namespace fs = std::filesystem;
+  const std::string root = Dir(), dir = root + "/data", outside = root + "/outside";
+  fs::create_directories(dir);
+  fs::create_directories(outside);
+  WriteClip(outside + "/secret.clp", 8, 8, 0x00FF00);
+  WriteClip(dir + "/inside.clp", 8, 8, 0x00FF00);
+  fs::create_symlink(outside + "/secret.clp", dir + "/out.clp");
+  fs::create_symlink("../outside", dir + "/outdir");
+  fs::create_symlink("/dev/zero", dir + "/zero.clp");
+  ASSERT_EQ(mkfifo((dir + "/pipe.clp").c_str(), 0600), 0);
+  fs::create_symlink("pipe.clp", dir + "/pipelink.clp");
+  fs::create_directories(dir + "/sub");
+  fs::create_symlink("..", dir + "/sub/up");
+  fs::create_symlink("gone.clp", dir + "/dangling.clp");
+  const struct {
+    const char* path;
+    const char* why;  // empty: the picture loads
+  } cases[] = {
+      {"out.clp", "the path leads out of the data folder, to a file"},
+      {"outdir/secret.clp", "the path leads out of the data folder, to a file"},
+      {"zero.clp", "the path leads out of the data folder, to a device"},
+      {"pipe.clp", "it is a named pipe, not a file"},
+      {"pipelink.clp", "it is a named pipe, not a file"},
+      {"sub", "it is a folder, not a file"},
+      {"dangling.clp", "no such file"},
+      {"sub/up/inside.clp", ""},
+      {"sub/up/sub/up/out.clp", "the path leads out of the data folder, to a file"},
+  };
+  for (const auto& c : cases) {
+    auto view = View(300);
+    view->pictureFolder = dir;
+    view->AddText(std::string("<add_clip_x_") + c.path + ">", AlignLeft, false);
+    if (*c.why == '\0') {
+      EXPECT_TRUE(view->pictureProblems.empty()) << c.path << ": " << view->pictureProblems[0];
+      EXPECT_FALSE(IsRedSquare(view->pictures["x"])) << c.path;
+      continue;
+    }
+    EXPECT_TRUE(IsRedSquare(view->pictures["x"])) << c.path;
+    EXPECT_EQ(view->pictureProblems,
+              (std::vector<std::string>{"picture x from \"" + std::string(c.path) + "\": " + c.why}));
+  }
+}
+
+// A word put back for the next line is reported once, not again when it is
+// taken up there.
+TEST_F(Pictures, AnUnknownPictureIsReportedOnce) {
+  const int tags = 300;
+  std::string markup;
+  std::vector<std::string> expected;
+  for (int i = 0; i < tags; ++i) {
+    markup += "<pic_up_q" + std::to_string(i) + "> ";
+    expected.push_back("no picture named q" + std::to_string(i));
+  }
+  // Two of them do not fit a line: every second one is put back.
+  const int word = Measure(Plain(), "NO_SUCH_PICTURE").w;
+  auto view = View(word * 3 / 2);
+  view->AddText(markup, AlignLeft, false);
+  EXPECT_EQ(view->lines.size(), static_cast<size_t>(tags));
+  EXPECT_EQ(view->pictureProblems, expected);
 }
 
 TEST_F(Pictures, BareTagsNeverShortenAnEmptyName) {

@@ -36,6 +36,10 @@ TEST(ClpWriter, RefusesWhatTheReaderWouldRefuse) {
   ClpFile tooWideShared;
   tooWideShared.shared = true;
   tooWideShared.images.assign(17, ClpImage::Solid(4000, 1, 0));
+  ClpFile smallSection = one(ClpImage::Solid(4, 2, 0));
+  smallSection.shared = true;
+  smallSection.sharedWidth = 3;
+  smallSection.sharedHeight = 8;
   ClpImage badQuality = ClpImage::Solid(2, 2, 0, clp::kKindJpeg);
   badQuality.jpegQuality = 0;
   struct Case {
@@ -52,6 +56,7 @@ TEST(ClpWriter, RefusesWhatTheReaderWouldRefuse) {
       {"frame of a negative image", negativeIndex},
       {"1001 images", tooMany},
       {"shared section wider than 65535", tooWideShared},
+      {"shared section narrower than its images", smallSection},
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> out;
