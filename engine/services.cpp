@@ -4,11 +4,18 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-plat::Platform* g_host = nullptr;
-}
+#include "engine/owindow.h"
+#include "platform/text1252.h"
 
-void SetHostPlatform(plat::Platform* platform) { g_host = platform; }
+namespace {
+struct Host {
+  plat::Platform* platform = nullptr;
+  OWindow* window = nullptr;
+} g_host;
+}  // namespace
+
+void SetHostPlatform(plat::Platform* platform) { g_host.platform = platform; }
+void SetHostWindow(OWindow* window) { g_host.window = window; }
 
 int ShowMessage(const char* format, ...) {
   va_list args, again;
@@ -23,13 +30,25 @@ int ShowMessage(const char* format, ...) {
   }
   va_end(again);
   va_end(args);
-  if (g_host) g_host->ShowMessage(text);
-  else std::fprintf(stderr, "%s\n", text.c_str());
+  if (!g_host.platform) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return 1;
+  }
+  // A box over a full screen may never be seen; the window steps out of
+  // full screen for it and goes back when it is closed.
+  OWindow* window = g_host.window;
+  const bool backToFullScreen = window && window->fullScreen;
+  if (backToFullScreen) window->LeaveFullScreen();
+  g_host.platform->ShowMessage(text);
+  if (backToFullScreen) window->EnterFullScreen();
   return 1;
 }
 
 void OpenDocument(const char* address) {
-  if (g_host && address) g_host->OpenAddress(address);
+  if (!g_host.platform || !address) return;
+  // The browser comes as another window, which a full screen would cover.
+  if (g_host.window && g_host.window->fullScreen && plat::IsWebAddress(address)) g_host.window->LeaveFullScreen();
+  g_host.platform->OpenAddress(address);
 }
 
 std::string PercentEncode(std::string_view text) {
@@ -50,6 +69,6 @@ std::string PercentEncode(std::string_view text) {
 }
 
 void ExitProgram(int code) {
-  if (g_host) g_host->Exit(code);
+  if (g_host.platform) g_host.platform->Exit(code);
   std::exit(code);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/framebuffer.h"
 #include "platform/headless/fake_audio.h"
 #include "platform/platform.h"
 
@@ -63,11 +64,12 @@ class Headless : public plat::Platform {
   bool WindowVisible() const { return visible_; }
   bool WindowMinimised() const { return minimised_; }
   bool FullScreen() const { return fullScreen_; }
+  // Frames shown: a Present after something really changed.
   int Presents() const { return presents_; }
   int Waits() const { return waits_; }
   // Client pixel as 0xRRGGBB; 0 outside the client area.
   uint32_t Pixel(int x, int y) const;
-  const std::vector<uint32_t>& Frame() const { return frame_; }
+  const std::vector<uint32_t>& Frame() const { return frame_.Pixels(); }
   int FrameWidth() const { return clientW_; }
   int FrameHeight() const { return clientH_; }
   // Writes the frame buffer as a binary PPM, for looking at a failing test.
@@ -133,8 +135,7 @@ class Headless : public plat::Platform {
   int winX_ = 0, winY_ = 0, clientW_ = 0, clientH_ = 0;
   int savedW_ = 0, savedH_ = 0;
   uint32_t background_ = 0;
-  std::vector<uint32_t> frame_;
-  bool drawn_ = false;
+  plat::FrameBuffer frame_;
   int presents_ = 0, waits_ = 0;
 
   std::vector<std::string> messages_;
