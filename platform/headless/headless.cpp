@@ -270,7 +270,10 @@ bool Headless::GetClipboardText(std::string& text) {
   return true;
 }
 
-void Headless::ShowMessage(const std::string& text) { messages_.push_back(text); }
+void Headless::ShowMessage(const std::string& text) {
+  messages_.push_back(text);
+  if (onMessage) onMessage(text);
+}
 
 void Headless::OpenAddress(const std::string& address) { opened_.push_back(address); }
 

@@ -43,6 +43,8 @@ class Headless : public plat::Platform {
   void SetTime(uint32_t ms) { now_ = ms; }
   // Called whenever WaitEvent moves the clock, with the new time.
   std::function<void(uint32_t)> onTimeAdvanced;
+  // Called while a message box is up, with its text.
+  std::function<void(const std::string&)> onMessage;
 
   void SetKeyHeld(int vk, bool held);
   void SetCursor(int x, int y) { cursorX_ = x; cursorY_ = y; }
