@@ -7,52 +7,33 @@
 # Usage: bench/cpu_share.sh [BUILD_DIR] [SECONDS]
 #   BUILD_DIR  a built tree with app/velmoquin, tools/datatool and play/ (default build-rel)
 #   SECONDS    length of each measurement (default 5)
-# Environment: SDL_RENDER_DRIVER, SDL_FRAMEBUFFER_ACCELERATION and
-# SDL_AUDIODRIVER (default dummy) are passed on to the game; VMQ_MUSIC=1
-# plays music (off by default: synthesizing it is a cost of its own) and
-# VMQ_FULLSCREEN=1 starts in full screen;
-# VMQ_SHOTS=DIR keeps a screenshot of each stage there.
+# It runs itself under scripts/with-xvfb.sh. Environment: SDL_RENDER_DRIVER,
+# SDL_FRAMEBUFFER_ACCELERATION and SDL_AUDIODRIVER (default dummy) reach
+# the game; VMQ_MUSIC=1 plays music (off by default: synthesizing it is a
+# cost of its own); VMQ_FULLSCREEN=1 starts in full screen; VMQ_SHOTS=DIR
+# keeps a screenshot of each stage there.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
+# On an X server of its own, whose share is shown beside the game's.
+[ -n "${XVFB_PID:-}" ] || exec bash "$root/scripts/with-xvfb.sh" bash "$0" "$@"
 build=$(cd "${1:-$root/build-rel}" && pwd) || exit 1
 span=${2:-5}
 game=$build/app/velmoquin datatool=$build/tools/datatool data=$build/play
 for f in "$game" "$datatool"; do [ -x "$f" ] || { echo "not built: $f" >&2; exit 1; }; done
-for tool in Xvfb xdotool; do command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }; done
+command -v xdotool >/dev/null || { echo "needs xdotool" >&2; exit 1; }
 
 work=$(mktemp -d)
-xpid= gpid= driver=
-cleanup() {
-  local p
-  [ -n "$driver" ] && kill "$driver" 2>/dev/null
-  for p in $gpid $xpid; do kill "$p" 2>/dev/null; done
-  sleep 0.3
-  for p in $gpid $xpid; do kill -9 "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-die() { echo "cpu_share: $*" >&2; [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log" >&2; exit 1; }
+driver=
+fail() { echo "cpu_share: $*" >&2; [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log" >&2; exit 1; }
+. "$root/scripts/game-window.sh"
+trap '[ -n "$driver" ] && kill "$driver" 2>/dev/null; stop_game; rm -rf "$work"' EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xpid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || die "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-
-mkdir "$work/play"
-for entry in "$data"/*; do
-  [ "$(basename "$entry")" = velmoquin.dat ] || ln -s "$entry" "$work/play/"
-done
+play_folder "$work" "$data"
 printf 'Game = {\n\tOptions = {\n\t\tWindowMode=%d\n\t\tMusic=%d\n\t}\n\tScores = {\n\t\tTable=""\n\t}\n}\n' \
   "$([ "${VMQ_FULLSCREEN:-0}" = 1 ] && echo 1 || echo 0)" "$([ "${VMQ_MUSIC:-0}" = 1 ] && echo 1 || echo 0)" \
   >"$work/options.txt"
-"$datatool" encrypt --kind options "$work/options.txt" "$work/play/velmoquin.dat" >/dev/null || die "no options file"
-
-(cd "$work/play" && SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} exec "$game") >"$work/game.log" 2>&1 &
-gpid=$!
-wid=$(timeout 30 xdotool search --sync --name '^Velmoquin$' | head -n1)
-[ -n "$wid" ] || die "no window came up"
-xdotool windowfocus --sync "$wid" 2>/dev/null || true
+"$datatool" encrypt --kind options "$work/options.txt" "$work/play/velmoquin.dat" >/dev/null || fail "no options file"
+start_game "$game" "$work"
 
 # Clock ticks of user and system time of a process, all threads together.
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
@@ -62,10 +43,10 @@ hz=$(getconf CLK_TCK)
 measure() {
   [ -n "${VMQ_SHOTS:-}" ] && xwd -silent -root | xwdtopnm 2>/dev/null | pnmtopng >"$VMQ_SHOTS/${1// /_}.png" 2>/dev/null
   local g0 x0 t0 g1 x1 t1
-  g0=$(ticks "$gpid") x0=$(ticks "$xpid") t0=$(date +%s%N)
+  g0=$(ticks "$gpid") x0=$(ticks "$XVFB_PID") t0=$(date +%s%N)
   sleep "$span"
-  g1=$(ticks "$gpid") x1=$(ticks "$xpid") t1=$(date +%s%N)
-  kill -0 "$gpid" 2>/dev/null || die "the game ended during: $1"
+  g1=$(ticks "$gpid") x1=$(ticks "$XVFB_PID") t1=$(date +%s%N)
+  kill -0 "$gpid" 2>/dev/null || fail "the game ended during: $1"
   awk -v what="$1" -v g=$((g1 - g0)) -v x=$((x1 - x0)) -v ns=$((t1 - t0)) -v hz="$hz" 'BEGIN {
     s = ns / 1e9; printf "%-16s game %5.1f %%   X server %5.1f %%\n", what, 100 * g / hz / s, 100 * x / hz / s }'
 }

@@ -1,41 +1,26 @@
 #!/bin/bash
 # The game's first start on an X server without a window manager (run it
-# under with_xvfb.sh): it asks for full screen, which such a server never
-# gives, and stays a window. F4, F4 again, then ticking full screen in the
-# options and OK, then F4 and F4 again each leave the picture filling the
-# window exactly as it did before the step (a picture drawn enlarged and
+# under scripts/with-xvfb.sh): it asks for full screen, which such a server
+# never gives, and stays a window. F4, F4 again, then ticking full screen in
+# the options and OK, then F4 and F4 again each leave the picture filling
+# the window exactly as it did before the step (a picture drawn enlarged and
 # cropped differs), and the options file written at the end says window.
 # The last picture is kept as OUT/fullscreen_refused.png for review.
-# Usage: with_xvfb.sh fullscreen_refused.sh GAME DATATOOL DATA_DIR OUT_DIR
+# Usage: with-xvfb.sh fullscreen_refused.sh GAME DATATOOL DATA_DIR OUT_DIR
 set -u
 game=$1 datatool=$2 data=$3 out=$4
-for tool in xdotool xwd xwdtopnm pamcut pnmtopng; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (scripts/dev.sh installs it)"; exit 77; }
-done
+here=$(dirname "$0")
 
 work=$(mktemp -d)
-gpid=
-cleanup() {
-  if [ -n "$gpid" ]; then
-    kill "$gpid" 2>/dev/null
-    for _ in $(seq 40); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.05; done
-    kill -9 "$gpid" 2>/dev/null
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
 fail() { echo "full screen refused test: $*"; [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log"; exit 1; }
+# shellcheck source=../../../scripts/game-window.sh
+. "$here/../../../scripts/game-window.sh"
+trap 'stop_game; rm -rf "$work"' EXIT
+need_tools xdotool xwd xwdtopnm pamcut pnmtopng
 
 # The built data without an options file: the first start.
-mkdir "$work/play"
-for entry in "$data"/*; do
-  [ "$(basename "$entry")" = velmoquin.dat ] || ln -s "$entry" "$work/play/"
-done
-(cd "$work/play" && exec "$game") >"$work/game.log" 2>&1 &
-gpid=$!
-wid=$(timeout 30 xdotool search --sync --name '^Velmoquin$' | head -n1)
-[ -n "$wid" ] || fail "no window came up"
-xdotool windowfocus --sync "$wid" 2>/dev/null || true
+play_folder "$work" "$data"
+start_game "$game" "$work"
 
 # The window's part of the screen as $work/NAME.ppm, once two pictures in
 # a row agree.
@@ -80,13 +65,7 @@ xdotool key F4
 same menu-after-options F4-again-after-options
 pnmtopng "$work/F4-again-after-options.ppm" >"$out/fullscreen_refused.png" 2>/dev/null || fail "cannot keep the screenshot in $out"
 
-xdotool key alt+F4
-for _ in $(seq 200); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$gpid" 2>/dev/null && fail "Alt+F4 did not end the game"
-wait "$gpid"
-code=$?
-gpid=
-[ "$code" -eq 0 ] || fail "the game ended with code $code"
+quit_game
 "$datatool" decrypt --kind options "$work/play/velmoquin.dat" "$work/saved.txt" >/dev/null 2>&1 ||
   fail "no options file"
 grep -q 'WindowMode=0' "$work/saved.txt" || fail "the options say full screen: $(grep WindowMode "$work/saved.txt")"

@@ -1,5 +1,5 @@
 // The real backend's window on an X server without a window manager
-// (with_xvfb.sh starts one): what the window shows, read back from the
+// (scripts/with-xvfb.sh starts one): what the window shows, read back from the
 // server, is exactly the picture copied to it; full screen, which such a
 // server never gives, is refused and leaves the picture as it was.
 #include <gtest/gtest.h>
