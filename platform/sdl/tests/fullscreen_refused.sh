@@ -22,21 +22,22 @@ need_tools xdotool xwd xwdtopnm pamcut pnmtopng
 play_folder "$work" "$data"
 start_game "$game" "$work"
 
-# The window's part of the screen as $work/NAME.ppm, once two pictures in
-# a row agree.
+# The window's part of the screen as $work/NAME.ppm, once the window is
+# 800 x 600 and two pictures in a row agree.
 settled() {
   local cur="$work/$1.ppm" prev="$work/previous.ppm"
   rm -f "$prev"
   for _ in $(seq 75); do
     eval "$(xdotool getwindowgeometry --shell "$wid")"
-    [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] || fail "$1: the window is $WIDTH x $HEIGHT, not 800 x 600"
-    xwd -silent -root | xwdtopnm 2>/dev/null | pamcut -left "$X" -top "$Y" -width 800 -height 600 >"$cur" ||
-      fail "no screenshot"
-    [ -f "$prev" ] && cmp -s "$prev" "$cur" && return
-    cp "$cur" "$prev"
+    if [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] &&
+      xwd -silent -root | xwdtopnm 2>/dev/null | pamcut -left "$X" -top "$Y" -width 800 -height 600 >"$cur" 2>/dev/null
+    then
+      [ -f "$prev" ] && cmp -s "$prev" "$cur" && return
+      cp "$cur" "$prev"
+    fi
     sleep 0.2
   done
-  fail "$1: the picture never came to rest"
+  fail "$1: the window (now $WIDTH x $HEIGHT at $X, $Y) never came to rest at 800 x 600"
 }
 # The picture after a step is the one before it.
 same() {
