@@ -153,4 +153,25 @@ TEST_F(GameRun, AMessageBoxOrAWebPageLeavesFullScreenThroughTheWindow) {
   EXPECT_EQ(ReadOptions().GetInt("Game.Options.WindowMode", -1), 0);
 }
 
+// The game screen's window button leaves full screen only for now: the
+// stored window mode keeps full screen for the next start.
+TEST_F(GameRun, TheWindowButtonSwitchesOnlyForNow) {
+  testsupport::EnterPlayCopy("e2e-window-button");
+  bool clicked = false, fullScreenAfter = true, storedAfter = false;
+  uint32_t at = 0;
+  Run(1500, [&](uint32_t now) {
+    if (!clicked && now >= 300) {
+      clicked = true;
+      at = now;
+      hp.ClickAt(now + 10, 785, 50);
+    } else if (clicked && now >= at + 200 && now < at + 240) {
+      fullScreenAfter = hp.FullScreen() || g_MainWindow.fullScreen;
+      storedAfter = g_ControlCenter->WindowMode;
+    }
+  });
+  EXPECT_FALSE(fullScreenAfter);
+  EXPECT_TRUE(storedAfter);
+  EXPECT_EQ(ReadOptions().GetInt("Game.Options.WindowMode", -1), 1);
+}
+
 }  // namespace
