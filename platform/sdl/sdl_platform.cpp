@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <vector>
@@ -176,14 +177,33 @@ SdlPlatform::~SdlPlatform() {
   if (s_->started) SDL_Quit();
 }
 
+namespace {
+
+// Whether SDL's GL renderer would draw on a software rasteriser: a hidden
+// window asks the driver for its name.
+bool GlIsSoftware() {
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+  if (!probe) return true;
+  bool software = true;
+  if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kRenderer = 0x1F01;  // GL_RENDERER
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* name = getString ? reinterpret_cast<const char*>(getString(kRenderer)) : nullptr;
+    if (name) {
+      software = false;
+      for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software"})
+        software = software || std::strstr(name, soft);
+    }
+    SDL_GL_DeleteContext(context);
+  }
+  SDL_DestroyWindow(probe);
+  return software;
+}
+
+}  // namespace
+
 bool SdlPlatform::Start() {
-  // The game draws whole pictures itself and only shows them: SDL's software
-  // renderer into the window's own image costs least (bench/cpu_share.sh).
-  // Without a GPU the GL renderer runs a software rasteriser on top, and by
-  // default even the window's image goes through GL. The same variables in
-  // the environment still choose otherwise.
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // The close button must not also arrive as a quit.
@@ -193,6 +213,16 @@ bool SdlPlatform::Start() {
     return false;
   }
   s_->started = true;
+  // The game draws whole pictures itself and only shows them. Where GL runs
+  // on a software rasteriser (no GPU), SDL's software renderer into the
+  // window's own image costs a tenth of it (bench/cpu_share.sh), and by
+  // default even that image would go through GL; a GPU scales full screen
+  // for free. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the
+  // environment still choose otherwise.
+  if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && GlIsSoftware()) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   audio_.Start();
   return true;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/sdl/sdl_platform.h"
@@ -45,7 +46,11 @@ class SdlWindowTest : public ::testing::Test {
     ASSERT_TRUE(p.Start());
     ASSERT_TRUE(p.CreateWindow("sdl-window-test", kW, kH, 0));
     p.ShowWindow(plat::ShowMode::Normal);
-    SDL_Window* w = SDL_GetWindowFromID(1);
+    SDL_Window* w = nullptr;  // the backend's window, found by its title
+    for (Uint32 id = 1; id < 16 && !w; ++id) {
+      SDL_Window* any = SDL_GetWindowFromID(id);
+      if (any && std::string(SDL_GetWindowTitle(any)) == "sdl-window-test") w = any;
+    }
     ASSERT_NE(w, nullptr);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
