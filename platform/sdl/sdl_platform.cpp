@@ -314,7 +314,7 @@ bool SdlPlatform::State::CoversDisplay() {
   const int index = SDL_GetWindowDisplayIndex(window);
   if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &display) != 0) return true;
   const WindowArea whole{display.x, display.y, display.w, display.h};
-  // A window manager takes its time; a few frames' worth at most.
+  // A window manager takes its time; half a second at most.
   const uint32_t start = SDL_GetTicks();
   for (;;) {
     WindowArea area;
