@@ -233,3 +233,9 @@ void OMainWindow::OnKeyUp(int vk, int mods) {
 void OMainWindow::OnChar(int ch, int mods) {
   if (g_CurrentScreen) g_CurrentScreen->OnChar(ch, mods);
 }
+
+// The stored window mode follows what the window is after every switch, also
+// one that was refused or made for a message box or a web page.
+void OMainWindow::OnWindowModeSwitched() {
+  if (g_ControlCenter) g_ControlCenter->WindowMode = fullScreen;
+}

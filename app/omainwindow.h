@@ -20,6 +20,7 @@ class OMainWindow : public OWindow {
   void OnKeyDown(int virtualKey, int modifiers) override;
   void OnKeyUp(int virtualKey, int modifiers) override;
   void OnChar(int character, int modifiers) override;
+  void OnWindowModeSwitched() override;
 
   void GetScreenSize(int& width, int& height) const;
 

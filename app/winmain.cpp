@@ -5,6 +5,7 @@
 
 int WinMain(plat::Platform& platform) {
   SetHostPlatform(&platform);
+  SetHostWindow(&g_MainWindow);
   g_MainWindow.SetPlatform(&platform);
   g_MainWindow.backgroundColour = 0;
   g_MainWindow.borderless = true;

@@ -36,6 +36,7 @@ void OWindow::OnKeyUp(int, int) {}
 void OWindow::OnChar(int, int) {}
 void OWindow::OnSize() {}
 void OWindow::OnCommand(OWindowChild*) {}
+void OWindow::OnWindowModeSwitched() {}
 
 void OWindow::ShowRestored(bool restore) {
   if (platform) platform->ShowWindow(restore ? plat::ShowMode::Restored : plat::ShowMode::Minimised);
@@ -214,17 +215,20 @@ void OWindow::Blit(const plat::PixelView& picture, int px, int py, const ORect* 
 }
 
 bool OWindow::EnterFullScreen() {
-  if (fullScreen) return true;
-  if (!platform || !hasWindow) return false;
-  plat::SystemVersion v = platform->GetSystemVersion();
-  if (v.major <= 4 && v.minor < 10) return false;
-  if (!platform->EnterFullScreen(kFullScreenWidth, kFullScreenHeight)) {
-    LeaveFullScreen();
-    return false;
+  if (!fullScreen && platform && hasWindow) {
+    const plat::SystemVersion v = platform->GetSystemVersion();
+    if (v.major > 4 || v.minor >= 10) {
+      // The platform says true only when the window really took the screen.
+      if (!platform->EnterFullScreen(kFullScreenWidth, kFullScreenHeight)) {
+        LeaveFullScreen();
+        return false;
+      }
+      fullScreen = true;
+      OnPaint();  // the display starts over: nothing that stands still is on it
+    }
   }
-  fullScreen = true;
-  OnPaint();  // the display starts over: nothing that stands still is on it
-  return true;
+  OnWindowModeSwitched();
+  return fullScreen;
 }
 
 bool OWindow::LeaveFullScreen() {
@@ -235,5 +239,6 @@ bool OWindow::LeaveFullScreen() {
     platform->SetWindowPlacement(x, y, width, height);
     if (was) OnPaint();
   }
+  OnWindowModeSwitched();
   return true;
 }

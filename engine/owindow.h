@@ -42,6 +42,9 @@ class OWindow {
   virtual void OnSize();
   virtual void OnCommand(OWindowChild* record);
   virtual void ShowRestored(bool restore);
+  // After every EnterFullScreen and LeaveFullScreen, with fullScreen read
+  // back from the platform: what the window really is now.
+  virtual void OnWindowModeSwitched();
 
   // The machine the window lives on; set once before Create.
   void SetPlatform(plat::Platform* p) { platform = p; }
@@ -64,6 +67,8 @@ class OWindow {
   // picture pixel (px, py) lands on client pixel (x + px, y + py).
   void Blit(const OBitmap* picture, int x, int y, const ORect* rect = nullptr);
   void Blit(const plat::PixelView& picture, int x, int y, const ORect* rect = nullptr);
+  // Only the window switches full screen; the platform never does so on its
+  // own, so fullScreen always says what the screen shows.
   bool EnterFullScreen();
   bool LeaveFullScreen();
   // One event through the message table.

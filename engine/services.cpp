@@ -5,15 +5,22 @@
 #include <cstdlib>
 #include <set>
 
+#include "engine/owindow.h"
+#include "platform/text1252.h"
+
 namespace {
-plat::Platform* g_host = nullptr;
-std::set<std::string> g_shownOnce;  // texts of ShowMessageOnce for this host
+struct Host {
+  plat::Platform* platform = nullptr;
+  OWindow* window = nullptr;
+  std::set<std::string> shownOnce;  // texts of ShowMessageOnce for this platform
+} g_host;
 }  // namespace
 
 void SetHostPlatform(plat::Platform* platform) {
-  g_host = platform;
-  g_shownOnce.clear();
+  g_host.platform = platform;
+  g_host.shownOnce.clear();
 }
+void SetHostWindow(OWindow* window) { g_host.window = window; }
 
 int ShowMessage(const char* format, ...) {
   va_list args, again;
@@ -28,16 +35,30 @@ int ShowMessage(const char* format, ...) {
   }
   va_end(again);
   va_end(args);
-  if (g_host) g_host->ShowMessage(text);
-  else std::fprintf(stderr, "%s\n", text.c_str());
+  if (!g_host.platform) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return 1;
+  }
+  // A box over a full screen may never be seen; the window steps out of
+  // full screen for it and goes back when it is closed.
+  OWindow* window = g_host.window;
+  const bool backToFullScreen = window && window->fullScreen;
+  if (backToFullScreen) window->LeaveFullScreen();
+  g_host.platform->ShowMessage(text);
+  if (backToFullScreen) window->EnterFullScreen();
   return 1;
 }
 
 void ShowMessageOnce(const std::string& text) {
-  if (g_shownOnce.insert(text).second) ShowMessage("%s", text.c_str());
+  if (g_host.shownOnce.insert(text).second) ShowMessage("%s", text.c_str());
 }
 
-bool OpenDocument(const char* address) { return g_host && address && g_host->OpenAddress(address); }
+bool OpenDocument(const char* address) {
+  if (!g_host.platform || !address) return false;
+  // The browser comes as another window, which a full screen would cover.
+  if (g_host.window && g_host.window->fullScreen && plat::CanOpenAddress(address)) g_host.window->LeaveFullScreen();
+  return g_host.platform->OpenAddress(address);
+}
 
 std::string PercentEncode(std::string_view text) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -57,6 +78,6 @@ std::string PercentEncode(std::string_view text) {
 }
 
 void ExitProgram(int code) {
-  if (g_host) g_host->Exit(code);
+  if (g_host.platform) g_host.platform->Exit(code);
   std::exit(code);
 }

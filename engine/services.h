@@ -1,5 +1,6 @@
 // Machine services that free functions reach: message boxes, the browser
-// and ending the program. The platform is handed over once at start.
+// and ending the program. The platform and the window are handed over once
+// at start.
 #pragma once
 
 #include <string>
@@ -7,16 +8,23 @@
 
 #include "platform/platform.h"
 
+class OWindow;
+
 void SetHostPlatform(plat::Platform* platform);
+// The window that message boxes and web pages come over: it leaves full
+// screen for them, so that they are seen. May be null.
+void SetHostWindow(OWindow* window);
 
 // printf-style text in a modal message box without caption, at any length;
-// returns when the box is closed.
+// returns when the box is closed, with the window back in full screen when
+// it was.
 int ShowMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The text in a message box the first time it is asked for since the
 // platform was handed over; later calls with the same text show nothing.
 void ShowMessageOnce(const std::string& text);
-// Opens an http or https address in the user's browser; anything else is
-// refused by the platform. False when nothing was opened.
+// Opens an http or https address in the user's browser, the window out of
+// full screen; anything else is refused by the platform. False when nothing
+// was opened.
 bool OpenDocument(const char* address);
 // Text to stand in an address: every byte but letters, digits and "-._~"
 // as %XX, so a name cannot change what the address says.

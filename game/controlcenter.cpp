@@ -350,8 +350,10 @@ void ControlCenter::OnControlClick(OClipControl* control) {
     if (owner) owner->ShowRestored(false);
   } else if (control == windowButton) {
     // Only for now: the option keeps its value for the next start.
+    const bool keep = WindowMode;
     if (owner && owner->fullScreen) owner->LeaveFullScreen();
     else if (owner) owner->EnterFullScreen();
+    WindowMode = keep;
   } else if (control == helpButton) {
     ShowHelpWnd();
   } else if (control == editorButton) {

@@ -74,7 +74,10 @@ class Platform {
   virtual void GetClientSize(int& width, int& height) const = 0;
   virtual void GetDesktopSize(int& width, int& height) const = 0;
   // Full screen keeps a logical client area of width x height, scaled and
-  // letterboxed; mouse positions stay in that area's coordinates.
+  // letterboxed; mouse positions stay in that area's coordinates. True only
+  // when the window really took the whole screen, as read back from the
+  // display. The platform never enters or leaves full screen on its own
+  // (message boxes and the browser leave it as it is).
   virtual bool EnterFullScreen(int width, int height) = 0;
   virtual void LeaveFullScreen() = 0;
 
@@ -85,8 +88,9 @@ class Platform {
   virtual void PostQuit(int code) = 0;
 
   // Copies the w x h area at (srcX, srcY) of a picture (top-left origin) to
-  // client position (dstX, dstY), clipped to both. Present shows the frame
-  // buffer when something was copied since the last Present.
+  // client position (dstX, dstY), clipped to both. Present shows what changed
+  // since the last Present, and nothing when nothing did (copying the same
+  // pixels again changes nothing).
   virtual void Blit(const PixelView& src, int srcX, int srcY, int w, int h, int dstX, int dstY) = 0;
   virtual void Present() = 0;
 

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "platform/blitclip.h"
 #include "platform/text1252.h"
 
 namespace headless {
@@ -68,14 +67,14 @@ void Headless::SetKeyHeld(int vk, bool held) {
 
 uint32_t Headless::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= clientW_ || y >= clientH_) return 0;
-  return frame_[static_cast<size_t>(y) * clientW_ + x];
+  return frame_.Row(y)[x];
 }
 
 bool Headless::DumpPpm(const std::string& path) const {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   std::fprintf(f, "P6\n%d %d\n255\n", clientW_, clientH_);
-  for (uint32_t p : frame_) {
+  for (uint32_t p : frame_.Pixels()) {
     unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
                             static_cast<unsigned char>(p)};
     std::fwrite(rgb, 1, 3, f);
@@ -179,7 +178,7 @@ void Headless::LeaveFullScreen() {
 void Headless::Resize(int w, int h) {
   clientW_ = std::max(0, w);
   clientH_ = std::max(0, h);
-  frame_.assign(static_cast<size_t>(clientW_) * clientH_, background_);
+  frame_.Reset(clientW_, clientH_, background_);
 }
 
 void Headless::Apply(const plat::Event& e) {
@@ -243,18 +242,12 @@ void Headless::PostQuit(int code) {
 }
 
 void Headless::Blit(const plat::PixelView& src, int srcX, int srcY, int w, int h, int dstX, int dstY) {
-  if (!hasWindow_ || !plat::ClipBlit(src, srcX, srcY, w, h, dstX, dstY, clientW_, clientH_)) return;
-  for (int r = 0; r < h; ++r) {
-    const uint8_t* s = plat::RowOf(src, srcY + r) + srcX * 3;
-    uint32_t* d = &frame_[static_cast<size_t>(dstY + r) * clientW_ + dstX];
-    for (int c = 0; c < w; ++c, s += 3) d[c] = static_cast<uint32_t>(s[0]) | (s[1] << 8) | (s[2] << 16);
-  }
-  drawn_ = true;
+  if (hasWindow_) frame_.Copy(src, srcX, srcY, w, h, dstX, dstY);
 }
 
 void Headless::Present() {
-  if (!drawn_) return;
-  drawn_ = false;
+  if (!frame_.HasChanges()) return;
+  frame_.ClearChanges();
   ++presents_;
 }
 
@@ -278,7 +271,10 @@ bool Headless::GetClipboardText(std::string& text) {
   return true;
 }
 
-void Headless::ShowMessage(const std::string& text) { messages_.push_back(text); }
+void Headless::ShowMessage(const std::string& text) {
+  messages_.push_back(text);
+  if (onMessage) onMessage(text);
+}
 
 bool Headless::OpenAddress(const std::string& address) {
   if (browserMissing_ || !plat::CanOpenAddress(address)) return false;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/framebuffer.h"
 #include "platform/headless/fake_audio.h"
 #include "platform/platform.h"
 
@@ -42,6 +43,8 @@ class Headless : public plat::Platform {
   void SetTime(uint32_t ms) { now_ = ms; }
   // Called whenever WaitEvent moves the clock, with the new time.
   std::function<void(uint32_t)> onTimeAdvanced;
+  // Called while a message box is up, with its text.
+  std::function<void(const std::string&)> onMessage;
 
   void SetKeyHeld(int vk, bool held);
   void SetCursor(int x, int y) { cursorX_ = x; cursorY_ = y; }
@@ -66,11 +69,12 @@ class Headless : public plat::Platform {
   bool WindowVisible() const { return visible_; }
   bool WindowMinimised() const { return minimised_; }
   bool FullScreen() const { return fullScreen_; }
+  // Frames shown: a Present after something really changed.
   int Presents() const { return presents_; }
   int Waits() const { return waits_; }
   // Client pixel as 0xRRGGBB; 0 outside the client area.
   uint32_t Pixel(int x, int y) const;
-  const std::vector<uint32_t>& Frame() const { return frame_; }
+  const std::vector<uint32_t>& Frame() const { return frame_.Pixels(); }
   int FrameWidth() const { return clientW_; }
   int FrameHeight() const { return clientH_; }
   // Writes the frame buffer as a binary PPM, for looking at a failing test.
@@ -137,8 +141,7 @@ class Headless : public plat::Platform {
   int winX_ = 0, winY_ = 0, clientW_ = 0, clientH_ = 0;
   int savedW_ = 0, savedH_ = 0;
   uint32_t background_ = 0;
-  std::vector<uint32_t> frame_;
-  bool drawn_ = false;
+  plat::FrameBuffer frame_;
   int presents_ = 0, waits_ = 0;
 
   std::vector<std::string> messages_;

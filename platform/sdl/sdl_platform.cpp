@@ -8,12 +8,14 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <vector>
 
-#include "platform/blitclip.h"
+#include "platform/framebuffer.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_x11.h"
 #include "platform/text1252.h"
 
 extern char** environ;
@@ -25,12 +27,10 @@ struct SdlPlatform::State {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
-  int clientW = 0, clientH = 0;
   int windowW = 0, windowH = 0, windowX = 0, windowY = 0;  // placement outside full screen
   bool fullScreen = false;
   uint32_t background = 0;
-  std::vector<uint32_t> frame;
-  bool drawn = false;
+  plat::FrameBuffer frame;
   std::deque<plat::Event> queue;
   bool held[key::Count] = {};
   bool pressed[key::Count] = {};
@@ -38,15 +38,22 @@ struct SdlPlatform::State {
   std::vector<pid_t> children;
 
   void ResizeFrame(int w, int h) {
-    clientW = std::max(0, w);
-    clientH = std::max(0, h);
-    frame.assign(static_cast<size_t>(clientW) * clientH, background);
+    frame.Reset(w, h, background);
+    frame.MarkAll();  // the window's picture starts over
     if (texture) SDL_DestroyTexture(texture);
     texture = nullptr;
-    if (renderer && clientW > 0 && clientH > 0)
-      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, clientW, clientH);
-    drawn = true;
+    if (renderer && frame.Width() > 0 && frame.Height() > 0)
+      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, frame.Width(),
+                                  frame.Height());
   }
+
+  // Back to the placement the window has outside full screen.
+  void PutBack() {
+    SDL_SetWindowSize(window, windowW, windowH);
+    SDL_SetWindowPosition(window, windowX, windowY);
+  }
+
+  bool CoversDisplay();
 
   void Push(plat::EventType type) {
     plat::Event e;
@@ -75,11 +82,22 @@ void SdlPlatform::State::Translate(const SDL_Event& ev) {
     case SDL_WINDOWEVENT:
       switch (ev.window.event) {
         case SDL_WINDOWEVENT_CLOSE: Push(plat::EventType::CloseRequest); break;
-        case SDL_WINDOWEVENT_SHOWN: Push(plat::EventType::Show); break;
-        case SDL_WINDOWEVENT_EXPOSED: Push(plat::EventType::Paint); break;
+        // The window's picture is gone: the next Present shows it all, also
+        // when the game's repaint changes nothing.
+        case SDL_WINDOWEVENT_SHOWN:
+          frame.MarkAll();
+          Push(plat::EventType::Show);
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          frame.MarkAll();
+          Push(plat::EventType::Paint);
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_RESTORED: Push(plat::EventType::Size); break;
+        case SDL_WINDOWEVENT_RESTORED:
+          frame.MarkAll();
+          Push(plat::EventType::Size);
+          break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST:
           e.type = plat::EventType::Activate;
@@ -159,6 +177,32 @@ SdlPlatform::~SdlPlatform() {
   if (s_->started) SDL_Quit();
 }
 
+namespace {
+
+// Whether SDL's GL renderer would draw on a software rasteriser: a hidden
+// window asks the driver for its name.
+bool GlIsSoftware() {
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+  if (!probe) return true;
+  bool software = true;
+  if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kRenderer = 0x1F01;  // GL_RENDERER
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* name = getString ? reinterpret_cast<const char*>(getString(kRenderer)) : nullptr;
+    if (name) {
+      software = false;
+      for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software"})
+        software = software || std::strstr(name, soft);
+    }
+    SDL_GL_DeleteContext(context);
+  }
+  SDL_DestroyWindow(probe);
+  return software;
+}
+
+}  // namespace
+
 bool SdlPlatform::Start() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -169,6 +213,16 @@ bool SdlPlatform::Start() {
     return false;
   }
   s_->started = true;
+  // The game draws whole pictures itself and only shows them. Where GL runs
+  // on a software rasteriser (no GPU), SDL's software renderer into the
+  // window's own image costs a tenth of it (bench/cpu_share.sh), and by
+  // default even that image would go through GL; a GPU scales full screen
+  // for free. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the
+  // environment still choose otherwise.
+  if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && GlIsSoftware()) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   audio_.Start();
   return true;
 }
@@ -180,8 +234,7 @@ bool SdlPlatform::CreateWindow(const std::string& title, int width, int height, 
                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
   if (!s_->window) return false;
   // No vsync: the loop keeps its own time and must never block on a present.
-  s_->renderer = SDL_CreateRenderer(s_->window, -1, SDL_RENDERER_ACCELERATED);
-  if (!s_->renderer) s_->renderer = SDL_CreateRenderer(s_->window, -1, SDL_RENDERER_SOFTWARE);
+  s_->renderer = SDL_CreateRenderer(s_->window, -1, 0);
   if (!s_->renderer) {
     SDL_DestroyWindow(s_->window);
     s_->window = nullptr;
@@ -240,8 +293,8 @@ void SdlPlatform::GetWindowPosition(int& x, int& y) const {
 
 void SdlPlatform::GetClientSize(int& width, int& height) const {
   bool minimised = s_->window && (SDL_GetWindowFlags(s_->window) & SDL_WINDOW_MINIMIZED);
-  width = minimised ? 0 : s_->clientW;
-  height = minimised ? 0 : s_->clientH;
+  width = minimised ? 0 : s_->frame.Width();
+  height = minimised ? 0 : s_->frame.Height();
 }
 
 void SdlPlatform::GetDesktopSize(int& width, int& height) const {
@@ -256,10 +309,34 @@ void SdlPlatform::GetDesktopSize(int& width, int& height) const {
   }
 }
 
+bool SdlPlatform::State::CoversDisplay() {
+  SDL_Rect display;
+  const int index = SDL_GetWindowDisplayIndex(window);
+  if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &display) != 0) return true;
+  const WindowArea whole{display.x, display.y, display.w, display.h};
+  // A window manager takes its time; half a second at most.
+  const uint32_t start = SDL_GetTicks();
+  for (;;) {
+    WindowArea area;
+    if (!ReadWindowArea(window, area) || area == whole) return true;
+    if (SDL_GetTicks() - start >= 500) return false;
+    SDL_Delay(5);
+  }
+}
+
 bool SdlPlatform::EnterFullScreen(int width, int height) {
   if (!s_->window) return false;
   if (s_->fullScreen) return true;
+  // SDL would grant it and draw for a screen-sized window that the X server
+  // never made; the picture then came out enlarged and cropped.
+  if (!CanGoFullScreen(s_->window)) return false;
   if (SDL_SetWindowFullscreen(s_->window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+  if (!s_->CoversDisplay()) {
+    SDL_SetWindowFullscreen(s_->window, 0);
+    s_->PutBack();
+    s_->frame.MarkAll();
+    return false;
+  }
   SDL_RenderSetLogicalSize(s_->renderer, width, height);
   s_->fullScreen = true;
   s_->ResizeFrame(width, height);
@@ -271,8 +348,7 @@ void SdlPlatform::LeaveFullScreen() {
   s_->fullScreen = false;
   SDL_SetWindowFullscreen(s_->window, 0);
   SDL_RenderSetLogicalSize(s_->renderer, 0, 0);
-  SDL_SetWindowSize(s_->window, s_->windowW, s_->windowH);
-  SDL_SetWindowPosition(s_->window, s_->windowX, s_->windowY);
+  s_->PutBack();
   s_->ResizeFrame(s_->windowW, s_->windowH);
 }
 
@@ -299,19 +375,17 @@ void SdlPlatform::PostQuit(int code) {
 }
 
 void SdlPlatform::Blit(const plat::PixelView& src, int srcX, int srcY, int w, int h, int dstX, int dstY) {
-  if (!s_->window || !plat::ClipBlit(src, srcX, srcY, w, h, dstX, dstY, s_->clientW, s_->clientH)) return;
-  for (int r = 0; r < h; ++r) {
-    const uint8_t* p = plat::RowOf(src, srcY + r) + srcX * 3;
-    uint32_t* d = &s_->frame[static_cast<size_t>(dstY + r) * s_->clientW + dstX];
-    for (int c = 0; c < w; ++c, p += 3) d[c] = 0xFF000000u | p[0] | (p[1] << 8) | (p[2] << 16);
-  }
-  s_->drawn = true;
+  if (s_->window) s_->frame.Copy(src, srcX, srcY, w, h, dstX, dstY);
 }
 
 void SdlPlatform::Present() {
-  if (!s_->drawn || !s_->renderer || !s_->texture) return;
-  s_->drawn = false;
-  SDL_UpdateTexture(s_->texture, nullptr, s_->frame.data(), s_->clientW * 4);
+  plat::FrameBuffer& frame = s_->frame;
+  if (!frame.HasChanges() || !s_->renderer || !s_->texture) return;
+  for (const plat::PixelRect& r : frame.Changes()) {
+    const SDL_Rect rect{r.x, r.y, r.w, r.h};
+    SDL_UpdateTexture(s_->texture, &rect, frame.Row(r.y) + r.x, frame.Width() * 4);
+  }
+  frame.ClearChanges();
   SDL_SetRenderDrawColor(s_->renderer, 0, 0, 0, 255);
   SDL_RenderClear(s_->renderer);
   SDL_RenderCopy(s_->renderer, s_->texture, nullptr, nullptr);
@@ -361,7 +435,6 @@ bool SdlPlatform::GetClipboardText(std::string& text) {
 }
 
 void SdlPlatform::ShowMessage(const std::string& text) {
-  LeaveFullScreen();
   std::fprintf(stderr, "%s\n", text.c_str());
   std::string utf8 = plat::Cp1252ToUtf8(text);
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "", utf8.c_str(), s_->window);
@@ -375,7 +448,6 @@ bool SdlPlatform::OpenAddress(const std::string& address) {
                  address.c_str());
     return false;
   }
-  LeaveFullScreen();
   std::string program = "xdg-open";
   std::vector<char*> argv = {program.data(), const_cast<char*>(address.c_str()), nullptr};
   pid_t pid;

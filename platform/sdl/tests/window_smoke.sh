@@ -1,62 +1,30 @@
 #!/bin/bash
-# The game in a real window: on an X server of its own (Xvfb), with SDL's
-# dummy sound driver and its software renderer (Xvfb has no GPU), it starts
-# on the built data in a window (Xvfb has no window manager to give a full
-# screen its place), shows the intro, then on a key the game, drives the
-# tank and fires, and ends on Alt+F4 with code 0. The window's picture is kept as OUT/window_smoke.png
-# for review; a window that stays black fails the test.
-# Usage: window_smoke.sh GAME DATATOOL DATA_DIR OUT_DIR
+# The game in a real window: on an X server of its own (run it under
+# scripts/with-xvfb.sh), with SDL's dummy sound driver, it starts on the
+# built data in a window (Xvfb has no window manager to give a full screen
+# its place), shows the intro, then on a key the game, drives the tank and
+# fires, and ends on Alt+F4 with code 0. The window's picture is kept as
+# OUT/window_smoke.png for review; a window that stays black fails the test.
+# Usage: with-xvfb.sh window_smoke.sh GAME DATATOOL DATA_DIR OUT_DIR
 set -u
 game=$1 datatool=$2 data=$3 out=$4
-
-for tool in Xvfb xdotool xwd xwdtopnm pamcut pnmtopng ppmtopgm pamsumm; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (scripts/dev.sh installs it)"; exit 77; }
-done
+here=$(dirname "$0")
 
 work=$(mktemp -d)
-xpid= gpid=
-cleanup() {
-  # Politely, then for sure: a test that failed must not hang on its way out.
-  local pids="$gpid $xpid" p
-  for p in $pids; do kill "$p" 2>/dev/null; done
-  for _ in $(seq 40); do
-    alive=
-    for p in $pids; do kill -0 "$p" 2>/dev/null && alive=1; done
-    [ -z "$alive" ] && break
-    sleep 0.05
-  done
-  for p in $pids; do kill -9 "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
 fail() { echo "window smoke test: $*"; [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log"; exit 1; }
-
-# An X server on the first free display, which it names itself.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xpid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+# shellcheck source=../../../scripts/game-window.sh
+. "$here/../../../scripts/game-window.sh"
+trap 'stop_game; rm -rf "$work"' EXIT
+need_tools xdotool xwd xwdtopnm pamcut pnmtopng ppmtopgm pamsumm
 
 # The built data, with an options file of its own that asks for a window.
-mkdir "$work/play"
-for entry in "$data"/*; do
-  [ "$(basename "$entry")" = velmoquin.dat ] || ln -s "$entry" "$work/play/"
-done
+play_folder "$work" "$data"
 printf 'Game = {\n\tOptions = {\n\t\tWindowMode=0\n\t}\n\tScores = {\n\t\tTable=""\n\t}\n}\n' >"$work/options.txt"
 "$datatool" encrypt --kind options "$work/options.txt" "$work/play/velmoquin.dat" || fail "cannot write the options file"
 
 start=$(date +%s%N)
-# A sanitizer build still stops at any memory fault, but leaves leaks to the
-# headless suites: the session bus and GL libraries the desktop loads leak
-# on their own, some from modules unloaded before the report.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-(cd "$work/play" && SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software exec "$game") >"$work/game.log" 2>&1 &
-gpid=$!
-wid=$(timeout 30 xdotool search --sync --name '^Velmoquin$' | head -n1)
-[ -n "$wid" ] || fail "no window came up"
+start_game "$game" "$work"
 echo "window up after $((($(date +%s%N) - start) / 1000000)) ms"
-xdotool windowfocus --sync "$wid" 2>/dev/null || true
 
 # The screen's picture cut to the window (a window's own picture may come in
 # another pixel layout), and how bright it is (0 to 1).
@@ -97,13 +65,7 @@ pnmtopng "$work/shot.ppm" >"$out/window_smoke.png" 2>/dev/null || fail "cannot k
 echo "screenshot $out/window_smoke.png: the window at $X, $Y, mean brightness $mean"
 bright "$mean" || fail "the window went black"
 
-keys alt+F4
-for _ in $(seq 200); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$gpid" 2>/dev/null && fail "Alt+F4 did not end the game"
-wait "$gpid"
-code=$?
-gpid=
-[ "$code" -eq 0 ] || fail "the game ended with code $code"
+quit_game
 # At its end the game writes every option.
 "$datatool" decrypt --kind options "$work/play/velmoquin.dat" "$work/saved.txt" >/dev/null 2>&1 &&
   grep -q 'Sound=' "$work/saved.txt" || fail "the options were not saved"

@@ -1,0 +1,23 @@
+// What the X server says of the window. SDL reports the size it asked for,
+// which a server without a window manager never gives: full screen then
+// looks granted while the window stays as it was.
+#pragma once
+
+struct SDL_Window;
+
+namespace sdlp {
+
+struct WindowArea {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const WindowArea&) const = default;
+};
+
+// The window's real place and size on the screen; false when it is not on
+// X11 or the server does not say.
+bool ReadWindowArea(SDL_Window* window, WindowArea& area);
+
+// False when the window is on X11 and no window manager that gives windows
+// the whole screen is running; true otherwise.
+bool CanGoFullScreen(SDL_Window* window);
+
+}  // namespace sdlp

@@ -1,0 +1,73 @@
+#!/bin/bash
+# The game's first start on an X server without a window manager (run it
+# under scripts/with-xvfb.sh): it asks for full screen, which such a server
+# never gives, and stays a window. F4, F4 again, then ticking full screen in
+# the options and OK, then F4 and F4 again each leave the picture filling
+# the window exactly as it did before the step (a picture drawn enlarged and
+# cropped differs), and the options file written at the end says window.
+# The last picture is kept as OUT/fullscreen_refused.png for review.
+# Usage: with-xvfb.sh fullscreen_refused.sh GAME DATATOOL DATA_DIR OUT_DIR
+set -u
+game=$1 datatool=$2 data=$3 out=$4
+here=$(dirname "$0")
+
+work=$(mktemp -d)
+fail() { echo "full screen refused test: $*"; [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log"; exit 1; }
+# shellcheck source=../../../scripts/game-window.sh
+. "$here/../../../scripts/game-window.sh"
+trap 'stop_game; rm -rf "$work"' EXIT
+need_tools xdotool xwd xwdtopnm pamcut pnmtopng
+
+# The built data without an options file: the first start.
+play_folder "$work" "$data"
+start_game "$game" "$work"
+
+# The window's part of the screen as $work/NAME.ppm, once the window is
+# 800 x 600 and two pictures in a row agree.
+settled() {
+  local cur="$work/$1.ppm" prev="$work/previous.ppm"
+  rm -f "$prev"
+  for _ in $(seq 75); do
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    if [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] &&
+      xwd -silent -root | xwdtopnm 2>/dev/null | pamcut -left "$X" -top "$Y" -width 800 -height 600 >"$cur" 2>/dev/null
+    then
+      [ -f "$prev" ] && cmp -s "$prev" "$cur" && return
+      cp "$cur" "$prev"
+    fi
+    sleep 0.2
+  done
+  fail "$1: the window (now $WIDTH x $HEIGHT at $X, $Y) never came to rest at 800 x 600"
+}
+# The picture after a step is the one before it.
+same() {
+  settled "$2"
+  cmp -s "$work/$1.ppm" "$work/$2.ppm" || fail "$2: the picture is not the one before"
+}
+click() { xdotool mousemove --window "$wid" "$1" "$2" click 1 mousemove --window "$wid" 5 595; }
+
+sleep 1
+xdotool key Return  # past the intro to the menu
+settled menu
+xdotool key F4
+same menu F4
+xdotool key F4
+same menu F4-again
+
+click 605 240  # Options
+settled options
+click 222 362  # full screen
+settled ticked
+click 210 482  # OK
+settled menu-after-options
+xdotool key F4
+same menu-after-options F4-after-options
+xdotool key F4
+same menu-after-options F4-again-after-options
+pnmtopng "$work/F4-again-after-options.ppm" >"$out/fullscreen_refused.png" 2>/dev/null || fail "cannot keep the screenshot in $out"
+
+quit_game
+"$datatool" decrypt --kind options "$work/play/velmoquin.dat" "$work/saved.txt" >/dev/null 2>&1 ||
+  fail "no options file"
+grep -q 'WindowMode=0' "$work/saved.txt" || fail "the options say full screen: $(grep WindowMode "$work/saved.txt")"
+echo "stayed a window through F4, the options and F4; screenshot $out/fullscreen_refused.png"

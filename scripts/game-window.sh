@@ -1,0 +1,51 @@
+# Shell functions for scripts that drive the real game in a window on an X
+# server of their own (scripts/with-xvfb.sh). Source it after defining
+# fail MESSAGE, which must end the script.
+
+# need_tools TOOL...: skips the test (exit 77) when one is not installed.
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (scripts/dev.sh installs it)"; exit 77; }
+  done
+}
+
+# play_folder WORK DATA: WORK/play holds links to the built data DATA but no
+# options file.
+play_folder() {
+  mkdir "$1/play" || fail "cannot make $1/play"
+  local entry
+  for entry in "$2"/*; do
+    [ "$(basename "$entry")" = velmoquin.dat ] || ln -s "$entry" "$1/play/"
+  done
+}
+
+# start_game GAME WORK: runs GAME in WORK/play, its output in WORK/game.log;
+# sets gpid and, once the window is up, wid.
+start_game() {
+  (cd "$2/play" && exec "$1") >"$2/game.log" 2>&1 &
+  gpid=$!
+  wid=$(timeout 30 xdotool search --sync --name '^Velmoquin$' | head -n1)
+  [ -n "$wid" ] || fail "no window came up"
+  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+}
+
+# stop_game: ends a game still running, politely and then for sure.
+stop_game() {
+  [ -n "${gpid:-}" ] || return 0
+  kill "$gpid" 2>/dev/null
+  for _ in $(seq 40); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.05; done
+  kill -9 "$gpid" 2>/dev/null
+  gpid=
+}
+
+# quit_game: Alt+F4 ends the game, with code 0.
+quit_game() {
+  xdotool key alt+F4
+  for _ in $(seq 200); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$gpid" 2>/dev/null && fail "Alt+F4 did not end the game"
+  wait "$gpid"
+  local code=$?
+  gpid=
+  [ "$code" -eq 0 ] || fail "the game ended with code $code"
+}

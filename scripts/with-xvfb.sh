@@ -1,0 +1,24 @@
+#!/bin/bash
+# Runs a command on an X server of its own (Xvfb, 1024 x 768, no window
+# manager), with SDL's dummy sound driver unless another is set. The
+# command finds the server's process id in XVFB_PID.
+# Usage: scripts/with-xvfb.sh COMMAND [ARGS...]
+set -u
+command -v Xvfb >/dev/null || { echo "skipped: Xvfb is not installed (scripts/dev.sh installs it)"; exit 77; }
+work=$(mktemp -d)
+xpid=
+cleanup() {
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# The first free display, which the server names itself.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xpid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")" XVFB_PID=$xpid SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# A sanitizer build still stops at any memory fault, but leaves leaks to the
+# headless suites: the X, session bus and GL libraries leak on their own.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+"$@"

@@ -1,0 +1,177 @@
+// The window as the whole program drives it through the headless backend:
+// what is shown (and when nothing new is), and full screen as the platform
+// really gives it, with the options box, F4 and the stored window mode all
+// saying what the window is.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/weblinks.h"
+#include "engine/oclipbutton.h"
+#include "game/controlcenter.h"
+#include "screens/amenuwnd.h"
+#include "screens/aoptionswnd.h"
+#include "tests/app/e2e_fixture.h"
+#include "tests/game/gamescreen_fixture.h"
+#include "tests/support/playfolder.h"
+
+namespace {
+
+using e2e::GameRun;
+using gamescreen::ReadOptions;
+
+AMenuWnd* Menu() { return dynamic_cast<AMenuWnd*>(g_MenuWnd); }
+AOptionsWnd* Options() { return dynamic_cast<AOptionsWnd*>(g_OptionsWnd); }
+
+// The main menu is drawn whole at every tick; while nothing on it changes
+// nothing new is shown, and a moved focus is.
+TEST_F(GameRun, ASettledMenuShowsNothingNewUntilSomethingChanges) {
+  testsupport::EnterPlayCopy("e2e-settled-menu");
+  skipStartMenu = false;
+  uint32_t settledAt = 0;
+  int atRest = -1, beforeKey = -1;
+  Run(4000, [&](uint32_t now) {
+    if (!settledAt && Idle(g_MenuWnd)) settledAt = now;
+    if (!settledAt) return;
+    if (atRest < 0 && now >= settledAt + 300) atRest = hp.Presents();
+    if (beforeKey < 0 && now >= settledAt + 2300) {
+      beforeKey = hp.Presents();
+      Press(now, key::Down);
+    }
+  });
+  ASSERT_GE(beforeKey, 0) << "the menu never settled";
+  EXPECT_GT(atRest, 0);
+  EXPECT_EQ(beforeKey, atRest);  // two seconds of full redraws, all the same
+  EXPECT_GT(hp.Presents(), beforeKey);
+}
+
+// Where the display refuses full screen (an X server without a window
+// manager), the first start asks for it and stays a window: the options box
+// says so, ticking it and F4 leave the window as it is, and the next start
+// is told the same.
+TEST_F(GameRun, AFirstStartWhereFullScreenIsRefusedStaysAWindowAndSaysSo) {
+  testsupport::EnterPlayCopy("e2e-refused-full-screen");
+  hp.SetFullScreenAllowed(false);
+  skipStartMenu = false;
+  enum { AtMenu, AtOptions, Ticked, Back, Pressed, Done } step = AtMenu;
+  std::vector<bool> boxes;  // the box when shown and after the click
+  bool windowModeAtMenu = true, windowModeAfterF4 = true;
+  uint32_t wait = 0;
+  Run(8000, [&](uint32_t now) {
+    if (now < wait) return;
+    switch (step) {
+      case AtMenu:
+        if (!Idle(g_MenuWnd)) return;
+        windowModeAtMenu = g_ControlCenter->WindowMode;
+        Click(now, g_MenuWnd, Menu()->optionsButton);
+        step = AtOptions;
+        return;
+      case AtOptions:
+        if (!Idle(g_OptionsWnd)) return;
+        boxes.push_back(Options()->fullScreenBox->checked);
+        Click(now, g_OptionsWnd, Options()->fullScreenBox);
+        wait = now + 100;
+        step = Ticked;
+        return;
+      case Ticked:
+        boxes.push_back(Options()->fullScreenBox->checked);
+        Click(now, g_OptionsWnd, Options()->okControl);
+        step = Back;
+        return;
+      case Back:
+        if (!Idle(g_MenuWnd)) return;
+        Press(now, key::F4);
+        wait = now + 100;
+        step = Pressed;
+        return;
+      case Pressed:
+        windowModeAfterF4 = g_ControlCenter->WindowMode;
+        step = Done;
+        return;
+      case Done:
+        return;
+    }
+  });
+  EXPECT_EQ(step, Done);
+  EXPECT_FALSE(windowModeAtMenu);
+  EXPECT_EQ(boxes, (std::vector<bool>{false, false}));
+  EXPECT_FALSE(windowModeAfterF4);
+  EXPECT_EQ(ReadOptions().GetInt("Game.Options.WindowMode", -1), 0);
+}
+
+// A message box in full screen comes over a window, and full screen comes
+// back once it is closed; a web page leaves full screen for the browser.
+// Either way the platform, the window's flag (which F4 and the options box
+// read) and the stored window mode agree.
+TEST_F(GameRun, AMessageBoxOrAWebPageLeavesFullScreenThroughTheWindow) {
+  testsupport::EnterPlayCopy("e2e-full-screen-boxes");
+  skipStartMenu = false;
+  std::vector<bool> fullScreenDuringBoxes;
+  hp.onMessage = [&](const std::string&) { fullScreenDuringBoxes.push_back(hp.FullScreen()); };
+  enum { AtMenu, AfterBox, AfterPage, Done } step = AtMenu;
+  struct Seen {
+    bool platform, window, stored;
+  };
+  std::vector<Seen> seen;
+  auto look = [&] { seen.push_back({hp.FullScreen(), g_MainWindow.fullScreen, g_ControlCenter->WindowMode}); };
+  uint32_t wait = 0;
+  Run(6000, [&](uint32_t now) {
+    if (now < wait) return;
+    switch (step) {
+      case AtMenu:
+        if (!Idle(g_MenuWnd)) return;
+        look();
+        Click(now, g_MenuWnd, Menu()->webButton);  // this build has no addresses: it says so in a box
+        wait = now + 100;
+        step = AfterBox;
+        return;
+      case AfterBox:
+        look();
+        weblinks::Open("https://www.example.org/?r=vmq");
+        step = AfterPage;
+        return;
+      case AfterPage:
+        look();
+        step = Done;
+        return;
+      case Done:
+        return;
+    }
+  });
+  ASSERT_EQ(step, Done);
+  EXPECT_EQ(fullScreenDuringBoxes, std::vector<bool>{false});
+  ASSERT_EQ(seen.size(), 3u);
+  const bool want[] = {true, true, false};
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].platform, want[i]) << i;
+    EXPECT_EQ(seen[i].window, want[i]) << i;
+    EXPECT_EQ(seen[i].stored, want[i]) << i;
+  }
+  EXPECT_EQ(hp.OpenedAddresses(), std::vector<std::string>{"https://www.example.org/?r=vmq"});
+  EXPECT_EQ(ReadOptions().GetInt("Game.Options.WindowMode", -1), 0);
+}
+
+// The game screen's window button leaves full screen only for now: the
+// stored window mode keeps full screen for the next start.
+TEST_F(GameRun, TheWindowButtonSwitchesOnlyForNow) {
+  testsupport::EnterPlayCopy("e2e-window-button");
+  bool clicked = false, fullScreenAfter = true, storedAfter = false;
+  uint32_t at = 0;
+  Run(1500, [&](uint32_t now) {
+    if (!clicked && now >= 300) {
+      clicked = true;
+      at = now;
+      hp.ClickAt(now + 10, 785, 50);
+    } else if (clicked && now >= at + 200 && now < at + 240) {
+      fullScreenAfter = hp.FullScreen() || g_MainWindow.fullScreen;
+      storedAfter = g_ControlCenter->WindowMode;
+    }
+  });
+  EXPECT_FALSE(fullScreenAfter);
+  EXPECT_TRUE(storedAfter);
+  EXPECT_EQ(ReadOptions().GetInt("Game.Options.WindowMode", -1), 1);
+}
+
+}  // namespace
