@@ -654,6 +654,16 @@ TEST_F(GameRun, TheGameScreenPlaysAShippedDemo) {
   EXPECT_EQ(saved.GetString("game.clevel", ""), "");  // a demo is never saved as a game
 }
 
+// The game screen switched to the editor as the menu's editor button does,
+// once, from 300 ms on; true in the tick that does it.
+bool EnterEditor(uint32_t now, bool& entered) {
+  if (now < 300 || entered) return false;
+  entered = true;
+  g_ControlCenter->EditMode = true;
+  g_NewGameNeeded = true;
+  return true;
+}
+
 // The editor by mouse: walls dragged along a row, a Base and a Tower put
 // down from the palette, the play button; the test play is won by the keys
 // of the level-one bot (the same Base and Tower cells), the editor comes
@@ -687,12 +697,7 @@ TEST_F(GameRun, ALevelBuiltInTheEditorIsTestPlayedWonAndKeptAsCustomLevelOne) {
   int count = -1, number = -1, towers = 0;
   const int rc = Run(120000, [&](uint32_t now) {
     ControlCenter& c = *g_ControlCenter;
-    if (now >= 300 && !entered) {  // as the menu's editor button does
-      entered = true;
-      c.EditMode = true;
-      g_NewGameNeeded = true;
-      return;
-    }
+    if (EnterEditor(now, entered)) return;
     auto* editor = dynamic_cast<EditField*>(c.field);
     if (now > 1550 && now < 1650 && editor && !played) {
       played = true;
@@ -758,12 +763,7 @@ TEST_F(GameRun, TheEditorWalksAndSavesPastPipesLargeFilesAndPlantedLinks) {
   size_t done = 0;          // clicks and keys given
   const int rc = Run(3000, [&](uint32_t now) {
     ControlCenter& c = *g_ControlCenter;
-    if (now >= 300 && !entered) {  // as the menu's editor button does
-      entered = true;
-      c.EditMode = true;
-      g_NewGameNeeded = true;
-      return;
-    }
+    if (EnterEditor(now, entered)) return;
     auto* editor = dynamic_cast<EditField*>(c.field);
     if (!editor || now < 600 + 300 * done || done > 3) return;
     opened.push_back(editor->CurrentLevelNumber());
