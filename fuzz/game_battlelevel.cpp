@@ -4,12 +4,14 @@
 // typed as characters. An input of odd length is opened as a demo, so its
 // recorded keys, Tower timers, Trap and turret values, robot turns, drops and
 // bonuses are played back too; one of a length divisible by 4 records. The
-// demo check and the battle state keys read it as well. Whatever it reads
-// must give a battle that steps and closes cleanly.
+// demo check and the battle state keys read it as well. The battle must open
+// exactly what the one level reader takes, and whatever it reads must give a
+// battle that steps and closes cleanly.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "engine/oengine.h"
 #include "engine/owindow.h"
 #include "game/battlefield.h"
+#include "game/levelfile.h"
 #include "platform/headless/headless.h"
 #include "platform/keys.h"
 
@@ -72,8 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setup.keys = &platform;
     setup.seed = size;
     setup.demoMode = size % 2 ? DemoMode::Playback : size % 4 == 0 ? DemoMode::Recording : DemoMode::Off;
-    BattleField::DemoFault(path, setup.levelNumber);
+    const bool demo = BattleField::DemoFault(path, setup.levelNumber).empty();
     BattleField battle(setup);
+    // One reader: the battle opens what it takes, and a playable demo is a
+    // level of the demo set it takes.
+    OConfig read;
+    const std::string fault = levelfile::Read(path, setup.setName, setup.levelNumber, read);
+    if (fault.empty() != battle.Loaded() || (demo && !levelfile::Read(path, "demo", setup.levelNumber, read).empty()))
+      std::abort();
     battle.LoadState(level);
     const int keys[] = {key::Alt, key::Space, key::Left, key::Right, key::Up, key::Down, key::Ctrl};
     for (int t = 0; t < 90 && battle.Loaded(); ++t) {

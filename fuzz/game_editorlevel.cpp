@@ -1,8 +1,9 @@
 // Fuzzes the level editor's reading of a custom level: the input is the
 // level file's text, enciphered as custom level 1 in a scratch folder that
 // the editor opens; then the input's bytes drive it (paint, grow, shrink,
-// scroll, save, reopen). Whatever it opened or skipped, every level it
-// writes must pass the level rules, and it must close cleanly.
+// scroll, save, reopen). It must open the input exactly when the one level
+// reader takes it; whatever it opened or skipped, every level it writes must
+// be one the reader takes, and it must close cleanly.
 #include <unistd.h>
 
 #include <cstddef>
@@ -21,7 +22,6 @@
 #include "game/customset.h"
 #include "game/editfield.h"
 #include "game/imagelist.h"
-#include "game/levelrules.h"
 #include "platform/keys.h"
 #include "store/oconfig.h"
 
@@ -41,16 +41,14 @@ struct Sprites {
   }
 };
 
+// Every level the editor wrote is one the one reader takes (so the game
+// plays it); the input itself, left where it was, need not be.
 void ExpectWrittenLevelsGood(const std::string& input) {
   for (int n : customset::Numbers()) {
     std::string text;
-    // The input itself, left where it was (damaged, or never opened), is no
-    // level the editor wrote.
     if (!LoadCryptFile(customset::PathOf(n), text, CryptKey(CryptKind::Level)) || text == input) continue;
     OConfig level;
-    if (level.LoadString(text) != 0) std::abort();
-    const auto codes = level.GetInts("level.map", ',');
-    if (!CheckLevel(level.GetInt("level.width", 0), codes ? *codes : std::vector<int>{})) std::abort();
+    if (!customset::Read(customset::PathOf(n), level).empty()) std::abort();
   }
 }
 
@@ -82,7 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const Sprites edit(41, 2), icons(42, 1);
   OEngine screen(nullptr, 0, 0, 800, 600);
   {
+    // The editor opens the input exactly when the one reader takes it.
+    OConfig read;
+    const bool readable = customset::Read("custom/map001.cfg", read).empty();
     EditField editor(&screen, &game, edit.clips, icons.clips);
+    if (readable != (editor.levelPath == "custom/map001.cfg")) std::abort();
     for (size_t i = 0; i < size && i < 16; ++i) {
       const uint8_t b = data[i];
       switch (b % 8) {

@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/crypt.h"
-#include "engine/cryptkeys.h"
 #include "engine/oclip.h"
 #include "engine/oengine.h"
 #include "engine/random.h"
+#include "game/levelfile.h"
 #include "game/mapsprite.h"
 #include "platform/platform.h"
 
@@ -46,7 +45,7 @@ BattleField::BattleField(const BattleSetup& setup)
   generator.Seed(seed);
   screen = setup.screen;
 
-  fault_ = ReadLevelFile(levelPath, setup.levelNumber, setup.setName, *levelConfig);
+  fault_ = levelfile::Read(levelPath, setup.setName, setup.levelNumber, *levelConfig);
   if (!Loaded()) return;
 
   if (demoMode == DemoMode::Playback) ReadDemo();
@@ -101,18 +100,6 @@ BattleField::~BattleField() {
 bool BattleField::Fail(std::string why) {
   fault_ = std::move(why);
   return false;
-}
-
-std::string BattleField::ReadLevelFile(const std::string& path, int number, const std::string& set, OConfig& level) {
-  std::string text;
-  const CryptError read = LoadCryptFileStatus(path, text, CryptKey(CryptKind::Level));
-  if (read != CryptOk) return std::string("cannot read the level file: ") + CryptErrorText(read);
-  level.LoadString(text);
-  const int own = level.GetInt("editor.num", 0);
-  if (own != number) return "editor.num is " + std::to_string(own) + ", expected " + std::to_string(number);
-  const std::string ownSet = level.GetString("editor.set", "");
-  if (ownSet != set) return "editor.set is \"" + ownSet + "\", expected \"" + set + "\"";
-  return "";
 }
 
 void BattleField::SetupLevel() {

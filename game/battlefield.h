@@ -230,9 +230,6 @@ class BattleField : public OMap, public ActionField {
 
  private:
   bool Fail(std::string why);
-  // Reads and deciphers a level file into `level` and checks that it is
-  // number `number` of the set; "" or why not.
-  static std::string ReadLevelFile(const std::string& path, int number, const std::string& set, OConfig& level);
   void SetPlayerMove(int dir, double speed);  // the player's pending move, offset 0
   // Demos (battlefield_demo.cpp).
   void ReadDemo();

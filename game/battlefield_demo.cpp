@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/battlefield.h"
+#include "game/levelfile.h"
 #include "platform/keys.h"
 
 namespace {
@@ -72,12 +73,7 @@ void BattleField::SaveDemo(OConfig& level) const {
 
 std::string BattleField::DemoFault(const std::string& path, int number) {
   OConfig level;
-  std::string fault = ReadLevelFile(path, number, "demo", level);
-  if (!fault.empty()) return fault;
-  const auto codes = level.GetInts("level.map", ',');
-  const LevelCheck check =
-      CheckLevel(level.GetInt("level.width", 0), codes ? std::span<const int>(*codes) : std::span<const int>());
-  if (!check) return std::string("the map breaks the level rules: ") + LevelFaultText(check.fault);
+  if (std::string fault = levelfile::Read(path, "demo", number, level); !fault.empty()) return fault;
   if (level.GetInt("demo.last", 0) < 1) return "no recording: demo.last is missing or below 1";
   return "";
 }

@@ -6,6 +6,7 @@
 
 #include "engine/crypt.h"
 #include "engine/cryptkeys.h"
+#include "game/levelfile.h"
 #include "game/levelsets.h"
 #include "store/oconfig.h"
 
@@ -22,17 +23,7 @@ int NumberOf(std::string_view path) { return IsLevelPath(path) ? LevelNumberOf(k
 
 std::string PathOf(int number) { return LevelPath(kCustomSet, number); }
 
-std::vector<int> Numbers() {
-  std::vector<int> numbers;
-  std::error_code error;
-  const std::string folder = kCustomSet.folder;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const int n = NumberOf(folder + "/" + it->path().filename().string());
-    if (n) numbers.push_back(n);
-  }
-  std::sort(numbers.begin(), numbers.end());
-  return numbers;
-}
+std::vector<int> Numbers() { return ListLevels(kCustomSet); }
 
 std::string NextLevelFile(std::string_view path) {
   const int after = path.empty() ? 0 : NumberOf(path);
@@ -51,12 +42,7 @@ std::string PrevLevelFile(std::string_view path) {
 
 std::string Read(const std::string& path, OConfig& level) {
   if (!IsLevelPath(path)) return "is no level of the custom set";
-  std::string text;
-  const CryptError read = LoadCryptFileStatus(path, text, CryptKey(CryptKind::Level));
-  if (read != CryptOk) return CryptErrorText(read);
-  if (level.LoadString(text) != 0) return "does not parse";
-  if (level.GetString("editor.set", "") != kCustomSet.name) return "belongs to no custom set";
-  return "";
+  return levelfile::Read(path, kCustomSet.name, NumberOf(path), level);
 }
 
 bool Write(const std::string& path, OConfig& level) {
@@ -68,18 +54,26 @@ bool Write(const std::string& path, OConfig& level) {
 
 namespace {
 
+bool Holds(const std::vector<int>& numbers, int n) { return std::binary_search(numbers.begin(), numbers.end(), n); }
+
+// The names taken by something that is no level, rising.
+std::vector<int> Blocked(const std::vector<int>& levels) {
+  std::vector<int> blocked;
+  for (int n : TakenLevelNumbers(kCustomSet))
+    if (!Holds(levels, n)) blocked.push_back(n);
+  return blocked;
+}
+
 // Level `from` to the free number `to`; "" when it moved, else why not.
 std::string Move(int from, int to) {
   const std::string source = PathOf(from), target = PathOf(to);
   std::error_code error;
-  if (fs::exists(target, error) || error) return target + " is in the way";
-  std::string text;
-  const CryptError read = LoadCryptFileStatus(source, text, CryptKey(CryptKind::Level));
-  if (read != CryptOk) return source + ": " + CryptErrorText(read);
+  const fs::file_status there = fs::symlink_status(target, error);
+  if (fs::exists(there) || there.type() == fs::file_type::none) return target + " is in the way";
   OConfig level;
-  if (level.LoadString(text) != 0) return source + ": does not parse";
+  if (const std::string fault = Read(source, level); !fault.empty()) return source + ": " + fault;
   level.SetInt("editor.num", to);
-  if (!SaveCryptFile(target, level.SaveText(), CryptKey(CryptKind::Level))) return target + ": cannot be written";
+  if (!Write(target, level)) return target + ": cannot be written";
   if (!fs::remove(source, error) || error) {
     fs::remove(target, error);  // the level stays once, where it was
     return source + ": cannot be removed";
@@ -91,8 +85,10 @@ std::string Move(int from, int to) {
 
 Renumbered RenumberSet() {
   Renumbered result;
+  const std::vector<int> levels = Numbers(), blocked = Blocked(levels);
   int free = 1;
-  for (int n : Numbers()) {
+  for (int n : levels) {
+    while (free < n && Holds(blocked, free)) ++free;  // never written over
     if (n != free) {
       result.fault = Move(n, free);
       if (!result.fault.empty()) return result;
@@ -104,8 +100,9 @@ Renumbered RenumberSet() {
 }
 
 int NewNumber() {
-  const std::vector<int> numbers = Numbers();
-  const int n = numbers.empty() ? 1 : numbers.back() + 1;
+  const std::vector<int> levels = Numbers(), blocked = Blocked(levels);
+  int n = levels.empty() ? 1 : levels.back() + 1;
+  while (n <= kMaxLevelNumber && Holds(blocked, n)) ++n;
   return n <= kMaxLevelNumber ? n : 0;
 }
 

@@ -11,7 +11,6 @@
 #include "engine/oengine.h"
 #include "engine/resample.h"
 #include "game/battlerules.h"
-#include "game/customset.h"
 #include "game/imagelist.h"
 #include "game/mapelements.h"
 #include "game/mapsprite.h"
@@ -108,7 +107,7 @@ EditField::EditField(OEngine* onScreen, OConfig* config, const std::vector<OClip
 
   levelDisplay = std::make_unique<AClipNum>(screen, Icon(kDigitIcon), 0, 3, 67, 3, 3, kDisplayDepth);
 
-  if (!OpenWalking("", customset::NextLevelFile)) NewLevel();
+  OpenFirstOrNew();
 }
 
 EditField::~EditField() {

@@ -188,11 +188,19 @@ class EditField : public OMap, public ActionField {
   // The map made again at a new size: the old cells moved by (dc, dr), the
   // cells `fresh` names made walls, the rest of the old objects deleted.
   void Rebuild(int newWidth, int newHeight, int dc, int dr, const std::function<bool(int, int)>& fresh);
-  // Builds the map of a level read from its file; false for a map that
-  // breaks the level rules (nothing changes then).
-  bool BuildFrom(OConfig& level);
+  // Save and LoadLevel without telling what went wrong: the walks tell it
+  // all at their end.
+  bool SaveLevel();
+  bool Open(const std::string& path);
   // Opens the first level that opens walking from `from` with `step`
   // (Next or Prev), skipping damaged ones; false when none did.
   bool OpenWalking(std::string from, std::string (*step)(std::string_view));
+  void OpenFirstOrNew();
+  // One message for the levels skipped and the renumbering that stopped
+  // since the last one.
+  void TellProblems();
   void SetChanged();
+
+  std::vector<std::string> skipped_;  // "path: why"
+  std::string renumberFault_;
 };

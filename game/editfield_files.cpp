@@ -14,15 +14,35 @@
 
 namespace {
 
-void TellRenumberFault(const customset::Renumbered& result) {
-  if (result.fault.empty()) return;
-  ShowMessage("The custom levels could not all be renumbered:\n%s\nThey stay where they are.",
-              result.fault.c_str());
-}
+constexpr size_t kSkippedListed = 10;  // entries named in the message
 
 }  // namespace
 
+void EditField::TellProblems() {
+  std::string text;
+  if (!renumberFault_.empty())
+    text = "The custom levels could not all be renumbered:\n" + renumberFault_ + "\nThey stay where they are.";
+  if (skipped_.size() == 1) {
+    if (!text.empty()) text += "\n\n";
+    text += "Custom level " + skipped_[0] + ".\nIt was skipped.";
+  } else if (!skipped_.empty()) {
+    if (!text.empty()) text += "\n\n";
+    text += "These custom levels cannot be opened and were skipped:\n";
+    for (size_t i = 0; i < skipped_.size() && i < kSkippedListed; ++i) text += skipped_[i] + "\n";
+    if (skipped_.size() > kSkippedListed) text += "and " + std::to_string(skipped_.size() - kSkippedListed) + " more\n";
+  }
+  renumberFault_.clear();
+  skipped_.clear();
+  if (!text.empty()) ShowMessage("%s", text.c_str());
+}
+
 bool EditField::Save() {
+  const bool saved = SaveLevel();
+  TellProblems();
+  return saved;
+}
+
+bool EditField::SaveLevel() {
   if (grid.size() != static_cast<size_t>(width) * static_cast<size_t>(height) || width <= 0) return false;
   std::vector<int> codes(grid.size(), EmptyCode());
   for (size_t i = 0; i < grid.size(); ++i)
@@ -36,10 +56,11 @@ bool EditField::Save() {
   const bool isNew = levelPath.empty();
   if (isNew) {
     const customset::Renumbered moved = customset::RenumberSet();
-    TellRenumberFault(moved);
+    renumberFault_ = moved.fault;
     if (!moved.last.empty()) SetChanged();
     const int number = customset::NewNumber();
     if (!number) {
+      TellProblems();  // why the set is full comes first
       ShowMessage("The custom set holds level %d, the last there can be.\nThis level was not saved.",
                   kMaxLevelNumber);
       return false;
@@ -49,6 +70,7 @@ bool EditField::Save() {
   level.SetString("editor.set", "custom");
   level.SetInt("editor.num", CurrentLevelNumber());
   if (!customset::Write(levelPath, level)) {
+    TellProblems();
     ShowMessage("%s cannot be written.\nThe level was not saved.", levelPath.c_str());
     if (isNew) levelPath.clear();
     return false;
@@ -73,15 +95,15 @@ void EditField::NewLevel() {
 }
 
 bool EditField::LoadLevel(const std::string& path) {
+  const bool opened = Open(path);
+  TellProblems();
+  return opened;
+}
+
+bool EditField::Open(const std::string& path) {
   OConfig level;
-  std::string fault = customset::Read(path, level);
-  if (fault.empty()) {
-    const auto codes = level.GetInts("level.map", ',');
-    const LevelCheck check = ::CheckLevel(level.GetInt("level.width", 0), codes ? *codes : std::vector<int>{});
-    if (!check) fault = LevelFaultText(check.fault);
-  }
-  if (!fault.empty()) {
-    ShowMessage("Custom level %s cannot be opened: %s.\nIt was skipped.", path.c_str(), fault.c_str());
+  if (const std::string fault = customset::Read(path, level); !fault.empty()) {
+    skipped_.push_back(path + ": " + fault);
     return false;
   }
   Clear();
@@ -101,7 +123,7 @@ void EditField::LoadMap(const std::string& path) {
 
 bool EditField::OpenWalking(std::string from, std::string (*step)(std::string_view)) {
   for (std::string p = step(from); !p.empty() && p != levelPath; p = step(p)) {
-    if (LoadLevel(p)) {
+    if (Open(p)) {
       ShowLevelNumber();
       return true;
     }
@@ -110,21 +132,30 @@ bool EditField::OpenWalking(std::string from, std::string (*step)(std::string_vi
 }
 
 // Each walk saves first and stays on the open level when the save fails or
-// nothing opens.
+// nothing opens; what it skipped is told once, at its end.
 void EditField::OpenFirst() {
-  if (Save()) OpenWalking("", customset::NextLevelFile);
+  if (SaveLevel()) OpenWalking("", customset::NextLevelFile);
+  TellProblems();
 }
 
 void EditField::OpenPrev() {
-  if (Save()) OpenWalking(levelPath, customset::PrevLevelFile);
+  if (SaveLevel()) OpenWalking(levelPath, customset::PrevLevelFile);
+  TellProblems();
 }
 
 void EditField::OpenNext() {
-  if (Save()) OpenWalking(levelPath, customset::NextLevelFile);
+  if (SaveLevel()) OpenWalking(levelPath, customset::NextLevelFile);
+  TellProblems();
 }
 
 void EditField::OpenLast() {
-  if (Save()) OpenWalking("", customset::PrevLevelFile);
+  if (SaveLevel()) OpenWalking("", customset::PrevLevelFile);
+  TellProblems();
+}
+
+void EditField::OpenFirstOrNew() {
+  if (!OpenWalking("", customset::NextLevelFile)) NewLevel();
+  TellProblems();
 }
 
 void EditField::DeleteLevel() {
@@ -137,15 +168,16 @@ void EditField::DeleteLevel() {
   }
   // What is open now has no file until it is saved again.
   levelPath.clear();
-  TellRenumberFault(customset::RenumberSet());
+  renumberFault_ = customset::RenumberSet().fault;
   SetChanged();
   const bool movedIn = std::filesystem::exists(gone, error);
-  if (!(movedIn && LoadLevel(gone)) && !OpenWalking(gone, customset::PrevLevelFile) &&
+  if (!(movedIn && Open(gone)) && !OpenWalking(gone, customset::PrevLevelFile) &&
       !OpenWalking(gone, customset::NextLevelFile)) {
     Clear();
     NewLevel();
   }
   ShowLevelNumber();
+  TellProblems();
 }
 
 void EditField::ShowLevelNumber() {

@@ -26,11 +26,30 @@ int NumberInName(std::string_view name) {
   return n;
 }
 
+// A set holds its own files: a link (which could lead out of the data
+// folder), a pipe or a folder under a level's name is no level.
 bool Opens(const fs::path& path) {
   std::error_code error;
-  if (!fs::is_regular_file(path, error)) return false;
+  if (!fs::is_regular_file(fs::symlink_status(path, error))) return false;
   std::ifstream in(path, std::ios::binary);
   return static_cast<bool>(in);
+}
+
+// The numbers of the entries named as the set's pattern names them
+// ("map001.cfg", not "map1.cfg") that `keep` takes, rising.
+template <class Keep>
+std::vector<int> NamedNumbers(const LevelSet& set, Keep keep) {
+  std::vector<int> numbers;
+  std::error_code error;
+  for (fs::directory_iterator it(set.folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    const int n = NumberInName(name);
+    if (n < 1 || LevelPath(set, n) != set.folder + ("/" + name) || !keep(it->path())) continue;
+    numbers.push_back(n);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
 }
 
 }  // namespace
@@ -59,19 +78,10 @@ int LevelNumberOf(const LevelSet& set, std::string_view path) {
   return NumberInName(path.substr(folder.size() + 1));
 }
 
-std::vector<int> ListLevels(const LevelSet& set) {
-  std::vector<int> numbers;
-  std::error_code error;
-  for (fs::directory_iterator it(set.folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    const int n = NumberInName(name);
-    // Only the name the set's own pattern gives ("map001.cfg", not "map1.cfg").
-    if (n < 1 || LevelPath(set, n) != set.folder + ("/" + name) || !Opens(it->path())) continue;
-    numbers.push_back(n);
-  }
-  std::sort(numbers.begin(), numbers.end());
-  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-  return numbers;
+std::vector<int> ListLevels(const LevelSet& set) { return NamedNumbers(set, Opens); }
+
+std::vector<int> TakenLevelNumbers(const LevelSet& set) {
+  return NamedNumbers(set, [](const fs::path&) { return true; });
 }
 
 std::string NextLevelPath(const LevelSet& set, std::string_view path) {

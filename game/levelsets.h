@@ -29,8 +29,14 @@ std::string LevelPath(const LevelSet& set, int number);
 // The number of a path made like LevelPath, all its digits ("map1000" is
 // 1000); 0 for any other path or a number outside 1-9999.
 int LevelNumberOf(const LevelSet& set, std::string_view path);
-// The numbers whose files open, rising; the folder is listed once.
+// The set's levels: the numbers whose names the set's pattern makes and
+// that stand in the set's folder as regular files of their own (not links)
+// that open, rising; the folder is listed once. Every part of the game that
+// walks or counts a set asks this.
 std::vector<int> ListLevels(const LevelSet& set);
+// The numbers whose names are taken by anything at all (a level, a link, a
+// pipe, a folder): what a new level may not be written over.
+std::vector<int> TakenLevelNumbers(const LevelSet& set);
 // The first level file of the set numbered above the path's number (from 1
 // for an empty path), or "" when there is none.
 std::string NextLevelPath(const LevelSet& set, std::string_view path);

@@ -28,7 +28,11 @@ int ConfigCheck(int argc, char** argv);
 int ConfigBuild(int argc, char** argv);
 
 // level-build IN.txt OUT.cfg: a standard level from its grid source.
-// level-check FILE: a built level against the rules of the standard set.
+// level-check FILE: a level file, read as the game reads it, against the
+// rules of the set its "editor.set" names: a custom level by what the game
+// plays (all the editor writes), a standard or demo level by the standard
+// set's design rules too. Its name must be one the game reads (map001.cfg
+// to map9999.cfg, numbered as "editor.num"), not in another set's folder.
 int LevelBuild(int argc, char** argv);
 int LevelCheck(int argc, char** argv);
 

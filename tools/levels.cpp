@@ -1,5 +1,6 @@
 #include "tools/levels.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -7,7 +8,9 @@
 #include <optional>
 
 #include "engine/crypt.h"
+#include "game/levelfile.h"
 #include "game/levelrules.h"
+#include "game/levelsets.h"
 #include "tools/commands.h"
 #include "tools/configcheck.h"
 
@@ -76,6 +79,32 @@ bool TankEnters(int code) {
     default:
       return true;
   }
+}
+
+// Size, pages, Towers and turrets of a map of the level rules' shape.
+void CountMap(int w, const std::vector<int>& codes, tools::LevelReport& rep) {
+  rep.width = w;
+  rep.height = static_cast<int>(codes.size()) / w;
+  rep.pages = (w - 1) / kPageStepCols * ((rep.height - 1) / kPageStepRows);
+  rep.towers = static_cast<int>(std::count(codes.begin(), codes.end(), kTower));
+  rep.turrets = static_cast<int>(std::count(codes.begin(), codes.end(), kGunMan));
+}
+
+// A custom level may be anything the editor writes and the game plays: the
+// one level reader's rules are the custom set's.
+tools::LevelReport CheckCustomLevel(std::string_view text) {
+  tools::LevelReport rep;
+  OConfig cfg;
+  std::string fault = levelfile::Parse(text, cfg);
+  rep.number = cfg.GetInt("editor.num", 0);
+  if (fault.empty() && rep.number < 1) fault = "editor.num must be a level number of 1 or more";
+  if (fault.empty()) fault = levelfile::Check(cfg, kCustomSet.name, rep.number);
+  if (!fault.empty()) {
+    rep.errors.push_back(fault);
+    return rep;
+  }
+  CountMap(cfg.GetInt("level.width", 0), *cfg.GetInts("level.map", ','), rep);
+  return rep;
 }
 
 }  // namespace
@@ -178,6 +207,7 @@ OConfig tools::MakeLevelConfig(const LevelSource& level) {
 }
 
 tools::LevelReport tools::CheckLevel(std::string_view text, std::string_view set) {
+  if (set == kCustomSet.name) return CheckCustomLevel(text);
   LevelReport rep;
   auto err = [&rep](std::string s) { rep.errors.push_back(std::move(s)); };
   OConfig cfg;
@@ -228,11 +258,9 @@ tools::LevelReport tools::CheckLevel(std::string_view text, std::string_view set
     err(std::to_string(w) + " x " + std::to_string(h) + " cells: " + LevelFaultText(shape));
     return rep;
   }
-  rep.width = w;
-  rep.height = h;
+  CountMap(w, codes, rep);
   const int pagesAcross = (w - 1) / kPageStepCols;
   const int pagesDown = (h - 1) / kPageStepRows;
-  rep.pages = pagesAcross * pagesDown;
   auto code = [&](int c, int r) { return codes[static_cast<std::size_t>(r) * w + c]; };
 
   for (int r = 0; r < h; ++r)
@@ -263,7 +291,6 @@ tools::LevelReport tools::CheckLevel(std::string_view text, std::string_view set
       }
       if (k == kTower) towers.push_back({c, r});
       if (k == kTower || k == kGunMan) {
-        if (k == kGunMan) ++rep.turrets;
         std::string key = "rparams." + CellKey(c, r);
         const std::string* p = raw(key.c_str());
         if (!p)
@@ -272,7 +299,6 @@ tools::LevelReport tools::CheckLevel(std::string_view text, std::string_view set
           err(key + " must be a quoted \"CC-GG-MM\" with chassis 09-13, gun 14-18, machine gun 19-23");
       }
     }
-  rep.towers = static_cast<int>(towers.size());
   if (bases != 1) err("the level has " + std::to_string(bases) + " Bases instead of one");
   if (towers.empty()) err("the level has no Tower");
   for (const std::string& name : cfg.ListSubKeys("rparams")) {
@@ -343,6 +369,9 @@ tools::LevelReport tools::CheckLevel(std::string_view text, std::string_view set
         for (int c = k * kPageStepCols + 1; c < (k + 1) * kPageStepCols && !any; ++c) any = reached(c, r);
       if (!any) err("page " + std::to_string(m * pagesAcross + k) + " has no cell the player reaches");
     }
+  // Stricter than the game in all the above; what passes must also open.
+  if (rep.errors.empty())
+    if (std::string fault = levelfile::Check(cfg, set, rep.number); !fault.empty()) err(fault);
   return rep;
 }
 
@@ -373,23 +402,33 @@ int tools::LevelBuild(int argc, char** argv) {
 
 int tools::LevelCheck(int argc, char** argv) {
   if (argc != 2) return Usage("level-check FILE");
-  std::string text, error;
-  if (!ReadConfigText(argv[1], CryptKind::Level, text, error)) {
-    std::fprintf(stderr, "datatool: %s\n", error.c_str());
+  const std::string path = argv[1];
+  auto fail = [&path](const std::string& why) {
+    std::fprintf(stderr, "datatool: %s: %s\n", path.c_str(), why.c_str());
     return 1;
-  }
-  // A level the editor wrote, in the folder "custom", belongs to that set.
-  const std::filesystem::path file(argv[1]);
-  const bool custom = file.parent_path().filename() == "custom";
-  LevelReport rep = CheckLevel(text, custom ? "custom" : "standard");
-  // A file of the set carries its own number.
-  const std::string name = file.filename().string();
-  int n = 0;
-  char tail = 0;
-  if (std::sscanf(name.c_str(), "map%d.cf%c", &n, &tail) == 2 && tail == 'g' && rep.number != 0 &&
-      rep.number != n)
+  };
+  // Read as the game reads it; then its own "editor.set" says whose rules
+  // apply, and its name and folder must be ones the game reads it under.
+  OConfig cfg;
+  if (std::string fault = levelfile::Load(path, cfg); !fault.empty()) return fail(fault);
+  const std::string setName = cfg.GetString("editor.set", "");
+  const LevelSet* set = LevelSetNamed(setName);
+  if (!set) return fail("editor.set \"" + setName + "\" names no level set (standard, custom or demo)");
+  const std::filesystem::path file(path);
+  const std::string asInSet = std::string(set->folder) + "/" + file.filename().string();
+  const int n = LevelNumberOf(*set, asInSet);
+  if (!n || LevelPath(*set, n) != asInSet)
+    return fail("the game reads no level file of this name (only map001.cfg to map999.cfg and map1000.cfg to "
+                "map9999.cfg)");
+  std::error_code error;
+  const std::string folder = std::filesystem::absolute(file, error).parent_path().filename().string();
+  for (const LevelSet* other : {&kStandardSet, &kCustomSet, &kDemoSet})
+    if (other != set && folder == other->folder)
+      return fail(std::string("a level of the ") + set->name + " set in the folder of the " + other->name + " set");
+  LevelReport rep = CheckLevel(cfg.text, set->name);
+  if (rep.errors.empty() && rep.number != n)
     rep.errors.push_back("editor.num " + std::to_string(rep.number) + " differs from the file name");
-  for (const std::string& e : rep.errors) std::fprintf(stderr, "datatool: %s: %s\n", argv[1], e.c_str());
+  for (const std::string& e : rep.errors) fail(e);
   if (!rep.errors.empty()) return 1;
   std::printf("%s\n", DescribeLevel(rep).c_str());
   return 0;

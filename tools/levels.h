@@ -39,8 +39,11 @@ struct LevelReport {
   int turrets = 0;
 };
 
-// Checks the text of a level file against the rules of the standard set;
-// a demo level ("editor.set" "demo") is a standard level with a recording.
+// Checks the text of a level file against the rules of a set: a custom
+// level by the one level reader's rules (game/levelfile.h), which are all
+// the editor keeps to; a standard level by the standard set's design rules
+// as well, and a demo level ("editor.set" "demo") is a standard level with a
+// recording.
 LevelReport CheckLevel(std::string_view text, std::string_view set = "standard");
 
 // "level N: W x H cells, P pages, T towers, G turrets".

@@ -2,6 +2,7 @@
 // set (or on small levels of the test's own), keys and window events in,
 // frames and the options file out.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "engine/oclipbutton.h"
 #include "game/controlcenter.h"
 #include "game/customset.h"
+#include "game/levelsets.h"
 #include "game/editfield.h"
 #include "platform/headless/headless.h"
 #include "screens/aconfirmwnd.h"
@@ -652,6 +654,16 @@ TEST_F(GameRun, TheGameScreenPlaysAShippedDemo) {
   EXPECT_EQ(saved.GetString("game.clevel", ""), "");  // a demo is never saved as a game
 }
 
+// The game screen switched to the editor as the menu's editor button does,
+// once, from 300 ms on; true in the tick that does it.
+bool EnterEditor(uint32_t now, bool& entered) {
+  if (now < 300 || entered) return false;
+  entered = true;
+  g_ControlCenter->EditMode = true;
+  g_NewGameNeeded = true;
+  return true;
+}
+
 // The editor by mouse: walls dragged along a row, a Base and a Tower put
 // down from the palette, the play button; the test play is won by the keys
 // of the level-one bot (the same Base and Tower cells), the editor comes
@@ -685,12 +697,7 @@ TEST_F(GameRun, ALevelBuiltInTheEditorIsTestPlayedWonAndKeptAsCustomLevelOne) {
   int count = -1, number = -1, towers = 0;
   const int rc = Run(120000, [&](uint32_t now) {
     ControlCenter& c = *g_ControlCenter;
-    if (now >= 300 && !entered) {  // as the menu's editor button does
-      entered = true;
-      c.EditMode = true;
-      g_NewGameNeeded = true;
-      return;
-    }
+    if (EnterEditor(now, entered)) return;
     auto* editor = dynamic_cast<EditField*>(c.field);
     if (now > 1550 && now < 1650 && editor && !played) {
       played = true;
@@ -730,6 +737,75 @@ TEST_F(GameRun, ALevelBuiltInTheEditorIsTestPlayedWonAndKeptAsCustomLevelOne) {
   EXPECT_EQ(customGame, "custom/map001.cfg");
   EXPECT_EQ(customset::Numbers(), std::vector<int>{1});
   EXPECT_TRUE(hp.Messages().empty());
+}
+
+// The editor over a custom folder a player may have swapped things into: a
+// named pipe at custom/map002.cfg, a gap at 1 below level 3, a level 4 far
+// larger than a level can be, and links planted where a save could put its
+// temporary file. Opening walks past the pipe, Next and Last past the
+// oversize file, a new level's first save moves level 3 down over the gap
+// and past the pipe, leaving the editor (Esc) and quitting save again:
+// nothing hangs, the large file is refused by its size, and no save writes
+// through a link.
+TEST_F(GameRun, TheEditorWalksAndSavesPastPipesLargeFilesAndPlantedLinks) {
+  testsupport::EnterPlayCopy("e2e-editor-files", {"custom"});
+  gamescreen::AddLevel(kCustomSet, 3, true);
+  ASSERT_EQ(mkfifo("custom/map002.cfg", 0600), 0);
+  std::ofstream("custom/map004.cfg").put('x');
+  fs::resize_file("custom/map004.cfg", 64u << 20);
+  std::ofstream("outside1.txt") << "keep 1";
+  std::ofstream("outside5.txt") << "keep 5";
+  fs::create_symlink(fs::absolute("outside1.txt"), "custom/map001.cfg.tmp");
+  fs::create_symlink(fs::absolute("outside5.txt"), "custom/map005.cfg.tmp");
+
+  bool entered = false;
+  std::vector<int> opened;  // the level open before each click
+  size_t done = 0;          // clicks and keys given
+  const int rc = Run(3000, [&](uint32_t now) {
+    ControlCenter& c = *g_ControlCenter;
+    if (EnterEditor(now, entered)) return;
+    auto* editor = dynamic_cast<EditField*>(c.field);
+    if (!editor || now < 600 + 300 * done || done > 3) return;
+    opened.push_back(editor->CurrentLevelNumber());
+    OClipButton* const buttons[] = {editor->nextButton, editor->lastButton, editor->newButton};
+    if (done < 3) Click(now, g_ControlCenter, buttons[done]);
+    else Press(now, key::Esc);  // saves the new level, then the menu
+    ++done;
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(opened, (std::vector<int>{3, 3, 3, 0}));
+  ASSERT_EQ(hp.Messages().size(), 3u);
+  // Next and Last each skip level 4, with one message.
+  EXPECT_EQ(hp.Messages()[0],
+            "Custom level custom/map004.cfg: cannot read the level file: file too large.\nIt was skipped.");
+  EXPECT_EQ(hp.Messages()[1], hp.Messages()[0]);
+  EXPECT_EQ(hp.Messages()[2],
+            "The custom levels could not all be renumbered:\ncustom/map004.cfg: cannot read the level file: file "
+            "too large\nThey stay where they are.");
+
+  auto number = [](int n) {
+    OConfig level;
+    EXPECT_EQ(customset::Read(customset::PathOf(n), level), "") << n;
+    return level.GetInt("editor.num", 0);
+  };
+  EXPECT_EQ(customset::Numbers(), (std::vector<int>{1, 4, 5}));
+  EXPECT_EQ(number(1), 1);  // level 3, moved down over the gap
+  EXPECT_EQ(number(5), 5);  // the new level, above level 4 that could not move
+  EXPECT_TRUE(fs::is_fifo("custom/map002.cfg"));
+  EXPECT_EQ(fs::file_size("custom/map004.cfg"), 64u << 20);
+  for (int n : {1, 5}) {
+    const std::string tmp = customset::PathOf(n) + ".tmp";
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(customset::PathOf(n)))) << n;
+    EXPECT_TRUE(fs::is_symlink(tmp)) << tmp;
+    std::ifstream outside("outside" + std::to_string(n) + ".txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(outside), {}), "keep " + std::to_string(n));
+  }
+  int entries = 0;
+  for (const auto& e : fs::directory_iterator("custom")) {
+    ++entries;
+    EXPECT_EQ(e.path().filename().string().find(".tmp."), std::string::npos) << e.path();  // no temporary left
+  }
+  EXPECT_EQ(entries, 6);
 }
 
 }  // namespace

@@ -254,7 +254,15 @@ TEST_F(BattleDemo, DemoFaultSaysWhichDemoLevelsCannotPlay) {
       {write("standard.cfg", standardCfg), 2, "editor.set is \"standard\", expected \"demo\""},
       {write("badmap.cfg", badMap), 2, "the map breaks the level rules"},
       {(dir / "missing.cfg").string(), 2, "cannot read the level file"},
+      {(dir / "cut.cfg").string(), 2, "the level text does not parse"},
   };
+  // The Tower's robot parameters, the text's last value, cut off after
+  // their "=": the demo would play with other robots than it recorded.
+  OConfig towered = withLast;
+  towered.SetString("rparams.0011x0009", "13-18-23");
+  const std::string text = towered.SaveText();
+  ASSERT_TRUE(SaveCryptFile((dir / "cut.cfg").string(), text.substr(0, text.rfind('=') + 1),
+                            CryptKey(CryptKind::Level)));
   for (const Case& t : cases) {
     SCOPED_TRACE(t.path);
     const std::string fault = BattleField::DemoFault(t.path, t.number);

@@ -317,7 +317,7 @@ TEST_F(BattleSetUp, ALevelThatDoesNotOpenLeavesAnEmptyBattle) {
        },
        1, "standard", "the map breaks the level rules: map is larger than 16 pages each way (241 x 177 cells)"},
       {"no map", [](Level&, OConfig& cfg) { cfg.values.erase("level.map"); }, 1, "standard",
-       "the map breaks the level rules: height is not 1 + 11m (at least 12)"},
+       "the level has no map: \"level.map\" is missing"},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.name);
@@ -344,12 +344,21 @@ TEST_F(BattleSetUp, AFileThatIsNoLevelFileIsRefused) {
     std::ofstream out(dir / "plain.cfg", std::ios::binary);
     out << "level = { width = 16 }\n";
   }
+  // The Tower's robot parameters cut off after their "=": the level would
+  // play with the weakest robots.
+  Level towered;
+  towered.rows = {"@...T"};
+  towered.rparams[{5, 1}] = "13-18-23";
+  const std::string text = towered.Config().SaveText();
+  ASSERT_TRUE(SaveCryptFile((dir / "cut.cfg").string(), text.substr(0, text.rfind('=') + 1),
+                            CryptKey(CryptKind::Level)));
   struct Case {
     std::string path;
     const char* fault;
   } cases[] = {
       {(dir / "missing.cfg").string(), "cannot read the level file: "},
       {(dir / "plain.cfg").string(), "cannot read the level file: "},
+      {(dir / "cut.cfg").string(), "the level text does not parse"},
   };
   for (const Case& t : cases) {
     BattleField& b = OpenFile(t.path, 1, "standard");

@@ -287,6 +287,26 @@ TEST_F(ControlCenterTest, NewGameFallsBackToLevelsThatExist) {
   EXPECT_EQ(hp.Messages().size(), 3u);
 }
 
+// A link named as a custom level (here to a file outside the data folder)
+// is no level to the game, as to the editor: not counted, not followed, not
+// started, so it cannot end the program.
+TEST_F(ControlCenterTest, ALinkInTheCustomSetIsNoLevel) {
+  AddLevel(kCustomSet, 1);
+  std::ofstream("outside.txt") << "a system file";
+  fs::create_symlink(fs::absolute("outside.txt"), "custom/map007.cfg");
+  OConfig options;
+  options.SetInt("Game.Options.CustomMode", 1);
+  options.SetInt("Game.Options.CustomLevelNum", 7);
+  WriteOptions(options);
+  ControlCenter& c = Start();
+  ASSERT_EQ(hp.Messages().size(), 1u);
+  EXPECT_EQ(hp.Messages()[0], "Level 7 of the custom set was not found.\nThe game starts at level 1.");
+  ASSERT_NE(Battle(), nullptr);
+  EXPECT_EQ(Battle()->levelPath, "custom/map001.cfg");
+  EXPECT_EQ(c.CountCustomMaps(), 1);
+  EXPECT_EQ(c.NextMapPath("custom/map001.cfg", kCustomSet.pattern), "");
+}
+
 // A level that fails its checks (here: another number inside) is named, the
 // options are kept, and the program ends with a code that is not 0.
 TEST_F(ControlCenterTest, ABrokenLevelEndsTheProgramAfterSavingTheOptions) {

@@ -1,10 +1,12 @@
 // The editor's level files: the custom set stays numbered 1 .. N without
 // gaps and loses no level, whatever fails.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
 #include "game/battlerules.h"
+#include "game/levelsets.h"
 #include "tests/game/editor_fixture.h"
 #include "text/aclipnum.h"
 
@@ -189,23 +191,73 @@ TEST_F(FilesTest, LevelsNumberedFromAThousandUpAreRenumberedToo) {
   EXPECT_EQ(customset::NewNumber(), 4);
 }
 
-TEST_F(FilesTest, TheSearchesSeeTheFileSystemOnly) {
+// The set's levels are the game's: files of the set's own names, standing
+// in the folder (no link, pipe or folder); every other name is taken, so a
+// new level is never written over it.
+TEST_F(FilesTest, TheSearchesSeeTheGamesLevelsAndNeverWriteOverAName) {
   fs::create_directories("custom");
   std::ofstream("custom/map002.cfg") << "not a level";
   std::ofstream("custom/map7.cfg") << "not a name of the set";
   std::ofstream("custom/map0003.cfg") << "nor this";
+  ASSERT_EQ(mkfifo("custom/map003.cfg", 0600), 0);
+  fs::create_symlink("map002.cfg", "custom/map004.cfg");
   fs::create_directories("custom/map005.cfg");
-  EXPECT_EQ(Set(), (std::vector<int>{2, 5}));
+  EXPECT_EQ(Set(), std::vector<int>{2});
+  EXPECT_EQ(Set(), ListLevels(kCustomSet));
   EXPECT_EQ(customset::NextLevelFile(""), "custom/map002.cfg");
-  EXPECT_EQ(customset::NextLevelFile("custom/map002.cfg"), "custom/map005.cfg");
-  EXPECT_EQ(customset::NextLevelFile("custom/map005.cfg"), "");
-  EXPECT_EQ(customset::PrevLevelFile(""), "custom/map005.cfg");
+  EXPECT_EQ(customset::NextLevelFile("custom/map002.cfg"), "");
+  EXPECT_EQ(customset::PrevLevelFile(""), "custom/map002.cfg");
   EXPECT_EQ(customset::PrevLevelFile("custom/map002.cfg"), "");
-  EXPECT_EQ(customset::NewNumber(), 6);  // the folder in the way is not written over
+  EXPECT_EQ(customset::NewNumber(), 6);  // above the level, past the names in the way
 }
 
-// A damaged level, or one of another set, is skipped with a message and the
-// next one opens; with none left a new level.
+// Renumbering moves the levels down past what is no level, which keeps its
+// name; nothing is read from a pipe.
+TEST_F(FilesTest, RenumberingStepsOverNamesTakenByWhatIsNoLevel) {
+  AddMarked(3, 3);
+  ASSERT_EQ(mkfifo("custom/map002.cfg", 0600), 0);
+  fs::create_directories("custom/map004.cfg");
+  AddMarked(6, 6);
+  const customset::Renumbered r = customset::RenumberSet();
+  EXPECT_EQ(r.fault, "");
+  EXPECT_EQ(r.last, "custom/map003.cfg");
+  EXPECT_EQ(Set(), (std::vector<int>{1, 3}));
+  EXPECT_EQ(MarkOf(1), MarkCode(3));
+  EXPECT_EQ(MarkOf(3), MarkCode(6));
+  EXPECT_EQ(ReadCustom(3).GetInt("editor.num", 0), 3);
+  EXPECT_TRUE(fs::is_fifo("custom/map002.cfg"));
+  EXPECT_TRUE(fs::is_directory("custom/map004.cfg"));
+  EXPECT_EQ(customset::NewNumber(), 5);
+}
+
+// A level whose text lacks only its final line feed is one the game plays:
+// the editor opens it and renumbering moves it.
+TEST_F(FilesTest, ALevelWithoutItsFinalLineFeedOpensAndMoves) {
+  auto addWithoutFinalLineFeed = [](int number, int mark) {
+    battletest::Level level;
+    level.set = "custom";
+    level.number = number;
+    level.rows = {MarkRow(mark)};
+    std::string text = level.Config().SaveText();
+    ASSERT_TRUE(text.ends_with("}\n"));
+    text.pop_back();
+    fs::create_directories("custom");
+    ASSERT_TRUE(SaveCryptFile(customset::PathOf(number), text, CryptKey(CryptKind::Level)));
+  };
+  addWithoutFinalLineFeed(2, 2);
+  EditField& e = Open();
+  EXPECT_EQ(e.levelPath, "custom/map002.cfg");
+  EXPECT_EQ(CodeAt(1, 1), MarkCode(2));
+  EXPECT_TRUE(hp.Messages().empty()) << hp.Messages()[0];
+  editor.reset();
+  addWithoutFinalLineFeed(4, 4);
+  EXPECT_EQ(customset::RenumberSet().fault, "");
+  EXPECT_EQ(Set(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(MarkOf(2), MarkCode(4));
+}
+
+// A damaged level, or one of another set, is skipped and the next one
+// opens, with one message for the walk; with none left a new level.
 TEST_F(FilesTest, ADamagedLevelIsSkippedWithAMessage) {
   fs::create_directories("custom");
   std::ofstream("custom/map001.cfg") << "garbage";
@@ -213,12 +265,15 @@ TEST_F(FilesTest, ADamagedLevelIsSkippedWithAMessage) {
   AddMarked(3, 3);
   EditField& e = Open();
   EXPECT_EQ(e.CurrentLevelNumber(), 3);
-  ASSERT_EQ(hp.Messages().size(), 2u);
-  EXPECT_EQ(hp.Messages()[0].rfind("Custom level custom/map001.cfg cannot be opened", 0), 0u) << hp.Messages()[0];
-  EXPECT_NE(hp.Messages()[1].find("belongs to no custom set"), std::string::npos) << hp.Messages()[1];
+  ASSERT_EQ(hp.Messages().size(), 1u);
+  EXPECT_EQ(hp.Messages()[0],
+            "These custom levels cannot be opened and were skipped:\n"
+            "custom/map001.cfg: cannot read the level file: CRC mismatch (damaged file or wrong key)\n"
+            "custom/map002.cfg: editor.set is \"standard\", expected \"custom\"\n");
   Click(e.prevButton);  // both below are skipped again: level 3 stays open
   EXPECT_EQ(e.CurrentLevelNumber(), 3);
   EXPECT_EQ(CodeAt(1, 1), MarkCode(3));
+  EXPECT_EQ(hp.Messages().size(), 2u);
 
   // A map that breaks the level rules is damaged too.
   OConfig bad;
@@ -241,6 +296,33 @@ TEST_F(FilesTest, ADamagedLevelIsSkippedWithAMessage) {
   Open();
   EXPECT_TRUE(editor->levelPath.empty());
   EXPECT_EQ(editor->width, 16);
+}
+
+// Each action tells what it skipped, and a renumbering that stopped, in one
+// message: the first ten entries and how many more.
+TEST_F(FilesTest, OneActionTellsAllItSkippedInOneMessage) {
+  fs::create_directories("custom");
+  for (int n = 2; n <= 13; ++n) std::ofstream(customset::PathOf(n)) << "garbage";
+  AddMarked(14, 14);
+  EditField& e = Open();
+  EXPECT_EQ(e.CurrentLevelNumber(), 14);
+  ASSERT_EQ(hp.Messages().size(), 1u);
+  const std::string& walk = hp.Messages()[0];
+  EXPECT_EQ(walk.rfind("These custom levels cannot be opened and were skipped:\ncustom/map002.cfg: ", 0), 0u) << walk;
+  EXPECT_NE(walk.find("custom/map011.cfg: "), std::string::npos) << walk;
+  EXPECT_EQ(walk.find("custom/map012.cfg"), std::string::npos) << walk;
+  EXPECT_TRUE(walk.ends_with("\nand 2 more\n")) << walk;
+
+  Click(e.deleteButton);
+  e.OnConfirm();
+  ASSERT_EQ(hp.Messages().size(), 2u);
+  const std::string& deleted = hp.Messages()[1];
+  EXPECT_EQ(deleted.rfind("The custom levels could not all be renumbered:\ncustom/map002.cfg: ", 0), 0u) << deleted;
+  EXPECT_NE(deleted.find("\n\nThese custom levels cannot be opened and were skipped:\ncustom/map013.cfg: "),
+            std::string::npos)
+      << deleted;
+  EXPECT_TRUE(deleted.ends_with("\nand 2 more\n")) << deleted;
+  EXPECT_TRUE(e.levelPath.empty());  // nothing left to open: a new level
 }
 
 // A level that cannot be moved stays where it is, with one message; the

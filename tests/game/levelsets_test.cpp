@@ -43,15 +43,20 @@ class LevelFolder : public ::testing::Test {
   fs::path dir;
 };
 
-// Only the names the set's own pattern gives, of files that open: no other
-// spelling, no folder, and nothing that could block (a pipe) is opened.
+// Only the names the set's own pattern gives, of files of the folder's own
+// that open: no other spelling, no folder, no link (which could lead out of
+// the data folder), and nothing that could block (a pipe) is opened. Every
+// name of the pattern counts as taken.
 TEST_F(LevelFolder, ListsWhatThePatternNames) {
   for (const char* name : {"map001.cfg", "map002.cfg", "map004.cfg", "map1000.cfg", "map1.cfg", "map0003.cfg",
                            "map005.txt", "Map006.cfg", "map10000.cfg"})
     Touch(std::string("maps/") + name);
   fs::create_directory("maps/map007.cfg");
   ASSERT_EQ(mkfifo("maps/map008.cfg", 0600), 0);
+  fs::create_symlink("map001.cfg", "maps/map009.cfg");
+  fs::create_symlink((dir / "maps/map002.cfg").string(), "maps/map010.cfg");
   EXPECT_EQ(ListLevels(kStandardSet), (std::vector<int>{1, 2, 4, 1000}));
+  EXPECT_EQ(TakenLevelNumbers(kStandardSet), (std::vector<int>{1, 2, 4, 7, 8, 9, 10, 1000}));
   EXPECT_EQ(NextLevelPath(kStandardSet, ""), "maps/map001.cfg");
   EXPECT_EQ(NextLevelPath(kStandardSet, "maps/map002.cfg"), "maps/map004.cfg");
   EXPECT_EQ(NextLevelPath(kStandardSet, "maps/map004.cfg"), "maps/map1000.cfg");

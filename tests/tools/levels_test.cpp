@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -352,6 +353,80 @@ TEST_F(LevelTool, RefusesBadSourcesAndFiles) {
   EXPECT_NE(Datatool("level-check " + Quote(Path("none.cfg"))).exitCode, 0);
   EXPECT_NE(Datatool("level-check").exitCode, 0);
   EXPECT_NE(Datatool("level-build " + Quote(Path("none.txt")) + " " + Quote(Path("n.cfg"))).exitCode, 0);
+}
+
+// A custom level as the editor writes it: a walled map of the given size,
+// the cells `paint` sets, the robot parameters given.
+std::string CustomText(int number, int width, int height, const std::function<void(std::vector<int>&)>& paint,
+                       const std::map<std::string, std::string>& rparams = {}) {
+  std::vector<int> codes(static_cast<size_t>(width * height), 0);
+  for (int r = 0; r < height; ++r)
+    for (int c = 0; c < width; ++c)
+      if (r == 0 || c == 0 || r == height - 1 || c == width - 1) codes[static_cast<size_t>(r * width + c)] = 1;
+  if (paint) paint(codes);
+  OConfig cfg;
+  cfg.SetInts("level.map", codes, ',');
+  cfg.SetInt("level.width", width);
+  cfg.SetString("level.theme", "main");
+  for (const auto& [cell, value] : rparams) cfg.SetString("rparams." + cell, value);
+  cfg.SetString("editor.set", "custom");
+  cfg.SetInt("editor.num", number);
+  return cfg.SaveText();
+}
+
+// A custom level is checked by what the game plays, which is all the
+// editor writes; the name and the folder must be ones the game reads it
+// under.
+TEST_F(LevelTool, ChecksACustomLevelByWhatTheGamePlays) {
+  fs::create_directories(dir_ / "custom");
+  fs::create_directories(dir_ / "maps");
+  auto put = [&](const std::string& rel, const std::string& text) {
+    EXPECT_TRUE(SaveCryptFile(Path(rel), text, CryptKey(CryptKind::Level)));
+    return rel;
+  };
+  const std::string fresh = CustomText(1, 16, 12, nullptr);
+  // Grown to the right (the page edge at column 15 all wall), the Base
+  // moved from (2, 2) to (3, 3) with its old entry left behind.
+  const std::string grown = CustomText(
+      2, 31, 12,
+      [](std::vector<int>& codes) {
+        for (int r = 0; r < 12; ++r) codes[static_cast<size_t>(r * 31 + 15)] = 1;
+        codes[3 * 31 + 3] = 7;
+      },
+      {{"0002x0002", "09-14-19"}});
+  const std::string third = CustomText(3, 16, 12, nullptr);
+  const std::string cut = CustomText(4, 16, 12, nullptr, {{"0005x0005", "09-14-19"}});
+  struct Case {
+    std::string rel;
+    std::string fault;  // "" passes
+  } cases[] = {
+      {put("custom/map001.cfg", fresh), ""},
+      {put("custom/map002.cfg", grown), ""},
+      {put("custom/map003.cfg", third.substr(0, third.size() - 1)), ""},  // no final line feed
+      {put("custom/map004.cfg", cut.substr(0, cut.rfind('=') + 1)), "the level text does not parse"},
+      {put("custom/map01.cfg", fresh), "the game reads no level file of this name"},
+      {put("custom/map12345.cfg", fresh), "the game reads no level file of this name"},
+      {put("custom/map005.cfg", fresh), "editor.num 1 differs from the file name"},
+      {put("maps/map001.cfg", fresh), "a level of the custom set in the folder of the standard set"},
+  };
+  fs::create_symlink("map001.cfg", dir_ / "custom/map006.cfg");
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.rel);
+    const testsupport::ToolRun run = Datatool("level-check " + Quote(Path(t.rel)));
+    if (t.fault.empty()) {
+      EXPECT_EQ(run.exitCode, 0) << run.err;
+    } else {
+      EXPECT_NE(run.exitCode, 0);
+      EXPECT_NE(run.err.find(Path(t.rel) + ": " + t.fault), std::string::npos) << run.err;
+    }
+  }
+  EXPECT_NE(Datatool("level-check " + Quote(Path("custom/map006.cfg"))).err.find("is a link, not a level file"),
+            std::string::npos);
+  // Checked where it stands, by a name without its folder.
+  fs::current_path(dir_ / "custom");
+  const testsupport::ToolRun inside = Datatool("level-check map002.cfg");
+  EXPECT_EQ(inside.exitCode, 0) << inside.err;
+  EXPECT_EQ(inside.out, "level 2: 31 x 12 cells, 2 pages, 0 towers, 0 turrets\n");
 }
 
 TEST_F(LevelTool, EveryShippedLevelBuildsAndChecks) {
