@@ -60,6 +60,7 @@ class FakeAudio : public plat::Audio {
   bool refuseBuffers = false;    // CreateBuffer gives null
   bool lockFails = false;        // buffers made from now on cannot be locked
   bool waveSounding = false;     // the wave channel is sounding (set by each play)
+  bool refuseWaves = false;      // LoadWave gives null
   // Answers music commands instead of the built-in player; called with
   // the recording lock released, so it may block.
   std::function<int(const std::string&, std::string&)> musicReplies;
@@ -68,11 +69,13 @@ class FakeAudio : public plat::Audio {
 
   // --- recorded ---
   struct WavePlay {
-    std::vector<uint8_t> file;
+    std::vector<uint8_t> samples;
     bool interrupt;
     Heard heard;
+    int level;  // hundredths of a decibel
   };
   std::vector<WavePlay> wavePlays;
+  int wavesLoaded = 0;
   std::vector<FakeBuffer*> buffers;  // every buffer made and not yet deleted
   int devicesOpened = 0;
   struct LineSet {
@@ -91,7 +94,9 @@ class FakeAudio : public plat::Audio {
 
   // --- plat::Audio ---
   std::unique_ptr<plat::SoundDevice> OpenSoundDevice() override;
-  void PlayWave(std::span<const uint8_t> file, bool interrupt) override;
+  std::unique_ptr<plat::WaveSound> LoadWave(const plat::WaveFormat& format,
+                                            std::span<const uint8_t> samples) override;
+  void PlayWave(plat::WaveSound& wave, bool interrupt, int hundredthsDb) override;
   int SendMusicCommand(const std::string& command, std::string& reply) override;
   uint32_t LineVolume(plat::MixerLine line) override { return lines_[Index(line)]; }
   void SetLineVolume(plat::MixerLine line, uint32_t volume) override;

@@ -20,11 +20,51 @@ constexpr int kMaxVolume = 65535;
 
 int Index(plat::MixerLine line) { return static_cast<int>(line); }
 
-bool Accepted(const plat::WaveFormat& f, uint32_t bytes) {
-  return f.formatTag == 1 && (f.channels == 1 || f.channels == 2) && (f.bitsPerSample == 8 || f.bitsPerSample == 16) &&
-         f.blockAlign == f.channels * f.bitsPerSample / 8 && f.sampleRate >= 1000 && f.sampleRate <= 384000 &&
-         bytes >= f.blockAlign && bytes <= (64u << 20);
-}
+double DbGain(int hundredthsDb) { return std::pow(10.0, hundredthsDb / 2000.0); }
+
+// Samples of an accepted format, converted to the device's format once.
+class Converted {
+ public:
+  Converted() = default;
+  Converted(const Converted&) = delete;
+  Converted& operator=(const Converted&) = delete;
+  ~Converted() { Free(); }
+  // False (and empty) when SDL cannot convert them.
+  bool Make(const plat::WaveFormat& f, std::span<const uint8_t> samples, SDL_AudioFormat format, int channels,
+            int rate) {
+    Free();
+    SDL_AudioCVT cvt;
+    const SDL_AudioFormat from = f.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+    if (SDL_BuildAudioCVT(&cvt, from, static_cast<Uint8>(f.channels), static_cast<int>(f.sampleRate), format,
+                          static_cast<Uint8>(channels), rate) < 0)
+      return false;
+    const size_t len = samples.size() - samples.size() % f.blockAlign;
+    cvt.len = static_cast<int>(len);
+    cvt.buf = static_cast<Uint8*>(SDL_malloc(len * cvt.len_mult));
+    if (!cvt.buf) return false;
+    std::memcpy(cvt.buf, samples.data(), len);
+    if (SDL_ConvertAudio(&cvt) != 0 || cvt.len_cvt <= 0) {
+      SDL_free(cvt.buf);
+      return false;
+    }
+    memory_ = cvt.buf;
+    chunk_ = Mix_QuickLoad_RAW(memory_, static_cast<Uint32>(cvt.len_cvt));
+    return chunk_ != nullptr;
+  }
+  // Freeing the chunk stops every channel that plays it before its
+  // samples go.
+  void Free() {
+    if (chunk_) Mix_FreeChunk(chunk_);
+    SDL_free(memory_);
+    chunk_ = nullptr;
+    memory_ = nullptr;
+  }
+  Mix_Chunk* chunk() const { return chunk_; }
+
+ private:
+  Mix_Chunk* chunk_ = nullptr;
+  Uint8* memory_ = nullptr;
+};
 
 }  // namespace
 
@@ -51,8 +91,10 @@ struct SdlAudio::State {
   bool open = false;
   int rate = 0, channels = 0;
   Uint16 format = 0;
+  // Counts the device formats met: samples converted under another number
+  // are converted again.
+  int formatNumber = 0;
   std::vector<bool> channelTaken = {true};  // channel 0 is the wave channel
-  Mix_Chunk* waveChunk = nullptr;
   uint32_t lines[3] = {kMaxVolume, kMaxVolume, kMaxVolume};
   bool muted[3] = {};
   std::function<void(plat::MixerLine)> listener;
@@ -62,9 +104,12 @@ struct SdlAudio::State {
   double Gain(plat::MixerLine line) const { return muted[Index(line)] ? 0 : lines[Index(line)] / double(kMaxVolume); }
   static int Mix128(double gain) { return static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)); }
 
+  bool Convert(Converted& c, const plat::WaveFormat& f, std::span<const uint8_t> samples) const {
+    return open && c.Make(f, samples, format, channels, rate);
+  }
+
   void ApplyLines() {
     if (!open) return;
-    Mix_Volume(kWaveChannel, Mix128(Gain(plat::MixerLine::WaveOut)));
     Mix_MasterVolume(Mix128(Gain(plat::MixerLine::Speakers)));
     Mix_VolumeMusic(Mix128(Gain(plat::MixerLine::Synthesizer) * Gain(plat::MixerLine::Speakers)));
   }
@@ -114,74 +159,75 @@ void MidiFile::Close() {
 
 namespace {
 
-// One effect: its samples as written, and a chunk in the device's format
-// made from them at each unlock.
+// One effect on a channel of its own: the samples are written into memory
+// that lives from Lock to Unlock, which converts them to the device's
+// format and lets them go, so only the converted copy stays.
 class Buffer : public plat::SoundBuffer {
  public:
   Buffer(SdlAudio::State& s, const plat::WaveFormat& f, uint32_t bytes)
-      : s_(s), format_(f), samples_(bytes), channel_(s.TakeChannel()) {}
+      : s_(s), format_(f), bytes_(bytes), channel_(s.TakeChannel()), formatNumber_(s.formatNumber) {}
   ~Buffer() override {
-    Release();
+    converted_.Free();
     s_.FreeChannel(channel_);
   }
-  uint8_t* Lock() override { return samples_.data(); }
-  void Unlock() override;
-  bool IsLost() override { return false; }
+  uint8_t* Lock() override {
+    samples_.resize(bytes_);
+    return samples_.data();
+  }
+  void Unlock() override {
+    formatNumber_ = s_.formatNumber;
+    if (!s_.Convert(converted_, format_, samples_)) converted_.Free();
+    std::vector<uint8_t>().swap(samples_);
+  }
+  bool IsLost() override { return formatNumber_ != s_.formatNumber; }
   bool Restore() override { return true; }
   void SetVolume(int hundredthsDb) override {
     if (hundredthsDb < -10000 || hundredthsDb > 0) return;
-    Mix_Volume(channel_, SdlAudio::State::Mix128(std::pow(10.0, hundredthsDb / 2000.0)));
+    Mix_Volume(channel_, SdlAudio::State::Mix128(DbGain(hundredthsDb)));
   }
   void Rewind() override { rewound_ = true; }
   void Play() override {
-    if (chunk_ && (rewound_ || !Mix_Playing(channel_))) Mix_PlayChannel(channel_, chunk_, 0);
+    if (s_.open && converted_.chunk() && (rewound_ || !Mix_Playing(channel_)))
+      Mix_PlayChannel(channel_, converted_.chunk(), 0);
     rewound_ = false;
   }
 
  private:
-  // Stops the channel before its samples go.
-  void Release() {
-    Mix_HaltChannel(channel_);
-    if (chunk_) Mix_FreeChunk(chunk_);
-    SDL_free(converted_);
-    chunk_ = nullptr;
-    converted_ = nullptr;
-  }
-
   SdlAudio::State& s_;
   plat::WaveFormat format_;
-  std::vector<uint8_t> samples_;
+  uint32_t bytes_;
+  std::vector<uint8_t> samples_;  // only between Lock and Unlock
   int channel_;
-  Mix_Chunk* chunk_ = nullptr;
-  Uint8* converted_ = nullptr;
+  int formatNumber_;
+  Converted converted_;
   bool rewound_ = false;
 };
 
-void Buffer::Unlock() {
-  Release();
-  SDL_AudioCVT cvt;
-  SDL_AudioFormat from = format_.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-  if (SDL_BuildAudioCVT(&cvt, from, static_cast<Uint8>(format_.channels), static_cast<int>(format_.sampleRate),
-                        s_.format, static_cast<Uint8>(s_.channels), s_.rate) < 0)
-    return;
-  int len = static_cast<int>(samples_.size() - samples_.size() % format_.blockAlign);
-  cvt.len = len;
-  cvt.buf = static_cast<Uint8*>(SDL_malloc(static_cast<size_t>(len) * cvt.len_mult));
-  if (!cvt.buf) return;
-  std::memcpy(cvt.buf, samples_.data(), len);
-  if (SDL_ConvertAudio(&cvt) != 0 || cvt.len_cvt <= 0) {
-    SDL_free(cvt.buf);
-    return;
+// An effect for the wave channel: it views the caller's samples and keeps
+// them converted for the device's format.
+class Wave : public plat::WaveSound {
+ public:
+  Wave(const plat::WaveFormat& f, std::span<const uint8_t> samples) : format(f), samples(samples) {}
+  // Converted for the device as it is now; false when it cannot be.
+  bool Ready(const SdlAudio::State& s) {
+    if (formatNumber != s.formatNumber || !converted.chunk()) {
+      formatNumber = s.formatNumber;
+      if (!s.Convert(converted, format, samples)) converted.Free();
+    }
+    return converted.chunk() != nullptr;
   }
-  converted_ = cvt.buf;
-  chunk_ = Mix_QuickLoad_RAW(converted_, static_cast<Uint32>(cvt.len_cvt));
-}
+
+  plat::WaveFormat format;
+  std::span<const uint8_t> samples;
+  int formatNumber = -1;
+  Converted converted;
+};
 
 class Device : public plat::SoundDevice {
  public:
   explicit Device(SdlAudio::State& s) : s_(s) {}
   std::unique_ptr<plat::SoundBuffer> CreateBuffer(const plat::WaveFormat& format, uint32_t bytes) override {
-    if (!s_.open || !Accepted(format, bytes)) return nullptr;
+    if (!s_.open || !plat::AcceptedWave(format, bytes)) return nullptr;
     return std::make_unique<Buffer>(s_, format, bytes);
   }
 
@@ -225,8 +271,6 @@ void SdlAudio::Stop() {
   if (!s_->open) return;
   s_->midi.Close();
   Mix_HaltChannel(-1);
-  if (s_->waveChunk) Mix_FreeChunk(s_->waveChunk);
-  s_->waveChunk = nullptr;
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -238,17 +282,22 @@ std::unique_ptr<plat::SoundDevice> SdlAudio::OpenSoundDevice() {
   return std::make_unique<Device>(*s_);
 }
 
-void SdlAudio::PlayWave(std::span<const uint8_t> file, bool interrupt) {
-  if (!s_->open || file.size() < 12 || file.size() > (64u << 20)) return;
-  if (std::memcmp(file.data(), "RIFF", 4) != 0 || std::memcmp(file.data() + 8, "WAVE", 4) != 0) return;
+std::unique_ptr<plat::WaveSound> SdlAudio::LoadWave(const plat::WaveFormat& format,
+                                                     std::span<const uint8_t> samples) {
+  if (!plat::AcceptedWave(format, static_cast<uint32_t>(samples.size()))) return nullptr;
+  auto wave = std::make_unique<Wave>(format, samples);
+  if (s_->open) wave->Ready(*s_);  // now, not at its first play
+  return wave;
+}
+
+void SdlAudio::PlayWave(plat::WaveSound& sound, bool interrupt, int hundredthsDb) {
+  auto& wave = static_cast<Wave&>(sound);  // only this backend makes its waves
+  if (!s_->open || hundredthsDb < -10000 || hundredthsDb > 0) return;
   if (!interrupt && Mix_Playing(kWaveChannel)) return;
-  // The chunk is a converted copy, so the caller's bytes may go at once.
-  Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1);
-  if (!chunk) return;
-  Mix_HaltChannel(kWaveChannel);
-  if (s_->waveChunk) Mix_FreeChunk(s_->waveChunk);
-  s_->waveChunk = chunk;
-  Mix_PlayChannel(kWaveChannel, chunk, 0);
+  if (!wave.Ready(*s_)) return;
+  const double gain = s_->muted[Index(plat::MixerLine::WaveOut)] ? 0 : DbGain(hundredthsDb);
+  Mix_Volume(kWaveChannel, State::Mix128(gain));
+  Mix_PlayChannel(kWaveChannel, wave.converted.chunk(), 0);
 }
 
 int SdlAudio::SendMusicCommand(const std::string& command, std::string& reply) {

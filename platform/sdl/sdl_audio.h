@@ -21,7 +21,9 @@ class SdlAudio : public plat::Audio {
   void Stop();
 
   std::unique_ptr<plat::SoundDevice> OpenSoundDevice() override;
-  void PlayWave(std::span<const uint8_t> file, bool interrupt) override;
+  std::unique_ptr<plat::WaveSound> LoadWave(const plat::WaveFormat& format,
+                                            std::span<const uint8_t> samples) override;
+  void PlayWave(plat::WaveSound& wave, bool interrupt, int hundredthsDb) override;
   int SendMusicCommand(const std::string& command, std::string& reply) override;
   uint32_t LineVolume(plat::MixerLine line) override;
   void SetLineVolume(plat::MixerLine line, uint32_t volume) override;

@@ -82,8 +82,9 @@ TEST_F(SdlAudioTest, EveryShippedSoundAndSongLoadsAndPlays) {
     EXPECT_EQ(Mix_Playing(-1), 0);  // buffers stop before they go
     sound.Play(SoundWon, true);
     EXPECT_EQ(Mix_Playing(0), 1);
+    // Registered again while it sounds: the old samples stop before they go.
     ASSERT_TRUE(sound.Register(SoundWon, "wav/i1.wav"));
-    EXPECT_EQ(Mix_Playing(0), 1);
+    EXPECT_EQ(Mix_Playing(0), 0);
   }
   for (const fs::path& song : songs) {
     EXPECT_EQ(Send(Audio(), OpenCommand(song)), plat::MusicOk) << song;
@@ -151,6 +152,10 @@ TEST_F(SdlAudioTest, EffectsAndMusicAreHeardAtTheirLevels) {
     sound.Play(SoundGunShot, true);
     std::this_thread::sleep_for(700ms);
     marks.push_back(written());  // 3: the wave channel
+    sound.SetVolume(0);  // 30 dB down there too
+    sound.Play(SoundGunShot, true);
+    std::this_thread::sleep_for(700ms);
+    marks.push_back(written());  // 4: the wave channel attenuated
   }
   ASSERT_EQ(Send(Audio(), OpenCommand(DataFolder() / "music" / "calm.mid")), plat::MusicOk);
   marks.push_back(written());
@@ -172,15 +177,17 @@ TEST_F(SdlAudioTest, EffectsAndMusicAreHeardAtTheirLevels) {
   const double full = LoudestDb(pcm, marks[0], marks[1]);
   const double quiet = LoudestDb(pcm, marks[1], marks[2]);
   const double wave = LoudestDb(pcm, marks[2], marks[3]);
-  const double music = LoudestDb(pcm, marks[4] + 22050 * 4 / 2, marks[5]);
-  const double softer = LoudestDb(pcm, marks[5] + 4096 * 4, marks[6]);
+  const double waveQuiet = LoudestDb(pcm, marks[3], marks[4]);
+  const double music = LoudestDb(pcm, marks[5] + 22050 * 4 / 2, marks[6]);
+  const double softer = LoudestDb(pcm, marks[6] + 4096 * 4, marks[7]);
   std::printf("levels (dBFS, loudest 50 ms): silence %.1f, effect %.1f, at volume 0 %.1f, wave channel %.1f, "
-              "music %.1f, music at a quarter %.1f\n",
-              silence, full, quiet, wave, music, softer);
+              "at volume 0 %.1f, music %.1f, music at a quarter %.1f\n",
+              silence, full, quiet, wave, waveQuiet, music, softer);
   EXPECT_LT(silence, -90);
   EXPECT_GT(full, -20);
   EXPECT_NEAR(full - quiet, 30, 3);
   EXPECT_NEAR(wave, full, 3);
+  EXPECT_NEAR(wave - waveQuiet, 30, 3);  // the same curve as a buffer
   EXPECT_GT(music, -35);
   EXPECT_NEAR(music - softer, 12, 5);
 }
