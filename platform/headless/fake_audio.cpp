@@ -83,10 +83,11 @@ void FakeAudio::SetLineVolume(plat::MixerLine line, uint32_t volume) {
   if (listener_) listener_(line);
 }
 
-bool FakeAudio::Player::Open(const std::string& path) {
-  open = std::ifstream(path, std::ios::binary).good();
+int FakeAudio::Player::Open(const std::string& path) {
   running = paused = false;
-  return open;
+  const int result = audio_.onOpen ? audio_.onOpen(path) : plat::MusicOk;
+  open = result == plat::MusicOk && std::ifstream(path, std::ios::binary).good();
+  return open ? plat::MusicOk : result != plat::MusicOk ? result : plat::MusicCannotOpen;
 }
 
 void FakeAudio::EndTrack() { player_.running = player_.paused = false; }

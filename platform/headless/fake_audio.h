@@ -66,6 +66,9 @@ class FakeAudio : public plat::Audio {
   std::function<int(const std::string&, std::string&)> musicReplies;
   // The built-in player's track reaches its end.
   void EndTrack();
+  // Called by the built-in player inside each open, with the path; it may
+  // block (a device that is slow to load) and may refuse with a result.
+  std::function<int(const std::string&)> onOpen;
 
   // --- recorded ---
   struct WavePlay {
@@ -107,7 +110,8 @@ class FakeAudio : public plat::Audio {
   class Device;
   class Player : public plat::MidiPlayer {
    public:
-    bool Open(const std::string& path) override;
+    explicit Player(FakeAudio& audio) : audio_(audio) {}
+    int Open(const std::string& path) override;
     void Close() override { open = running = paused = false; }
     void Play() override { running = open.load(); paused = false; }
     void Pause() override { paused = running.load(); }
@@ -115,6 +119,9 @@ class FakeAudio : public plat::Audio {
     bool Running() override { return running; }
     bool Paused() override { return paused; }
     std::atomic<bool> open = false, running = false, paused = false;
+
+   private:
+    FakeAudio& audio_;
   };
   static int Index(plat::MixerLine line) { return static_cast<int>(line); }
 
@@ -126,7 +133,7 @@ class FakeAudio : public plat::Audio {
   std::condition_variable musicChanged_;
   std::vector<std::string> musicCommands_;
   std::vector<std::thread::id> musicThreads_;
-  Player player_;
+  Player player_{*this};
   plat::MusicCommandReader reader_{player_};
 };
 

@@ -3,11 +3,14 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "platform/files.h"
+#include "platform/midifile.h"
 #include "platform/musiccommands.h"
 
 namespace sdlp {
@@ -17,6 +20,10 @@ constexpr char kSoundFont[] = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 constexpr int kWaveChannel = 0;
 constexpr Sint64 kMaxMidiFile = 4 << 20;  // songs are a few kilobytes
 constexpr int kMaxVolume = 65535;
+// The music's gain at full volume, of SDL_mixer's full music volume (six
+// times the synthesizer's own default): the shipped songs then peak near
+// -12 dBFS, which leaves room for an effect (they peak at -3 dBFS) on top.
+constexpr double kMusicGain = 0.17;
 
 int Index(plat::MixerLine line) { return static_cast<int>(line); }
 
@@ -68,28 +75,49 @@ class Converted {
 
 }  // namespace
 
+// The music: one file at a time through the FluidSynth decoder. Its end is
+// told by the file itself, its length from its own events and tempo, and
+// by the frames of it the device has taken (the decoder plays on for
+// seconds after the last event while its notes die away).
 class MidiFile : public plat::MidiPlayer {
  public:
   explicit MidiFile(SdlAudio::State& s) : s_(s) {}
-  bool Open(const std::string& path) override;
+  int Open(const std::string& path) override;
   void Close() override;
   void Play() override {
-    if (music_) Mix_PlayMusic(music_, 1);  // once
+    if (!music_) return;
+    heard_ = 0;
+    counting_ = Mix_PlayMusic(music_, 1) == 0;  // once
   }
-  void Pause() override { Mix_PauseMusic(); }
-  void Resume() override { Mix_ResumeMusic(); }
-  bool Running() override { return music_ && Mix_PlayingMusic(); }
+  void Pause() override {
+    counting_ = false;
+    Mix_PauseMusic();
+  }
+  void Resume() override {
+    Mix_ResumeMusic();
+    counting_ = music_ != nullptr;
+  }
+  bool Running() override { return music_ && heard_ < length_ && Mix_PlayingMusic(); }
   bool Paused() override { return Running() && Mix_PausedMusic(); }
+  // Called on the device's thread after it mixed `frames` frames.
+  void Heard(int frames) {
+    if (counting_) heard_ += frames;
+  }
 
  private:
   SdlAudio::State& s_;
   Mix_Music* music_ = nullptr;
-  std::vector<uint8_t> file_;  // read by the decoder while it plays
+  int64_t length_ = 0;  // frames at the device's rate
+  std::atomic<int64_t> heard_ = 0;
+  std::atomic<bool> counting_ = false;
 };
 
 struct SdlAudio::State {
-  bool open = false;
-  int rate = 0, channels = 0;
+  bool started = false;  // SDL's audio part is up (it reports devices coming back)
+  bool open = false;     // and the device is open
+  bool reopenTried = false;  // since a device was last added
+  bool haveSoundFont = false;
+  int rate = 0, channels = 0, frameBytes = 4;
   Uint16 format = 0;
   // Counts the device formats met: samples converted under another number
   // are converted again.
@@ -111,7 +139,41 @@ struct SdlAudio::State {
   void ApplyLines() {
     if (!open) return;
     Mix_MasterVolume(Mix128(Gain(plat::MixerLine::Speakers)));
-    Mix_VolumeMusic(Mix128(Gain(plat::MixerLine::Synthesizer) * Gain(plat::MixerLine::Speakers)));
+    Mix_VolumeMusic(Mix128(kMusicGain * Gain(plat::MixerLine::Synthesizer) * Gain(plat::MixerLine::Speakers)));
+  }
+
+  static void AfterMix(void* state, Uint8*, int bytes) {
+    auto* s = static_cast<State*>(state);
+    s->midi.Heard(bytes / s->frameBytes);
+  }
+
+  bool OpenDevice() {
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) return false;
+    int r = 0, c = 0;
+    Uint16 f = 0;
+    Mix_QuerySpec(&r, &f, &c);
+    if (r != rate || f != format || c != channels) ++formatNumber;  // samples made before must be made again
+    rate = r;
+    format = f;
+    channels = c;
+    frameBytes = std::max(1, channels * int(SDL_AUDIO_BITSIZE(format)) / 8);
+    Mix_AllocateChannels(static_cast<int>(channelTaken.size()));
+    Mix_ReserveChannels(1);
+    Mix_SetPostMix(AfterMix, this);
+    open = true;
+    ApplyLines();
+    return true;
+  }
+
+  // Closes the device and opens the default one again; the music that
+  // played reads as ended, so the music thread goes on to the next track.
+  void ReopenDevice() {
+    reader.WithPlayer([&](plat::MidiPlayer& player) {
+      player.Close();
+      if (open) Mix_CloseAudio();
+      open = false;
+      if (OpenDevice()) std::fprintf(stderr, "velmoquin: sound is back\n");
+    });
   }
 
   int TakeChannel() {
@@ -127,34 +189,30 @@ struct SdlAudio::State {
   void FreeChannel(int channel) { channelTaken[channel] = false; }
 };
 
-bool MidiFile::Open(const std::string& path) {
+int MidiFile::Open(const std::string& path) {
   Close();
-  if (!s_.open) return false;
-  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-  if (!rw) return false;
-  const Sint64 size = SDL_RWsize(rw);
-  if (size > 0 && size <= kMaxMidiFile) {
-    file_.resize(static_cast<size_t>(size));
-    if (SDL_RWread(rw, file_.data(), 1, file_.size()) != file_.size()) file_.clear();
-  }
-  SDL_RWclose(rw);
-  // Only a file whose chunks hold together goes to the decoder, as MIDI:
-  // the sequencer plays nothing else.
-  if (!plat::IsMidiFile(file_)) {
-    file_.clear();
-    return false;
-  }
-  music_ = Mix_LoadMUSType_RW(SDL_RWFromConstMem(file_.data(), static_cast<int>(file_.size())), MUS_MID, 1);
-  if (!music_) file_.clear();
-  return music_ != nullptr;
+  if (!s_.open || !s_.haveSoundFont) return plat::MusicNoDevice;
+  std::string data;
+  if (plat::ReadRegularFile(path, kMaxMidiFile, data) != plat::FileRead::Ok) return plat::MusicCannotOpen;
+  // Only a file whose every event reads goes to the decoder, as MIDI: the
+  // sequencer plays nothing else.
+  plat::MidiInfo info;
+  std::string error;
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+  if (!plat::ReadMidi(bytes, info, error)) return plat::MusicCannotOpen;
+  // The decoder keeps a copy of the file.
+  music_ = Mix_LoadMUSType_RW(SDL_RWFromConstMem(data.data(), static_cast<int>(data.size())), MUS_MID, 1);
+  if (!music_) return plat::MusicCannotOpen;
+  length_ = std::llround(info.seconds * s_.rate);
+  return plat::MusicOk;
 }
 
 void MidiFile::Close() {
+  counting_ = false;
   if (!music_) return;
   Mix_HaltMusic();
   Mix_FreeMusic(music_);
   music_ = nullptr;
-  file_.clear();
 }
 
 namespace {
@@ -237,9 +295,27 @@ class Device : public plat::SoundDevice {
 
 }  // namespace
 
+std::string ChooseSoundFonts(const char* setting, const std::string& fallback) {
+  std::string fonts;
+  std::string rest = setting ? setting : "";
+  while (!rest.empty()) {
+    const size_t colon = rest.find(':');
+    const std::string path = rest.substr(0, colon);
+    rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+    // A named pipe here would hold the decoder's loader for ever.
+    if (!path.empty() && plat::IsRegularFile(path)) fonts += (fonts.empty() ? "" : ":") + path;
+  }
+  if (fonts.empty() && plat::IsRegularFile(fallback)) fonts = fallback;
+  return fonts;
+}
+
 SdlAudio::SdlAudio() : s_(std::make_unique<State>()) {}
 
-SdlAudio::~SdlAudio() { Stop(); }
+SdlAudio::~SdlAudio() {
+  // A music thread left behind at shutdown is still inside the player: its
+  // state stays for it until the process ends.
+  if (!Stop()) (void)s_.release();
+}
 
 bool SdlAudio::Start() {
   if (s_->open) return true;
@@ -247,34 +323,61 @@ bool SdlAudio::Start() {
   // own configuration might pick.
   SDL_SetHint("SDL_MIXER_DISABLE_TIMIDITY", "1");
   SDL_SetHint("SDL_MIXER_DISABLE_NATIVEMIDI", "1");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "velmoquin: no sound: %s\n", SDL_GetError());
-    return false;
+  if (!s_->started) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      std::fprintf(stderr, "velmoquin: no sound: %s\n", SDL_GetError());
+      return false;
+    }
+    s_->started = true;
+    Mix_Init(MIX_INIT_MID);
+    const char* setting = SDL_getenv("SDL_SOUNDFONTS");
+    const std::string fonts = ChooseSoundFonts(setting, kSoundFont);
+    s_->haveSoundFont = !fonts.empty();
+    if (s_->haveSoundFont)
+      Mix_SetSoundFonts(fonts.c_str());
+    else
+      std::fprintf(stderr, "velmoquin: no soundfont found (SDL_SOUNDFONTS %s, nor %s): no music\n",
+                   setting ? setting : "is not set", kSoundFont);
   }
-  Mix_Init(MIX_INIT_MID);
-  Mix_SetSoundFonts(kSoundFont);
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  if (!s_->OpenDevice()) {
+    // Without a device the game stays silent until one is added.
     std::fprintf(stderr, "velmoquin: no sound: %s\n", Mix_GetError());
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  Mix_QuerySpec(&s_->rate, &s_->format, &s_->channels);
-  Mix_AllocateChannels(static_cast<int>(s_->channelTaken.size()));
-  Mix_ReserveChannels(1);
-  s_->open = true;
-  s_->ApplyLines();
   return true;
 }
 
-void SdlAudio::Stop() {
-  if (!s_->open) return;
-  s_->midi.Close();
-  Mix_HaltChannel(-1);
-  Mix_CloseAudio();
+bool SdlAudio::Stop() {
+  if (!s_->started) return true;
+  if (!s_->reader.CloseNow()) return false;
+  if (s_->open) {
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+  }
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  s_->open = false;
+  s_->open = s_->started = false;
+  return true;
+}
+
+void SdlAudio::DeviceChanged(bool added) {
+  if (!s_->started) return;
+  // Added: open one when there is none. Removed: the open device is gone
+  // (SDL reports removals of open devices only); the default one may be
+  // another, tried once until the next device is added.
+  if (added) {
+    s_->reopenTried = false;
+    if (!s_->open) s_->ReopenDevice();
+  } else if (!s_->reopenTried) {
+    s_->reopenTried = true;
+    s_->ReopenDevice();
+  } else if (s_->open) {
+    s_->reader.WithPlayer([&](plat::MidiPlayer& player) {
+      player.Close();
+      Mix_CloseAudio();
+      s_->open = false;
+    });
+  }
 }
 
 std::unique_ptr<plat::SoundDevice> SdlAudio::OpenSoundDevice() {

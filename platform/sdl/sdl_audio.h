@@ -5,20 +5,30 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/audio.h"
 
 namespace sdlp {
+
+// The soundfonts music plays with, as SDL_mixer takes them: the regular
+// files among `setting` (SDL_mixer's own SDL_SOUNDFONTS, paths separated by
+// ':'), else `fallback` when it is one; empty when there is none.
+std::string ChooseSoundFonts(const char* setting, const std::string& fallback);
 
 class SdlAudio : public plat::Audio {
  public:
   SdlAudio();
   ~SdlAudio() override;
   // Opens the sound device; false (with a line on stderr) when there is
-  // none, and the game runs silently.
+  // none, and the game runs silently until one is added. Says once when
+  // there is no soundfont.
   bool Start();
-  // Closes it again; buffers made before must be gone.
-  void Stop();
+  // Closes it again; buffers made before must be gone. False (and nothing
+  // closed) while a music command is still being served on another thread.
+  bool Stop();
+  // A sound device was added or removed: the game's is opened again.
+  void DeviceChanged(bool added);
 
   std::unique_ptr<plat::SoundDevice> OpenSoundDevice() override;
   std::unique_ptr<plat::WaveSound> LoadWave(const plat::WaveFormat& format,
