@@ -173,7 +173,8 @@ TEST_F(SdlAudioTest, WithoutASoundDeviceEverythingStaysSilent) {
   sound.Play(SoundClick, true);
   sound.SetVolume(1000);
   EXPECT_EQ(sound.volumeOut.GetVolume(), 1000);
-  EXPECT_EQ(Send(Audio(), OpenCommand(DataFolder() / "music" / "calm.mid")), plat::MusicCannotOpen);
+  // Not the file's fault: the music thread tries again once there is a device.
+  EXPECT_EQ(Send(Audio(), OpenCommand(DataFolder() / "music" / "calm.mid")), plat::MusicNoDevice);
   EXPECT_EQ(Send(Audio(), "status OMusic_Bkground_Music mode wait"), plat::MusicNotOpen);
 }
 
