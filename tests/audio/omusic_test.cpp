@@ -3,6 +3,7 @@
 #include "audio/omusic.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -267,6 +268,10 @@ TEST_F(MusicThreadTest, AddTrackReturnsOnceTheTrackIsStored) {
   const std::string a = Track("a.mid");
   EXPECT_FALSE(music.AddTrack(0, (dir / "missing.mid").string()));
   EXPECT_FALSE(music.AddTrack(0, Track("quote\".mid")));  // could not stand between quotes
+  // A named pipe is looked at, not opened: opening it would wait for a writer.
+  const std::string pipe = (dir / "pipe.mid").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_FALSE(music.AddTrack(0, pipe));
   ASSERT_TRUE(music.AddTrack(7, a));
   // Play is served before Add: the track is there only because AddTrack waited.
   music.PlayTrack(7);
