@@ -20,10 +20,6 @@ constexpr char kSoundFont[] = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 constexpr int kWaveChannel = 0;
 constexpr Sint64 kMaxMidiFile = 4 << 20;  // songs are a few kilobytes
 constexpr int kMaxVolume = 65535;
-// The music's gain at full volume, of SDL_mixer's full music volume (six
-// times the synthesizer's own default): the shipped songs then peak near
-// -12 dBFS, which leaves room for an effect (they peak at -3 dBFS) on top.
-constexpr double kMusicGain = 0.17;
 
 int Index(plat::MixerLine line) { return static_cast<int>(line); }
 
@@ -138,7 +134,7 @@ struct SdlAudio::State {
 
   void ApplyLines() {
     if (!open) return;
-    Mix_MasterVolume(Mix128(Gain(plat::MixerLine::Speakers)));
+    Mix_MasterVolume(Mix128(kEffectsGain * Gain(plat::MixerLine::Speakers)));
     Mix_VolumeMusic(Mix128(kMusicGain * Gain(plat::MixerLine::Synthesizer) * Gain(plat::MixerLine::Speakers)));
   }
 

@@ -11,6 +11,15 @@
 
 namespace sdlp {
 
+// Headroom, so that music and effects together never clip at full volume
+// (the default). The effects peak at -3 dBFS and two may start together:
+// each channel of them is mixed 6 dB down.
+inline constexpr double kEffectsGain = 0.5;
+// The music's gain at full volume, of SDL_mixer's full music volume (six
+// times the synthesizer's own default): the shipped songs then peak near
+// -12 dBFS, below what is left beside two effects.
+inline constexpr double kMusicGain = 0.17;
+
 // The soundfonts music plays with, as SDL_mixer takes them: the regular
 // files among `setting` (SDL_mixer's own SDL_SOUNDFONTS, paths separated by
 // ':'), else `fallback` when it is one; empty when there is none.

@@ -272,7 +272,8 @@ TEST_F(SdlAudioTest, ATrackEndsWithItsLastEventAndADamagedOneDoesNotOpen) {
 }
 
 // Rendered through the real synthesizer at the default volumes (every line
-// full): each shipped song leaves room for an effect at its -3 dBFS peak.
+// full): each shipped song leaves room for two effects at their -3 dBFS peak
+// (as mixed, 6 dB down) starting together.
 TEST_F(SdlAudioTest, EverySongLeavesRoomForTheEffectsAtFullVolume) {
   StartFastDisk();
   for (const fs::path& song : Files("music", ".mid")) {
@@ -286,7 +287,7 @@ TEST_F(SdlAudioTest, EverySongLeavesRoomForTheEffectsAtFullVolume) {
     for (size_t i = start; i < pcm.size(); ++i) peak = std::max(peak, std::abs(int(pcm[i])));
     const double peakDb = 20 * std::log10(std::max(peak, 1) / 32768.0);
     std::printf("%s: peak %.1f dBFS\n", song.filename().c_str(), peakDb);
-    EXPECT_LT(std::pow(10, peakDb / 20) + std::pow(10, -3 / 20.0), 1.0) << peakDb << " dBFS";
+    EXPECT_LT(std::pow(10, peakDb / 20) + 2 * sdlp::kEffectsGain * std::pow(10, -3 / 20.0), 1.0) << peakDb << " dBFS";
   }
 }
 
