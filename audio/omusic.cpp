@@ -1,9 +1,11 @@
 #include "audio/omusic.h"
 
-#include <cstdio>
+#include <unistd.h>
+
 #include <iterator>
 
 #include "engine/random.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -14,8 +16,10 @@ constexpr char kResume[] = "play  OMusic_Bkground_Music";
 constexpr char kPause[] = "pause OMusic_Bkground_Music";
 constexpr char kStatus[] = "status OMusic_Bkground_Music mode wait";
 
-constexpr auto kPollInterval = std::chrono::milliseconds(1000);
 constexpr auto kQuitWait = std::chrono::milliseconds(1000);
+// After the forced close: a thread still held up then is left to end by
+// itself, so the program always ends.
+constexpr auto kJoinWait = std::chrono::milliseconds(200);
 // The thread serves an Add at once unless a device call holds it up.
 constexpr auto kAddWait = std::chrono::milliseconds(3000);
 
@@ -138,7 +142,10 @@ void MusicWorker::StartTrack(std::optional<int> id) {
     return;
   }
   Send(kClose);
-  Send("open \"" + it->second + "\" type sequencer alias OMusic_Bkground_Music");
+  const int opened = Send("open \"" + it->second + "\" type sequencer alias OMusic_Bkground_Music");
+  // Trying it again would reload it about every poll for nothing.
+  if (opened == plat::MusicCannotOpen) playlist.erase(it);
+  waitingForDevice_ = opened == plat::MusicNoDevice;
   Send(kPlay);  // whatever the open answered
   polling_ = true;
 }
@@ -147,7 +154,7 @@ void MusicWorker::Serve(const MusicCommand& command) {
   switch (command.event) {
     case MusicEvent::Quit:
       Send(kClose);
-      polling_ = false;
+      polling_ = waitingForDevice_ = false;
       break;
     case MusicEvent::Play:
       Send(kCloseWait);
@@ -155,7 +162,7 @@ void MusicWorker::Serve(const MusicCommand& command) {
       break;
     case MusicEvent::Stop:
       Send(kCloseWait);
-      polling_ = false;
+      polling_ = waitingForDevice_ = false;
       break;
     case MusicEvent::Resume:
       Send(kResume);
@@ -176,12 +183,16 @@ void MusicWorker::Serve(const MusicCommand& command) {
 void MusicWorker::Poll() {
   std::string reply;
   // An error: no file is open (nothing played yet, stopped, or the open
-  // failed), so there is nothing to look at until the next command.
+  // failed), so there is nothing to look at until the next command, unless
+  // the open found no device, which may be back by now.
   if (Send(kStatus, reply) != 0) {
-    polling_ = false;
+    if (!waitingForDevice_) {
+      polling_ = false;
+      return;
+    }
+  } else if (StartsWith(reply, "play") || StartsWith(reply, "pause")) {
     return;
   }
-  if (StartsWith(reply, "play") || StartsWith(reply, "pause")) return;
   if (!commands_.AutoNext()) {
     polling_ = false;
     return;
@@ -192,34 +203,35 @@ void MusicWorker::Poll() {
 
 OMusic::OMusic(plat::Platform& platform)
     : volumeOut(Synthesizer, &platform.GetAudio()), savedVolume(volumeOut.GetVolume()), audio_(platform.GetAudio()) {
-  thread = std::thread(&OMusic::MusicThread, this, platform.Seconds());
+  thread = std::thread(&OMusic::MusicThread, shared_, std::ref(audio_), platform.Seconds());
 }
 
 OMusic::~OMusic() {
-  commands_.Post(MusicEvent::Quit);
-  bool ended;
-  {
-    std::unique_lock<std::mutex> lock(endLock_);
-    ended = endCv_.wait_for(lock, kQuitWait, [&] { return ended_; });
-  }
-  // A device call holds the thread up: close the device from here, which
-  // ends that call, and wait for the thread to finish.
-  if (!ended) {
+  shared_->commands.Post(MusicEvent::Quit);
+  // A device call holds the thread up: the forced close does not wait
+  // behind that call, which closes the file as it returns.
+  if (!WaitEnded(kQuitWait)) {
     std::string reply;
     audio_.SendMusicCommand(kClose, reply);
   }
-  thread.join();
+  if (WaitEnded(kJoinWait)) thread.join();
+  else thread.detach();
   volumeOut.SetVolume(static_cast<uint32_t>(savedVolume));
 }
 
-void OMusic::MusicThread(uint32_t seed) {
+bool OMusic::WaitEnded(std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(shared_->endLock);
+  return shared_->endCv.wait_for(lock, timeout, [&] { return shared_->ended; });
+}
+
+void OMusic::MusicThread(std::shared_ptr<Shared> shared, plat::Audio& audio, uint32_t seed) {
   rng::srand(seed);
-  MusicWorker worker(audio_, commands_);
+  MusicWorker worker(audio, shared->commands);
   MusicCommand command;
   while (true) {
     std::optional<std::chrono::milliseconds> timeout;
-    if (worker.Polling()) timeout = kPollInterval;
-    if (!commands_.Take(command, timeout)) {
+    if (worker.Polling()) timeout = MusicWorker::kPollInterval;
+    if (!shared->commands.Take(command, timeout)) {
       worker.Poll();
       continue;
     }
@@ -227,24 +239,23 @@ void OMusic::MusicThread(uint32_t seed) {
     if (command.event == MusicEvent::Quit) break;
   }
   {
-    std::lock_guard<std::mutex> lock(endLock_);
-    ended_ = true;
+    std::lock_guard<std::mutex> lock(shared->endLock);
+    shared->ended = true;
   }
-  endCv_.notify_all();
+  shared->endCv.notify_all();
 }
 
 bool OMusic::AddTrack(int id, const std::string& path) {
   // The path stands between double quotes in the open command.
   if (path.find('"') != std::string::npos) return false;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::fclose(f);
-  commands_.PostAdd(id, path);
-  return commands_.WaitAdded(kAddWait);
+  // Looked at, not opened: opening a named pipe would wait for a writer.
+  if (!plat::IsRegularFile(path) || ::access(path.c_str(), R_OK) != 0) return false;
+  shared_->commands.PostAdd(id, path);
+  return shared_->commands.WaitAdded(kAddWait);
 }
 
 void OMusic::PlayTrack(int id) {
-  commands_.PostPlay(id);
+  shared_->commands.PostPlay(id);
   stopped = false;
   playing = true;
 }
@@ -252,10 +263,10 @@ void OMusic::PlayTrack(int id) {
 void OMusic::Stop() {
   playing = false;
   stopped = true;
-  commands_.PostStop();
+  shared_->commands.PostStop();
 }
 
-void OMusic::RemoveTrack(int id) { commands_.PostRemove(id); }
+void OMusic::RemoveTrack(int id) { shared_->commands.PostRemove(id); }
 
 void OMusic::SetVolume(int v) {
   volume = v;

@@ -1,13 +1,14 @@
 // Background MIDI music: a playlist played one file at a time, a random
 // file after each that ends. A thread of its own makes every call to the
 // music device, so a slow one never holds up the main thread, which only
-// posts commands.
+// posts commands; at shutdown it waits a bounded time for that thread.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -69,15 +70,18 @@ class MusicCommands {
 };
 
 // The music thread's work: serves one command at a time and looks, when
-// nothing came for a second, whether the track has ended.
+// nothing came for a while, whether the track has ended. A track that
+// cannot be opened is left out of the playlist (until it is built again);
+// one that found no device is tried again at each look.
 class MusicWorker {
  public:
   MusicWorker(plat::Audio& audio, MusicCommands& commands) : audio_(audio), commands_(commands) {}
   void Serve(const MusicCommand& command);
   void Poll();
-  // A track was started: the thread looks every second whether it ended.
-  // Otherwise it sleeps until a command comes.
+  // A track was started: the thread looks every kPollInterval whether it
+  // ended. Otherwise it sleeps until a command comes.
   bool Polling() const { return polling_; }
+  static constexpr std::chrono::milliseconds kPollInterval{250};
   // The id of a random entry; none when the playlist is empty.
   std::optional<int> PickRandomTrack();
 
@@ -91,6 +95,7 @@ class MusicWorker {
   plat::Audio& audio_;
   MusicCommands& commands_;
   bool polling_ = false;
+  bool waitingForDevice_ = false;  // the last open found no device
 };
 
 class OMusic {
@@ -100,8 +105,9 @@ class OMusic {
   OMusic(const OMusic&) = delete;
   OMusic& operator=(const OMusic&) = delete;
 
-  // False when the file cannot be opened for reading, or its path holds a
-  // double quote; otherwise returns once the thread has added the track.
+  // False when the path is no readable regular file (looked at without
+  // opening it), or holds a double quote; otherwise returns once the thread
+  // has added the track.
   bool AddTrack(int id, const std::string& path);
   void PlayTrack(int id);
   void Stop();
@@ -118,11 +124,17 @@ class OMusic {
   std::thread thread;
 
  private:
-  void MusicThread(uint32_t seed);
+  // What the thread shares with the rest: it keeps its own hold, so a
+  // thread left behind at shutdown never touches freed memory.
+  struct Shared {
+    MusicCommands commands;
+    std::mutex endLock;
+    std::condition_variable endCv;
+    bool ended = false;
+  };
+  static void MusicThread(std::shared_ptr<Shared> shared, plat::Audio& audio, uint32_t seed);
+  bool WaitEnded(std::chrono::milliseconds timeout);
 
   plat::Audio& audio_;
-  MusicCommands commands_;
-  std::mutex endLock_;
-  std::condition_variable endCv_;
-  bool ended_ = false;
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };

@@ -20,11 +20,17 @@ int OSoundData::Attenuation(int volume) {
 
 bool OSoundData::MapFile(const std::string& path) {
   Unmap();
+  return ReadSoundFile(path, file_) && Map(file_);
+}
+
+bool OSoundData::Map(std::span<const uint8_t> file) {
+  if (file.data() != file_.data()) Unmap();
   WaveLayout layout;
-  if (!ReadSoundFile(path, view) || !ReadWaveLayout(view, layout)) {
+  if (!ReadWaveLayout(file, layout)) {
     Unmap();
     return false;
   }
+  view = file;
   mapped = true;
   format = layout.format;
   dataStart = position = layout.dataOffset;
@@ -32,8 +38,8 @@ bool OSoundData::MapFile(const std::string& path) {
   return true;
 }
 
-bool OSoundData::CreateBuffer(const std::string& path) {
-  if (!MapFile(path) || !directSound) return false;
+bool OSoundData::CreateBuffer() {
+  if (!mapped || !directSound) return false;
   buffer = directSound->CreateBuffer(format, dataSize);
   return buffer != nullptr;
 }
@@ -64,7 +70,8 @@ void OSoundData::Rewind() {
 }
 
 void OSoundData::Unmap() {
-  view.clear();
+  view = {};
+  file_.clear();
   mapped = false;
   format = {};
   dataStart = position = dataSize = 0;
@@ -94,14 +101,15 @@ bool OSound::SetDirectSound(bool on) {
   if (!on) {
     ReleaseDirectSound();
     mode = 0;
+    for (auto& [id, wave] : waves) Prepare(wave);
     return true;
   }
   const plat::SystemVersion version = platform_.GetSystemVersion();
   if (version.major <= 4 && version.minor < 10) return false;
   directSound = platform_.GetAudio().OpenSoundDevice();
   if (!directSound) return false;
-  for (auto& [id, wave] : waves) wave.soundData = MakeSoundData(wave.fileName);
   mode = 1;
+  for (auto& [id, wave] : waves) Prepare(wave);
   return true;
 }
 
@@ -109,10 +117,11 @@ bool OSound::Register(int id, const std::string& path) {
   std::vector<uint8_t> bytes;
   if (!ReadSoundFile(path, bytes)) return false;
   WavInfoStruct& wave = waves[id];
-  wave.soundData.reset();
+  wave.soundData.reset();  // both view the old bytes
+  wave.wave.reset();
   wave.fileName = path;
   wave.bytes = std::move(bytes);
-  if (mode == 1) wave.soundData = MakeSoundData(path);
+  Prepare(wave);
   return true;
 }
 
@@ -120,11 +129,15 @@ void OSound::Play(int id, bool interrupt) {
   auto it = waves.find(id);
   if (it == waves.end() || !enabled) return;
   WavInfoStruct& wave = it->second;
+  plat::Audio& audio = platform_.GetAudio();
   if (mode == 1 && wave.soundData) {
     wave.soundData->SetVolume(volume);
     if (wave.soundData->Play(interrupt)) return;
+    // Its buffer cannot be filled again: the wave channel plays it instead.
+    if (!wave.wave) wave.wave = audio.LoadWave(wave.soundData->format, wave.soundData->Samples());
   }
-  platform_.GetAudio().PlayWave(wave.bytes, interrupt);
+  // The same level as a buffer would have, so every effect follows one curve.
+  if (wave.wave) audio.PlayWave(*wave.wave, interrupt, OSoundData::Attenuation(volume));
 }
 
 void OSound::SetVolume(int v) {
@@ -139,8 +152,19 @@ void OSound::ReleaseDirectSound() {
   directSound.reset();
 }
 
-std::unique_ptr<OSoundData> OSound::MakeSoundData(const std::string& path) {
+std::unique_ptr<OSoundData> OSound::MakeSoundData(std::span<const uint8_t> file) {
   auto data = std::make_unique<OSoundData>(directSound.get());
-  if (data->CreateBuffer(path) && data->Fill()) return data;
+  if (data->Map(file) && data->CreateBuffer() && data->Fill()) return data;
   return nullptr;
+}
+
+void OSound::Prepare(WavInfoStruct& wave) {
+  wave.soundData.reset();
+  wave.wave.reset();
+  WaveLayout layout;
+  if (!ReadWaveLayout(wave.bytes, layout)) return;
+  if (mode == 1) wave.soundData = MakeSoundData(wave.bytes);
+  if (!wave.soundData)
+    wave.wave = platform_.GetAudio().LoadWave(
+        layout.format, std::span<const uint8_t>(wave.bytes).subspan(layout.dataOffset, layout.dataSize));
 }

@@ -1,13 +1,15 @@
-// Sound effects by number: each WAV file is read once at registration and
-// then played at once, without waiting, from the main thread. With a sound
-// device each effect has a buffer of its own, so effects sound together;
-// otherwise (and for an effect whose buffer could not be made) the whole
-// file goes to the one wave channel.
+// Sound effects by number: each WAV file is read and checked once at
+// registration and then played at once, without waiting, from the main
+// thread. With a sound device each effect has a buffer of its own, so
+// effects sound together; otherwise (and for an effect whose buffer could
+// not be made) it plays on the one wave channel, made ready at registration
+// too. A file the reader refuses is silent everywhere.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,7 +42,11 @@ class OSoundData {
   // Reads the file and finds its samples; false when it is no WAV file the
   // buffers can take.
   bool MapFile(const std::string& path);
-  bool CreateBuffer(const std::string& path);
+  // The same for a file already in memory, which is viewed, not copied, and
+  // must outlive the mapping.
+  bool Map(std::span<const uint8_t> file);
+  // A buffer for the mapped samples.
+  bool CreateBuffer();
   // Copies the samples into the buffer; false when it cannot be locked.
   bool Fill();
   void SetVolume(int volume);
@@ -52,11 +58,12 @@ class OSoundData {
   // is silence. Returns the bytes copied.
   uint32_t Read(uint8_t* destination, uint32_t n);
   uint32_t DataSize() const { return mapped ? dataSize : 0; }
+  std::span<const uint8_t> Samples() const { return view.subspan(dataStart, DataSize()); }
 
   // The level in hundredths of a decibel of a volume 0..65535: -3000 to 0.
   static int Attenuation(int volume);
 
-  std::vector<uint8_t> view;  // the whole file
+  std::span<const uint8_t> view;  // the whole file
   bool mapped = false;
   plat::WaveFormat format;
   uint32_t dataStart = 0;
@@ -64,14 +71,19 @@ class OSoundData {
   uint32_t dataSize = 0;
   std::unique_ptr<plat::SoundBuffer> buffer;
   plat::SoundDevice* directSound;
+
+ private:
+  std::vector<uint8_t> file_;  // the file MapFile read
 };
 
 class OSound {
  public:
+  // Each file is held once here; buffers and waves view it.
   struct WavInfoStruct {
     std::string fileName;
     std::vector<uint8_t> bytes;
     std::unique_ptr<OSoundData> soundData;  // null on the wave channel
+    std::unique_ptr<plat::WaveSound> wave;  // the wave channel's, when it plays there
   };
 
   explicit OSound(plat::Platform& platform);
@@ -96,6 +108,9 @@ class OSound {
 
  private:
   void ReleaseDirectSound();
-  std::unique_ptr<OSoundData> MakeSoundData(const std::string& path);
+  std::unique_ptr<OSoundData> MakeSoundData(std::span<const uint8_t> file);
+  // Decides where an effect plays: its own buffer in that mode, else the
+  // wave channel; nowhere when the reader refuses the file.
+  void Prepare(WavInfoStruct& wave);
   plat::Platform& platform_;
 };

@@ -17,12 +17,6 @@ uint32_t Get32(std::span<const uint8_t> b, size_t at) {
 
 bool TagAt(std::span<const uint8_t> b, size_t at, const char* tag) { return std::memcmp(b.data() + at, tag, 4) == 0; }
 
-bool ValidFormat(const plat::WaveFormat& f) {
-  return f.formatTag == 1 && (f.channels == 1 || f.channels == 2) && (f.bitsPerSample == 8 || f.bitsPerSample == 16) &&
-         f.blockAlign == f.channels * f.bitsPerSample / 8 && f.sampleRate >= 1000 && f.sampleRate <= 192000 &&
-         f.bytesPerSecond == f.sampleRate * f.blockAlign;
-}
-
 }  // namespace
 
 bool ReadSoundFile(const std::string& path, std::vector<uint8_t>& bytes) {
@@ -49,10 +43,9 @@ bool ReadWaveLayout(std::span<const uint8_t> b, WaveLayout& layout) {
       format.bytesPerSecond = Get32(b, body + 8);
       format.blockAlign = static_cast<uint16_t>(Get16(b, body + 12));
       format.bitsPerSample = static_cast<uint16_t>(Get16(b, body + 14));
-      if (!ValidFormat(format)) return false;
       haveFormat = true;
     } else if (TagAt(b, at, "data")) {
-      if (!haveFormat || body + size > b.size() || size > kMaxSoundFile) return false;
+      if (!haveFormat || body + size > b.size() || !plat::AcceptedWave(format, size)) return false;
       layout.format = format;
       layout.dataOffset = static_cast<uint32_t>(body);
       layout.dataSize = size;

@@ -21,8 +21,8 @@ struct WaveLayout {
   uint32_t dataSize = 0;    // sample bytes
 };
 
-// Walks the RIFF chunks of a WAV file; true when it holds a format block of
-// 8- or 16-bit PCM with one or two channels before a data chunk that lies
-// wholly inside the file. The canonical 44-byte header reads as format at
-// byte 20 and samples from byte 44.
+// Walks the RIFF chunks of a WAV file; true when a format block comes before
+// a data chunk that lies wholly inside the file, and the two make samples
+// every backend takes (plat::AcceptedWave). The canonical 44-byte header
+// reads as format at byte 20 and samples from byte 44.
 bool ReadWaveLayout(std::span<const uint8_t> file, WaveLayout& layout);

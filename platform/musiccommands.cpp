@@ -39,28 +39,7 @@ bool Split(const std::string& text, std::vector<std::string>& words) {
   }
 }
 
-uint32_t Be32(std::span<const uint8_t> b, uint64_t at) {
-  return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
-}
-
-bool TagAt(std::span<const uint8_t> b, uint64_t at, const char* tag) {
-  return b[at] == tag[0] && b[at + 1] == tag[1] && b[at + 2] == tag[2] && b[at + 3] == tag[3];
-}
-
 }  // namespace
-
-bool IsMidiFile(std::span<const uint8_t> file) {
-  if (file.size() < 14 || !TagAt(file, 0, "MThd") || Be32(file, 4) < 6) return false;
-  uint64_t at = 8 + uint64_t(Be32(file, 4));
-  bool track = false;
-  while (at + 8 <= file.size()) {
-    const uint64_t end = at + 8 + Be32(file, at + 4);
-    if (end > file.size()) return false;
-    track = track || TagAt(file, at, "MTrk");
-    at = end;
-  }
-  return track;
-}
 
 int MusicCommandReader::Send(const std::string& command, std::string& reply) {
   reply.clear();
@@ -69,16 +48,57 @@ int MusicCommandReader::Send(const std::string& command, std::string& reply) {
   // Every command may end in "wait": each one is complete when it returns anyway.
   if (w.size() > 2 && Same(w.back(), "wait")) w.pop_back();
   const std::string& verb = w[0];
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> call(call_, std::defer_lock);
+  if (Same(verb, "close") && w.size() == 2 && !call.try_lock()) {
+    // Another thread's command holds the player, perhaps for long: the
+    // close is noted instead of waiting, and made as that command ends.
+    closeNoted_ = true;
+    if (!call.try_lock()) return MusicOk;
+  } else if (!call.owns_lock()) {
+    call.lock();
+  }
+  const int result = Serve(w, reply);
+  Release(call);
+  return result;
+}
 
+bool MusicCommandReader::CloseNow() {
+  closeNoted_ = true;
+  std::unique_lock<std::mutex> call(call_, std::try_to_lock);
+  if (!call) return false;
+  Release(call);
+  return true;
+}
+
+void MusicCommandReader::WithPlayer(const std::function<void(MidiPlayer&)>& f) {
+  std::unique_lock<std::mutex> call(call_);
+  f(player_);
+  Release(call);
+}
+
+void MusicCommandReader::Release(std::unique_lock<std::mutex>& call) {
+  while (true) {
+    if (closeNoted_.exchange(false)) {
+      player_.Close();
+      alias_.clear();
+    }
+    call.unlock();
+    // A close noted between the look and the unlock is made here, unless
+    // another command has the player by now and makes it itself.
+    if (!closeNoted_ || !call.try_lock()) return;
+  }
+}
+
+int MusicCommandReader::Serve(const std::vector<std::string>& w, std::string& reply) {
+  const std::string& verb = w[0];
   if (Same(verb, "open")) {
     if (w.size() != 6 || !Same(w[2], "type") || !Same(w[3], "sequencer") || !Same(w[4], "alias") ||
         w[5].empty() || w[1].empty())
       return MusicBadArguments;
     if (!alias_.empty()) return MusicAlreadyOpen;
-    if (!player_.Open(w[1])) return MusicCannotOpen;
-    alias_ = w[5];
-    return MusicOk;
+    const int opened = player_.Open(w[1]);
+    if (opened == MusicOk) alias_ = w[5];
+    return opened;
   }
 
   bool isStatus = Same(verb, "status");

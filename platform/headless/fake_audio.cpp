@@ -36,7 +36,7 @@ class FakeAudio::Device : public plat::SoundDevice {
  public:
   explicit Device(FakeAudio& audio) : audio_(audio) {}
   std::unique_ptr<plat::SoundBuffer> CreateBuffer(const plat::WaveFormat& format, uint32_t bytes) override {
-    if (audio_.refuseBuffers) return nullptr;
+    if (audio_.refuseBuffers || !plat::AcceptedWave(format, bytes)) return nullptr;
     auto buffer = std::make_unique<FakeBuffer>(audio_.buffers, format, bytes);
     buffer->lockFails = audio_.lockFails;
     return buffer;
@@ -54,9 +54,26 @@ std::unique_ptr<plat::SoundDevice> FakeAudio::OpenSoundDevice() {
   return std::make_unique<Device>(*this);
 }
 
-void FakeAudio::PlayWave(std::span<const uint8_t> file, bool interrupt) {
+namespace {
+
+struct FakeWave : plat::WaveSound {
+  explicit FakeWave(std::span<const uint8_t> s) : samples(s) {}
+  std::span<const uint8_t> samples;
+};
+
+}  // namespace
+
+std::unique_ptr<plat::WaveSound> FakeAudio::LoadWave(const plat::WaveFormat& format,
+                                                     std::span<const uint8_t> samples) {
+  if (refuseWaves || !plat::AcceptedWave(format, static_cast<uint32_t>(samples.size()))) return nullptr;
+  ++wavesLoaded;
+  return std::make_unique<FakeWave>(samples);
+}
+
+void FakeAudio::PlayWave(plat::WaveSound& wave, bool interrupt, int hundredthsDb) {
+  const auto& samples = static_cast<FakeWave&>(wave).samples;
   Heard heard = !interrupt && waveSounding ? Heard::Dropped : Heard::Started;
-  wavePlays.push_back({std::vector<uint8_t>(file.begin(), file.end()), interrupt, heard});
+  wavePlays.push_back({std::vector<uint8_t>(samples.begin(), samples.end()), interrupt, heard, hundredthsDb});
   if (heard != Heard::Dropped) waveSounding = true;
 }
 
@@ -66,10 +83,11 @@ void FakeAudio::SetLineVolume(plat::MixerLine line, uint32_t volume) {
   if (listener_) listener_(line);
 }
 
-bool FakeAudio::Player::Open(const std::string& path) {
-  open = std::ifstream(path, std::ios::binary).good();
+int FakeAudio::Player::Open(const std::string& path) {
   running = paused = false;
-  return open;
+  const int result = audio_.onOpen ? audio_.onOpen(path) : plat::MusicOk;
+  open = result == plat::MusicOk && std::ifstream(path, std::ios::binary).good();
+  return open ? plat::MusicOk : result != plat::MusicOk ? result : plat::MusicCannotOpen;
 }
 
 void FakeAudio::EndTrack() { player_.running = player_.paused = false; }

@@ -60,19 +60,25 @@ class FakeAudio : public plat::Audio {
   bool refuseBuffers = false;    // CreateBuffer gives null
   bool lockFails = false;        // buffers made from now on cannot be locked
   bool waveSounding = false;     // the wave channel is sounding (set by each play)
+  bool refuseWaves = false;      // LoadWave gives null
   // Answers music commands instead of the built-in player; called with
   // the recording lock released, so it may block.
   std::function<int(const std::string&, std::string&)> musicReplies;
   // The built-in player's track reaches its end.
   void EndTrack();
+  // Called by the built-in player inside each open, with the path; it may
+  // block (a device that is slow to load) and may refuse with a result.
+  std::function<int(const std::string&)> onOpen;
 
   // --- recorded ---
   struct WavePlay {
-    std::vector<uint8_t> file;
+    std::vector<uint8_t> samples;
     bool interrupt;
     Heard heard;
+    int level;  // hundredths of a decibel
   };
   std::vector<WavePlay> wavePlays;
+  int wavesLoaded = 0;
   std::vector<FakeBuffer*> buffers;  // every buffer made and not yet deleted
   int devicesOpened = 0;
   struct LineSet {
@@ -91,7 +97,9 @@ class FakeAudio : public plat::Audio {
 
   // --- plat::Audio ---
   std::unique_ptr<plat::SoundDevice> OpenSoundDevice() override;
-  void PlayWave(std::span<const uint8_t> file, bool interrupt) override;
+  std::unique_ptr<plat::WaveSound> LoadWave(const plat::WaveFormat& format,
+                                            std::span<const uint8_t> samples) override;
+  void PlayWave(plat::WaveSound& wave, bool interrupt, int hundredthsDb) override;
   int SendMusicCommand(const std::string& command, std::string& reply) override;
   uint32_t LineVolume(plat::MixerLine line) override { return lines_[Index(line)]; }
   void SetLineVolume(plat::MixerLine line, uint32_t volume) override;
@@ -102,7 +110,8 @@ class FakeAudio : public plat::Audio {
   class Device;
   class Player : public plat::MidiPlayer {
    public:
-    bool Open(const std::string& path) override;
+    explicit Player(FakeAudio& audio) : audio_(audio) {}
+    int Open(const std::string& path) override;
     void Close() override { open = running = paused = false; }
     void Play() override { running = open.load(); paused = false; }
     void Pause() override { paused = running.load(); }
@@ -110,6 +119,9 @@ class FakeAudio : public plat::Audio {
     bool Running() override { return running; }
     bool Paused() override { return paused; }
     std::atomic<bool> open = false, running = false, paused = false;
+
+   private:
+    FakeAudio& audio_;
   };
   static int Index(plat::MixerLine line) { return static_cast<int>(line); }
 
@@ -121,7 +133,7 @@ class FakeAudio : public plat::Audio {
   std::condition_variable musicChanged_;
   std::vector<std::string> musicCommands_;
   std::vector<std::thread::id> musicThreads_;
-  Player player_;
+  Player player_{*this};
   plat::MusicCommandReader reader_{player_};
 };
 

@@ -3,11 +3,14 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "platform/files.h"
+#include "platform/midifile.h"
 #include "platform/musiccommands.h"
 
 namespace sdlp {
@@ -20,39 +23,102 @@ constexpr int kMaxVolume = 65535;
 
 int Index(plat::MixerLine line) { return static_cast<int>(line); }
 
-bool Accepted(const plat::WaveFormat& f, uint32_t bytes) {
-  return f.formatTag == 1 && (f.channels == 1 || f.channels == 2) && (f.bitsPerSample == 8 || f.bitsPerSample == 16) &&
-         f.blockAlign == f.channels * f.bitsPerSample / 8 && f.sampleRate >= 1000 && f.sampleRate <= 384000 &&
-         bytes >= f.blockAlign && bytes <= (64u << 20);
-}
+double DbGain(int hundredthsDb) { return std::pow(10.0, hundredthsDb / 2000.0); }
+
+// Samples of an accepted format, converted to the device's format once.
+class Converted {
+ public:
+  Converted() = default;
+  Converted(const Converted&) = delete;
+  Converted& operator=(const Converted&) = delete;
+  ~Converted() { Free(); }
+  // False (and empty) when SDL cannot convert them.
+  bool Make(const plat::WaveFormat& f, std::span<const uint8_t> samples, SDL_AudioFormat format, int channels,
+            int rate) {
+    Free();
+    SDL_AudioCVT cvt;
+    const SDL_AudioFormat from = f.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+    if (SDL_BuildAudioCVT(&cvt, from, static_cast<Uint8>(f.channels), static_cast<int>(f.sampleRate), format,
+                          static_cast<Uint8>(channels), rate) < 0)
+      return false;
+    const size_t len = samples.size() - samples.size() % f.blockAlign;
+    cvt.len = static_cast<int>(len);
+    cvt.buf = static_cast<Uint8*>(SDL_malloc(len * cvt.len_mult));
+    if (!cvt.buf) return false;
+    std::memcpy(cvt.buf, samples.data(), len);
+    if (SDL_ConvertAudio(&cvt) != 0 || cvt.len_cvt <= 0) {
+      SDL_free(cvt.buf);
+      return false;
+    }
+    memory_ = cvt.buf;
+    chunk_ = Mix_QuickLoad_RAW(memory_, static_cast<Uint32>(cvt.len_cvt));
+    return chunk_ != nullptr;
+  }
+  // Freeing the chunk stops every channel that plays it before its
+  // samples go.
+  void Free() {
+    if (chunk_) Mix_FreeChunk(chunk_);
+    SDL_free(memory_);
+    chunk_ = nullptr;
+    memory_ = nullptr;
+  }
+  Mix_Chunk* chunk() const { return chunk_; }
+
+ private:
+  Mix_Chunk* chunk_ = nullptr;
+  Uint8* memory_ = nullptr;
+};
 
 }  // namespace
 
+// The music: one file at a time through the FluidSynth decoder. Its end is
+// told by the file itself, its length from its own events and tempo, and
+// by the frames of it the device has taken (the decoder plays on for
+// seconds after the last event while its notes die away).
 class MidiFile : public plat::MidiPlayer {
  public:
   explicit MidiFile(SdlAudio::State& s) : s_(s) {}
-  bool Open(const std::string& path) override;
+  int Open(const std::string& path) override;
   void Close() override;
   void Play() override {
-    if (music_) Mix_PlayMusic(music_, 1);  // once
+    if (!music_) return;
+    heard_ = 0;
+    counting_ = Mix_PlayMusic(music_, 1) == 0;  // once
   }
-  void Pause() override { Mix_PauseMusic(); }
-  void Resume() override { Mix_ResumeMusic(); }
-  bool Running() override { return music_ && Mix_PlayingMusic(); }
+  void Pause() override {
+    counting_ = false;
+    Mix_PauseMusic();
+  }
+  void Resume() override {
+    Mix_ResumeMusic();
+    counting_ = music_ != nullptr;
+  }
+  bool Running() override { return music_ && heard_ < length_ && Mix_PlayingMusic(); }
   bool Paused() override { return Running() && Mix_PausedMusic(); }
+  // Called on the device's thread after it mixed `frames` frames.
+  void Heard(int frames) {
+    if (counting_) heard_ += frames;
+  }
 
  private:
   SdlAudio::State& s_;
   Mix_Music* music_ = nullptr;
-  std::vector<uint8_t> file_;  // read by the decoder while it plays
+  int64_t length_ = 0;  // frames at the device's rate
+  std::atomic<int64_t> heard_ = 0;
+  std::atomic<bool> counting_ = false;
 };
 
 struct SdlAudio::State {
-  bool open = false;
-  int rate = 0, channels = 0;
+  bool started = false;  // SDL's audio part is up (it reports devices coming back)
+  bool open = false;     // and the device is open
+  bool reopenTried = false;  // since a device was last added
+  bool haveSoundFont = false;
+  int rate = 0, channels = 0, frameBytes = 4;
   Uint16 format = 0;
+  // Counts the device formats met: samples converted under another number
+  // are converted again.
+  int formatNumber = 0;
   std::vector<bool> channelTaken = {true};  // channel 0 is the wave channel
-  Mix_Chunk* waveChunk = nullptr;
   uint32_t lines[3] = {kMaxVolume, kMaxVolume, kMaxVolume};
   bool muted[3] = {};
   std::function<void(plat::MixerLine)> listener;
@@ -62,11 +128,48 @@ struct SdlAudio::State {
   double Gain(plat::MixerLine line) const { return muted[Index(line)] ? 0 : lines[Index(line)] / double(kMaxVolume); }
   static int Mix128(double gain) { return static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)); }
 
+  bool Convert(Converted& c, const plat::WaveFormat& f, std::span<const uint8_t> samples) const {
+    return open && c.Make(f, samples, format, channels, rate);
+  }
+
   void ApplyLines() {
     if (!open) return;
-    Mix_Volume(kWaveChannel, Mix128(Gain(plat::MixerLine::WaveOut)));
-    Mix_MasterVolume(Mix128(Gain(plat::MixerLine::Speakers)));
-    Mix_VolumeMusic(Mix128(Gain(plat::MixerLine::Synthesizer) * Gain(plat::MixerLine::Speakers)));
+    Mix_MasterVolume(Mix128(kEffectsGain * Gain(plat::MixerLine::Speakers)));
+    Mix_VolumeMusic(Mix128(kMusicGain * Gain(plat::MixerLine::Synthesizer) * Gain(plat::MixerLine::Speakers)));
+  }
+
+  static void AfterMix(void* state, Uint8*, int bytes) {
+    auto* s = static_cast<State*>(state);
+    s->midi.Heard(bytes / s->frameBytes);
+  }
+
+  bool OpenDevice() {
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) return false;
+    int r = 0, c = 0;
+    Uint16 f = 0;
+    Mix_QuerySpec(&r, &f, &c);
+    if (r != rate || f != format || c != channels) ++formatNumber;  // samples made before must be made again
+    rate = r;
+    format = f;
+    channels = c;
+    frameBytes = std::max(1, channels * int(SDL_AUDIO_BITSIZE(format)) / 8);
+    Mix_AllocateChannels(static_cast<int>(channelTaken.size()));
+    Mix_ReserveChannels(1);
+    Mix_SetPostMix(AfterMix, this);
+    open = true;
+    ApplyLines();
+    return true;
+  }
+
+  // Closes the device and opens the default one again; the music that
+  // played reads as ended, so the music thread goes on to the next track.
+  void ReopenDevice() {
+    reader.WithPlayer([&](plat::MidiPlayer& player) {
+      player.Close();
+      if (open) Mix_CloseAudio();
+      open = false;
+      if (OpenDevice()) std::fprintf(stderr, "velmoquin: sound is back\n");
+    });
   }
 
   int TakeChannel() {
@@ -82,106 +185,103 @@ struct SdlAudio::State {
   void FreeChannel(int channel) { channelTaken[channel] = false; }
 };
 
-bool MidiFile::Open(const std::string& path) {
+int MidiFile::Open(const std::string& path) {
   Close();
-  if (!s_.open) return false;
-  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-  if (!rw) return false;
-  const Sint64 size = SDL_RWsize(rw);
-  if (size > 0 && size <= kMaxMidiFile) {
-    file_.resize(static_cast<size_t>(size));
-    if (SDL_RWread(rw, file_.data(), 1, file_.size()) != file_.size()) file_.clear();
-  }
-  SDL_RWclose(rw);
-  // Only a file whose chunks hold together goes to the decoder, as MIDI:
-  // the sequencer plays nothing else.
-  if (!plat::IsMidiFile(file_)) {
-    file_.clear();
-    return false;
-  }
-  music_ = Mix_LoadMUSType_RW(SDL_RWFromConstMem(file_.data(), static_cast<int>(file_.size())), MUS_MID, 1);
-  if (!music_) file_.clear();
-  return music_ != nullptr;
+  if (!s_.open || !s_.haveSoundFont) return plat::MusicNoDevice;
+  std::string data;
+  if (plat::ReadRegularFile(path, kMaxMidiFile, data) != plat::FileRead::Ok) return plat::MusicCannotOpen;
+  // Only a file whose every event reads goes to the decoder, as MIDI: the
+  // sequencer plays nothing else.
+  plat::MidiInfo info;
+  std::string error;
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+  if (!plat::ReadMidi(bytes, info, error)) return plat::MusicCannotOpen;
+  // The decoder keeps a copy of the file.
+  music_ = Mix_LoadMUSType_RW(SDL_RWFromConstMem(data.data(), static_cast<int>(data.size())), MUS_MID, 1);
+  if (!music_) return plat::MusicCannotOpen;
+  length_ = std::llround(info.seconds * s_.rate);
+  return plat::MusicOk;
 }
 
 void MidiFile::Close() {
+  counting_ = false;
   if (!music_) return;
   Mix_HaltMusic();
   Mix_FreeMusic(music_);
   music_ = nullptr;
-  file_.clear();
 }
 
 namespace {
 
-// One effect: its samples as written, and a chunk in the device's format
-// made from them at each unlock.
+// One effect on a channel of its own: the samples are written into memory
+// that lives from Lock to Unlock, which converts them to the device's
+// format and lets them go, so only the converted copy stays.
 class Buffer : public plat::SoundBuffer {
  public:
   Buffer(SdlAudio::State& s, const plat::WaveFormat& f, uint32_t bytes)
-      : s_(s), format_(f), samples_(bytes), channel_(s.TakeChannel()) {}
+      : s_(s), format_(f), bytes_(bytes), channel_(s.TakeChannel()), formatNumber_(s.formatNumber) {}
   ~Buffer() override {
-    Release();
+    converted_.Free();
     s_.FreeChannel(channel_);
   }
-  uint8_t* Lock() override { return samples_.data(); }
-  void Unlock() override;
-  bool IsLost() override { return false; }
+  uint8_t* Lock() override {
+    samples_.resize(bytes_);
+    return samples_.data();
+  }
+  void Unlock() override {
+    formatNumber_ = s_.formatNumber;
+    if (!s_.Convert(converted_, format_, samples_)) converted_.Free();
+    std::vector<uint8_t>().swap(samples_);
+  }
+  bool IsLost() override { return formatNumber_ != s_.formatNumber; }
   bool Restore() override { return true; }
   void SetVolume(int hundredthsDb) override {
     if (hundredthsDb < -10000 || hundredthsDb > 0) return;
-    Mix_Volume(channel_, SdlAudio::State::Mix128(std::pow(10.0, hundredthsDb / 2000.0)));
+    Mix_Volume(channel_, SdlAudio::State::Mix128(DbGain(hundredthsDb)));
   }
   void Rewind() override { rewound_ = true; }
   void Play() override {
-    if (chunk_ && (rewound_ || !Mix_Playing(channel_))) Mix_PlayChannel(channel_, chunk_, 0);
+    if (s_.open && converted_.chunk() && (rewound_ || !Mix_Playing(channel_)))
+      Mix_PlayChannel(channel_, converted_.chunk(), 0);
     rewound_ = false;
   }
 
  private:
-  // Stops the channel before its samples go.
-  void Release() {
-    Mix_HaltChannel(channel_);
-    if (chunk_) Mix_FreeChunk(chunk_);
-    SDL_free(converted_);
-    chunk_ = nullptr;
-    converted_ = nullptr;
-  }
-
   SdlAudio::State& s_;
   plat::WaveFormat format_;
-  std::vector<uint8_t> samples_;
+  uint32_t bytes_;
+  std::vector<uint8_t> samples_;  // only between Lock and Unlock
   int channel_;
-  Mix_Chunk* chunk_ = nullptr;
-  Uint8* converted_ = nullptr;
+  int formatNumber_;
+  Converted converted_;
   bool rewound_ = false;
 };
 
-void Buffer::Unlock() {
-  Release();
-  SDL_AudioCVT cvt;
-  SDL_AudioFormat from = format_.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-  if (SDL_BuildAudioCVT(&cvt, from, static_cast<Uint8>(format_.channels), static_cast<int>(format_.sampleRate),
-                        s_.format, static_cast<Uint8>(s_.channels), s_.rate) < 0)
-    return;
-  int len = static_cast<int>(samples_.size() - samples_.size() % format_.blockAlign);
-  cvt.len = len;
-  cvt.buf = static_cast<Uint8*>(SDL_malloc(static_cast<size_t>(len) * cvt.len_mult));
-  if (!cvt.buf) return;
-  std::memcpy(cvt.buf, samples_.data(), len);
-  if (SDL_ConvertAudio(&cvt) != 0 || cvt.len_cvt <= 0) {
-    SDL_free(cvt.buf);
-    return;
+// An effect for the wave channel: it views the caller's samples and keeps
+// them converted for the device's format.
+class Wave : public plat::WaveSound {
+ public:
+  Wave(const plat::WaveFormat& f, std::span<const uint8_t> samples) : format(f), samples(samples) {}
+  // Converted for the device as it is now; false when it cannot be.
+  bool Ready(const SdlAudio::State& s) {
+    if (formatNumber != s.formatNumber || !converted.chunk()) {
+      formatNumber = s.formatNumber;
+      if (!s.Convert(converted, format, samples)) converted.Free();
+    }
+    return converted.chunk() != nullptr;
   }
-  converted_ = cvt.buf;
-  chunk_ = Mix_QuickLoad_RAW(converted_, static_cast<Uint32>(cvt.len_cvt));
-}
+
+  plat::WaveFormat format;
+  std::span<const uint8_t> samples;
+  int formatNumber = -1;
+  Converted converted;
+};
 
 class Device : public plat::SoundDevice {
  public:
   explicit Device(SdlAudio::State& s) : s_(s) {}
   std::unique_ptr<plat::SoundBuffer> CreateBuffer(const plat::WaveFormat& format, uint32_t bytes) override {
-    if (!s_.open || !Accepted(format, bytes)) return nullptr;
+    if (!s_.open || !plat::AcceptedWave(format, bytes)) return nullptr;
     return std::make_unique<Buffer>(s_, format, bytes);
   }
 
@@ -191,9 +291,27 @@ class Device : public plat::SoundDevice {
 
 }  // namespace
 
+std::string ChooseSoundFonts(const char* setting, const std::string& fallback) {
+  std::string fonts;
+  std::string rest = setting ? setting : "";
+  while (!rest.empty()) {
+    const size_t colon = rest.find(':');
+    const std::string path = rest.substr(0, colon);
+    rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+    // A named pipe here would hold the decoder's loader for ever.
+    if (!path.empty() && plat::IsRegularFile(path)) fonts += (fonts.empty() ? "" : ":") + path;
+  }
+  if (fonts.empty() && plat::IsRegularFile(fallback)) fonts = fallback;
+  return fonts;
+}
+
 SdlAudio::SdlAudio() : s_(std::make_unique<State>()) {}
 
-SdlAudio::~SdlAudio() { Stop(); }
+SdlAudio::~SdlAudio() {
+  // A music thread left behind at shutdown is still inside the player: its
+  // state stays for it until the process ends.
+  if (!Stop()) (void)s_.release();
+}
 
 bool SdlAudio::Start() {
   if (s_->open) return true;
@@ -201,36 +319,61 @@ bool SdlAudio::Start() {
   // own configuration might pick.
   SDL_SetHint("SDL_MIXER_DISABLE_TIMIDITY", "1");
   SDL_SetHint("SDL_MIXER_DISABLE_NATIVEMIDI", "1");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "velmoquin: no sound: %s\n", SDL_GetError());
-    return false;
+  if (!s_->started) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      std::fprintf(stderr, "velmoquin: no sound: %s\n", SDL_GetError());
+      return false;
+    }
+    s_->started = true;
+    Mix_Init(MIX_INIT_MID);
+    const char* setting = SDL_getenv("SDL_SOUNDFONTS");
+    const std::string fonts = ChooseSoundFonts(setting, kSoundFont);
+    s_->haveSoundFont = !fonts.empty();
+    if (s_->haveSoundFont)
+      Mix_SetSoundFonts(fonts.c_str());
+    else
+      std::fprintf(stderr, "velmoquin: no soundfont found (SDL_SOUNDFONTS %s, nor %s): no music\n",
+                   setting ? setting : "is not set", kSoundFont);
   }
-  Mix_Init(MIX_INIT_MID);
-  Mix_SetSoundFonts(kSoundFont);
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  if (!s_->OpenDevice()) {
+    // Without a device the game stays silent until one is added.
     std::fprintf(stderr, "velmoquin: no sound: %s\n", Mix_GetError());
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  Mix_QuerySpec(&s_->rate, &s_->format, &s_->channels);
-  Mix_AllocateChannels(static_cast<int>(s_->channelTaken.size()));
-  Mix_ReserveChannels(1);
-  s_->open = true;
-  s_->ApplyLines();
   return true;
 }
 
-void SdlAudio::Stop() {
-  if (!s_->open) return;
-  s_->midi.Close();
-  Mix_HaltChannel(-1);
-  if (s_->waveChunk) Mix_FreeChunk(s_->waveChunk);
-  s_->waveChunk = nullptr;
-  Mix_CloseAudio();
+bool SdlAudio::Stop() {
+  if (!s_->started) return true;
+  if (!s_->reader.CloseNow()) return false;
+  if (s_->open) {
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+  }
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  s_->open = false;
+  s_->open = s_->started = false;
+  return true;
+}
+
+void SdlAudio::DeviceChanged(bool added) {
+  if (!s_->started) return;
+  // Added: open one when there is none. Removed: the open device is gone
+  // (SDL reports removals of open devices only); the default one may be
+  // another, tried once until the next device is added.
+  if (added) {
+    s_->reopenTried = false;
+    if (!s_->open) s_->ReopenDevice();
+  } else if (!s_->reopenTried) {
+    s_->reopenTried = true;
+    s_->ReopenDevice();
+  } else if (s_->open) {
+    s_->reader.WithPlayer([&](plat::MidiPlayer& player) {
+      player.Close();
+      Mix_CloseAudio();
+      s_->open = false;
+    });
+  }
 }
 
 std::unique_ptr<plat::SoundDevice> SdlAudio::OpenSoundDevice() {
@@ -238,17 +381,22 @@ std::unique_ptr<plat::SoundDevice> SdlAudio::OpenSoundDevice() {
   return std::make_unique<Device>(*s_);
 }
 
-void SdlAudio::PlayWave(std::span<const uint8_t> file, bool interrupt) {
-  if (!s_->open || file.size() < 12 || file.size() > (64u << 20)) return;
-  if (std::memcmp(file.data(), "RIFF", 4) != 0 || std::memcmp(file.data() + 8, "WAVE", 4) != 0) return;
+std::unique_ptr<plat::WaveSound> SdlAudio::LoadWave(const plat::WaveFormat& format,
+                                                     std::span<const uint8_t> samples) {
+  if (!plat::AcceptedWave(format, static_cast<uint32_t>(samples.size()))) return nullptr;
+  auto wave = std::make_unique<Wave>(format, samples);
+  if (s_->open) wave->Ready(*s_);  // now, not at its first play
+  return wave;
+}
+
+void SdlAudio::PlayWave(plat::WaveSound& sound, bool interrupt, int hundredthsDb) {
+  auto& wave = static_cast<Wave&>(sound);  // only this backend makes its waves
+  if (!s_->open || hundredthsDb < -10000 || hundredthsDb > 0) return;
   if (!interrupt && Mix_Playing(kWaveChannel)) return;
-  // The chunk is a converted copy, so the caller's bytes may go at once.
-  Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1);
-  if (!chunk) return;
-  Mix_HaltChannel(kWaveChannel);
-  if (s_->waveChunk) Mix_FreeChunk(s_->waveChunk);
-  s_->waveChunk = chunk;
-  Mix_PlayChannel(kWaveChannel, chunk, 0);
+  if (!wave.Ready(*s_)) return;
+  const double gain = s_->muted[Index(plat::MixerLine::WaveOut)] ? 0 : DbGain(hundredthsDb);
+  Mix_Volume(kWaveChannel, State::Mix128(gain));
+  Mix_PlayChannel(kWaveChannel, wave.converted.chunk(), 0);
 }
 
 int SdlAudio::SendMusicCommand(const std::string& command, std::string& reply) {

@@ -5,23 +5,44 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/audio.h"
 
 namespace sdlp {
+
+// Headroom, so that music and effects together never clip at full volume
+// (the default). The effects peak at -3 dBFS and two may start together:
+// each channel of them is mixed 6 dB down.
+inline constexpr double kEffectsGain = 0.5;
+// The music's gain at full volume, of SDL_mixer's full music volume (six
+// times the synthesizer's own default): the shipped songs then peak near
+// -12 dBFS, below what is left beside two effects.
+inline constexpr double kMusicGain = 0.17;
+
+// The soundfonts music plays with, as SDL_mixer takes them: the regular
+// files among `setting` (SDL_mixer's own SDL_SOUNDFONTS, paths separated by
+// ':'), else `fallback` when it is one; empty when there is none.
+std::string ChooseSoundFonts(const char* setting, const std::string& fallback);
 
 class SdlAudio : public plat::Audio {
  public:
   SdlAudio();
   ~SdlAudio() override;
   // Opens the sound device; false (with a line on stderr) when there is
-  // none, and the game runs silently.
+  // none, and the game runs silently until one is added. Says once when
+  // there is no soundfont.
   bool Start();
-  // Closes it again; buffers made before must be gone.
-  void Stop();
+  // Closes it again; buffers made before must be gone. False (and nothing
+  // closed) while a music command is still being served on another thread.
+  bool Stop();
+  // A sound device was added or removed: the game's is opened again.
+  void DeviceChanged(bool added);
 
   std::unique_ptr<plat::SoundDevice> OpenSoundDevice() override;
-  void PlayWave(std::span<const uint8_t> file, bool interrupt) override;
+  std::unique_ptr<plat::WaveSound> LoadWave(const plat::WaveFormat& format,
+                                            std::span<const uint8_t> samples) override;
+  void PlayWave(plat::WaveSound& wave, bool interrupt, int hundredthsDb) override;
   int SendMusicCommand(const std::string& command, std::string& reply) override;
   uint32_t LineVolume(plat::MixerLine line) override;
   void SetLineVolume(plat::MixerLine line, uint32_t volume) override;

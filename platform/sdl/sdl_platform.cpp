@@ -36,6 +36,7 @@ struct SdlPlatform::State {
   bool pressed[key::Count] = {};
   int mouseX = 0, mouseY = 0;
   std::vector<pid_t> children;
+  SdlAudio* audio = nullptr;
 
   void ResizeFrame(int w, int h) {
     frame.Reset(w, h, background);
@@ -163,12 +164,16 @@ void SdlPlatform::State::Translate(const SDL_Event& ev) {
       queue.push_back(e);
       break;
     }
+    case SDL_AUDIODEVICEADDED:
+    case SDL_AUDIODEVICEREMOVED:
+      if (!ev.adevice.iscapture) audio->DeviceChanged(ev.type == SDL_AUDIODEVICEADDED);
+      break;
     default:
       break;
   }
 }
 
-SdlPlatform::SdlPlatform() : s_(std::make_unique<State>()) {}
+SdlPlatform::SdlPlatform() : s_(std::make_unique<State>()) { s_->audio = &audio_; }
 
 SdlPlatform::~SdlPlatform() {
   DestroyWindow();

@@ -3,6 +3,7 @@
 #include "audio/omusic.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -143,6 +145,52 @@ TEST(MusicServe, CommandStrings) {
   }
 }
 
+// A track that cannot be opened would be loaded again at every look for
+// nothing: it is left out until the playlist is built again. One that found
+// no device stays and is tried again at each look, so the music comes back
+// with the device.
+TEST(MusicServe, ATrackThatCannotOpenIsLeftOutAndOneWithoutADeviceIsTriedAgain) {
+  headless::FakeAudio audio;
+  bool device = false;
+  audio.onOpen = [&](const std::string& path) {
+    if (path == "bad.mid") return int(plat::MusicCannotOpen);
+    return device ? int(plat::MusicOk) : int(plat::MusicNoDevice);
+  };
+  const std::string good = fs::path(::testing::TempDir()) / "vmq-good.mid";
+  std::FILE* f = std::fopen(good.c_str(), "wb");
+  std::fclose(f);
+  MusicCommands commands;
+  MusicWorker worker(audio, commands);
+  worker.playlist = {{1, "bad.mid"}, {2, good}};
+  commands.PostPlay(1);
+  Drain(commands, worker);
+  EXPECT_EQ(worker.playlist, (std::map<int, std::string>{{2, good}}));
+  worker.Poll();  // nothing open: the thread sleeps
+  EXPECT_FALSE(worker.Polling());
+
+  commands.PostPlay(2);
+  Drain(commands, worker);
+  EXPECT_EQ(worker.playlist.size(), 1u);  // kept
+  EXPECT_TRUE(worker.Polling());
+  worker.Poll();  // still no device: tried again, still looking
+  EXPECT_TRUE(worker.Polling());
+  device = true;
+  worker.Poll();
+  std::string mode;
+  ASSERT_EQ(audio.SendMusicCommand(kStatus, mode), plat::MusicOk);
+  EXPECT_EQ(mode, "playing");
+  const Strings sent = audio.MusicCommands();
+  const size_t opens = std::count(sent.begin(), sent.end(), Open(good));
+  EXPECT_EQ(opens, 3u);
+  // A Stop ends the tries.
+  device = false;
+  commands.PostStop();
+  Drain(commands, worker);
+  worker.Poll();
+  EXPECT_FALSE(worker.Polling());
+  std::remove(good.c_str());
+}
+
 TEST(MusicServe, QuitIsServedFirstAndStaysPending) {
   MusicCommands commands;
   commands.PostRemove(-1);
@@ -220,6 +268,10 @@ TEST_F(MusicThreadTest, AddTrackReturnsOnceTheTrackIsStored) {
   const std::string a = Track("a.mid");
   EXPECT_FALSE(music.AddTrack(0, (dir / "missing.mid").string()));
   EXPECT_FALSE(music.AddTrack(0, Track("quote\".mid")));  // could not stand between quotes
+  // A named pipe is looked at, not opened: opening it would wait for a writer.
+  const std::string pipe = (dir / "pipe.mid").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_FALSE(music.AddTrack(0, pipe));
   ASSERT_TRUE(music.AddTrack(7, a));
   // Play is served before Add: the track is there only because AddTrack waited.
   music.PlayTrack(7);
@@ -300,6 +352,46 @@ TEST_F(MusicThreadTest, AThreadHeldUpByTheDeviceGetsTheForcedCloseAndIsJoined) {
   EXPECT_EQ(threads[sent.size() - 2], std::this_thread::get_id());
   EXPECT_EQ(sent.back(), kClose);
   EXPECT_NE(threads.back(), std::this_thread::get_id());
+}
+
+// The same with the real command reader: its forced close must not wait
+// behind the device call it is meant to end, and a thread still held up
+// after a bounded wait is left to end by itself.
+TEST_F(MusicThreadTest, ShutdownIsBoundedWhileTheReaderIsHeldUpInAnOpen) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool inOpen = false, released = false;
+  audio.onOpen = [&](const std::string&) {
+    std::unique_lock<std::mutex> lock(m);
+    inOpen = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return released; });
+    return int(plat::MusicOk);
+  };
+  auto music = std::make_unique<OMusic>(hp);
+  ASSERT_TRUE(music->AddTrack(0, Track("a.mid")));
+  music->PlayTrack(0);
+  {
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return inOpen; });
+  }
+  auto shutdown = std::async(std::launch::async, [&] { music.reset(); });
+  // It returns after about 1.2 s while the open still blocks; without the
+  // mend it never returns (the bound only keeps the test from hanging).
+  const bool ended = shutdown.wait_for(20s) == std::future_status::ready;
+  {
+    std::lock_guard<std::mutex> lock(m);
+    released = true;
+  }
+  cv.notify_all();
+  shutdown.wait();
+  EXPECT_TRUE(ended);
+  // The thread left behind ends by itself: the open, as it ends, makes the
+  // forced close, then the thread serves Quit. This waits for its last call.
+  ASSERT_TRUE(audio.WaitForMusicCommand(
+      [](const Strings& s) { return std::count(s.begin(), s.end(), kClose) >= 3; }, 20000ms));
+  std::string reply;
+  EXPECT_EQ(audio.SendMusicCommand(kStatus, reply), plat::MusicNotOpen);
 }
 
 TEST_F(MusicThreadTest, TheLaterOfStopAndPlayWins) {

@@ -103,7 +103,7 @@ TEST_F(SoundTest, PlayMatrix) {
       sound.Play(SoundGunShot, c.interrupt);
       ASSERT_EQ(audio.wavePlays.size(), 1u);
       EXPECT_EQ(audio.wavePlays[0].heard, c.heard);
-      EXPECT_EQ(audio.wavePlays[0].file, Wav({1, 2, 3, 4, 5, 6}));
+      EXPECT_EQ(audio.wavePlays[0].samples, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
     }
   }
 }
@@ -145,6 +145,8 @@ TEST_F(SoundTest, RegistrationReadsTheFileAndReplacesAnEarlierOne) {
   EXPECT_EQ(sound.waves.at(SoundClick).fileName, (dir / "a.wav").string());  // kept
   ASSERT_TRUE(sound.Register(SoundClick, Write("b.wav", Wav({7, 7, 7, 7}))));
   EXPECT_EQ(sound.waves.at(SoundClick).bytes, Wav({7, 7, 7, 7}));
+  // The buffer's view is the registered bytes, not a second copy.
+  EXPECT_EQ(sound.waves.at(SoundClick).soundData->view.data(), sound.waves.at(SoundClick).bytes.data());
   ASSERT_EQ(audio.buffers.size(), 1u);  // the first buffer is gone
   EXPECT_EQ(audio.buffers[0]->samples, (std::vector<uint8_t>{7, 7, 7, 7}));
 }
@@ -164,36 +166,75 @@ TEST_F(SoundTest, SwitchingModesMakesAndReleasesTheBuffers) {
   EXPECT_EQ(audio.wavePlays.size(), 1u);
 }
 
-TEST_F(SoundTest, AnEffectWithoutABufferPlaysOnTheWaveChannel) {
-  // A bad header, a file shorter than its data size, a buffer the device
-  // refuses, and a buffer that cannot be locked for filling.
-  std::vector<uint8_t> shortFile = Wav({1, 2, 3, 4});
-  shortFile.pop_back();
-  std::vector<uint8_t> badHeader = Wav({1, 2});
-  badHeader[22] = 0;  // no channels
+TEST_F(SoundTest, AnEffectWithoutABufferPlaysOnTheWaveChannelMadeReadyOnce) {
+  // A buffer the device refuses, and a buffer that cannot be locked for
+  // filling.
   struct Case {
     const char* what;
-    std::vector<uint8_t> file;
     bool refuse, lockFails;
   };
-  const std::vector<Case> cases = {
-      {"bad header", badHeader, false, false},
-      {"short file", shortFile, false, false},
-      {"refused buffer", Wav({1, 2}), true, false},
-      {"lock failure", Wav({1, 2}), false, true},
-  };
+  const std::vector<Case> cases = {{"refused buffer", true, false}, {"lock failure", false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     audio.wavePlays.clear();
+    audio.wavesLoaded = 0;
     audio.refuseBuffers = c.refuse;
     audio.lockFails = c.lockFails;
     OSound sound(hp);
     ASSERT_TRUE(sound.SetDirectSound(true));
-    ASSERT_TRUE(sound.Register(SoundLost, Write("x.wav", c.file)));
+    ASSERT_TRUE(sound.Register(SoundLost, Write("x.wav", Wav({1, 2}))));
     EXPECT_EQ(sound.waves.at(SoundLost).soundData, nullptr);
-    sound.Play(SoundLost, false);
-    ASSERT_EQ(audio.wavePlays.size(), 1u);
-    EXPECT_EQ(audio.wavePlays[0].file, c.file);
+    EXPECT_EQ(audio.wavesLoaded, 1);  // at registration
+    for (int i = 0; i < 3; ++i) sound.Play(SoundLost, true);
+    EXPECT_EQ(audio.wavesLoaded, 1);  // never again at a play
+    ASSERT_EQ(audio.wavePlays.size(), 3u);
+    EXPECT_EQ(audio.wavePlays[0].samples, (std::vector<uint8_t>{1, 2}));
+  }
+}
+
+// What the reader refuses is not handed to any other loader: no buffer, no
+// wave, nothing heard in either mode.
+TEST_F(SoundTest, AFileTheReaderRefusesIsSilentInBothModes) {
+  std::vector<uint8_t> shortFile = Wav({1, 2, 3, 4});
+  shortFile.pop_back();
+  std::vector<uint8_t> badHeader = Wav({1, 2});
+  badHeader[22] = 0;  // no channels
+  std::vector<uint8_t> adpcm = Wav({1, 2, 3, 4});
+  adpcm[20] = 2;  // format tag 2: compressed
+  // 8-bit mono at 1000 Hz: 20 s, which would grow 350 times in the device.
+  std::vector<uint8_t> tooLong = fixtures::RiffWave(
+      {{"fmt ", 16, fixtures::WavFormatBlock(1, 1, 1000, 8)}, {"data", 20000, std::vector<uint8_t>(20000, 0x80)}});
+  const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
+      {"bad header", badHeader}, {"short file", shortFile}, {"compressed", adpcm}, {"too long", tooLong}};
+  for (bool buffers : {true, false})
+    for (const auto& [what, file] : cases) {
+      SCOPED_TRACE(std::string(what) + (buffers ? ", buffers" : ", wave channel"));
+      audio.wavePlays.clear();
+      audio.wavesLoaded = 0;
+      OSound sound(hp);
+      ASSERT_TRUE(sound.SetDirectSound(buffers));
+      EXPECT_TRUE(sound.Register(SoundLost, Write("x.wav", file)));  // read, but refused
+      sound.Play(SoundLost, true);
+      EXPECT_EQ(sound.waves.at(SoundLost).soundData, nullptr);
+      EXPECT_TRUE(audio.buffers.empty());
+      EXPECT_EQ(audio.wavesLoaded, 0);
+      EXPECT_TRUE(audio.wavePlays.empty());
+    }
+}
+
+// Buffers and the wave channel follow one curve: volume 0 is 30 dB down on
+// either, never silence on one and sound on the other.
+TEST_F(SoundTest, EveryEffectFollowsOneVolumeCurve) {
+  audio.refuseBuffers = true;
+  OSound sound(hp);
+  ASSERT_TRUE(sound.SetDirectSound(true));
+  sound.Register(SoundClick, Effect());
+  for (const auto& [volume, level] : std::vector<std::pair<int, int>>{{0, -3000}, {32767, -1500}, {65535, 0}}) {
+    sound.SetVolume(volume);
+    sound.Play(SoundClick, true);
+    ASSERT_FALSE(audio.wavePlays.empty());
+    EXPECT_EQ(audio.wavePlays.back().level, level) << volume;
+    EXPECT_EQ(audio.wavePlays.back().level, OSoundData::Attenuation(volume));
   }
 }
 

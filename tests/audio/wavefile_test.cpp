@@ -98,6 +98,40 @@ TEST(WaveLayout, DamagedFilesAreRefused) {
   }
 }
 
+// Effects last at most ten seconds, whatever their rate, so no accepted file
+// grows past a few megabytes in the device's format; the backends take
+// exactly what the reader takes.
+TEST(WaveLayout, EffectsLongerThanTenSecondsAreRefused) {
+  struct Case {
+    uint16_t channels;
+    uint32_t rate;
+    uint16_t bits;
+    uint32_t bytes;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {1, 1000, 8, 10000, true},       {1, 1000, 8, 10001, false},  // 8-bit mono at the lowest rate
+      {1, 1000, 8, 1000000, false},    {2, 22050, 16, 882000, true},
+      {2, 22050, 16, 882004, false},   {2, 192000, 16, 7680000, true},
+      {2, 192000, 16, 7680004, false}, {1, 22050, 16, 1, false},  // not one whole frame
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.channels) + " channels, " + std::to_string(c.rate) + " Hz, " +
+                 std::to_string(c.bits) + " bits, " + std::to_string(c.bytes) + " bytes");
+    std::vector<uint8_t> file = RiffWave({{"fmt ", 16, WavFormatBlock(1, c.channels, c.rate, c.bits)},
+                                          {"data", c.bytes, std::vector<uint8_t>(c.bytes, 0x80)}});
+    WaveLayout l;
+    EXPECT_EQ(ReadWaveLayout(file, l), c.accepted);
+    plat::WaveFormat f;
+    f.channels = c.channels;
+    f.sampleRate = c.rate;
+    f.bitsPerSample = c.bits;
+    f.blockAlign = static_cast<uint16_t>(c.channels * c.bits / 8);
+    f.bytesPerSecond = c.rate * f.blockAlign;
+    EXPECT_EQ(plat::AcceptedWave(f, c.bytes), c.accepted);
+  }
+}
+
 TEST(SoundFile, ReadsWholeFilesAndRefusesMissingOrHugeOnes) {
   const std::string dir = ::testing::TempDir();
   const std::string small = dir + "/vmq-sound-small.wav";

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio.h"
@@ -13,10 +18,10 @@ namespace {
 
 class RecordingPlayer : public plat::MidiPlayer {
  public:
-  bool Open(const std::string& path) override {
+  int Open(const std::string& path) override {
     calls.push_back("open " + path);
     running = paused = false;
-    return path != "bad.mid";
+    return path == "bad.mid" ? plat::MusicCannotOpen : path == "nodevice.mid" ? plat::MusicNoDevice : plat::MusicOk;
   }
   void Close() override {
     calls.push_back("close");
@@ -80,6 +85,9 @@ TEST(MusicCommands, TheMusicThreadsSequence) {
       {"play OMusic_Bkground_Music", plat::MusicNotOpen, "", {}},
       {"open \"bad.mid\" type sequencer alias OMusic_Bkground_Music", plat::MusicCannotOpen, "", {"open bad.mid"}},
       {"status OMusic_Bkground_Music mode wait", plat::MusicNotOpen, "", {}},
+      {"open \"nodevice.mid\" type sequencer alias OMusic_Bkground_Music", plat::MusicNoDevice, "",
+       {"open nodevice.mid"}},
+      {"status OMusic_Bkground_Music mode wait", plat::MusicNotOpen, "", {}},
   });
 }
 
@@ -117,40 +125,63 @@ TEST(MusicCommands, OtherTextsAreRefused) {
   });
 }
 
-}  // namespace
+// A player whose open holds its caller until the test lets it go, as a
+// device loading a large soundfont does.
+class SlowPlayer : public RecordingPlayer {
+ public:
+  int Open(const std::string& path) override {
+    std::unique_lock<std::mutex> lock(m);
+    inOpen = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return released; });
+    calls.push_back("open " + path);
+    return plat::MusicOk;
+  }
+  void Close() override {
+    std::lock_guard<std::mutex> lock(m);
+    RecordingPlayer::Close();
+  }
+  std::mutex m;
+  std::condition_variable cv;
+  bool inOpen = false, released = false;
+};
 
-namespace {
-
-std::vector<uint8_t> Chunk(const char* tag, uint32_t declared, size_t actual) {
-  std::vector<uint8_t> c(tag, tag + 4);
-  for (int s = 24; s >= 0; s -= 8) c.push_back((declared >> s) & 0xFF);
-  c.resize(8 + actual, 0);
-  return c;
-}
-std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts) {
-  std::vector<uint8_t> out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-TEST(MidiFileCheck, ChunksMustHoldTogether) {
-  const auto header = Chunk("MThd", 6, 6);
-  const std::vector<std::pair<const char*, std::vector<uint8_t>>> good = {
-      {"one track", Cat({header, Chunk("MTrk", 4, 4)})},
-      {"other chunks and a short tail", Cat({header, Chunk("XFIH", 2, 2), Chunk("MTrk", 0, 0), {1, 2, 3}})},
-      {"longer header", Cat({Chunk("MThd", 8, 8), Chunk("MTrk", 1, 1)})},
-  };
-  for (const auto& [what, file] : good) EXPECT_TRUE(plat::IsMidiFile(file)) << what;
-  const std::vector<std::pair<const char*, std::vector<uint8_t>>> bad = {
-      {"empty", {}},
-      {"RIFF", Cat({Chunk("RIFF", 6, 6), Chunk("MTrk", 4, 4)})},
-      {"short header", Cat({Chunk("MThd", 5, 5), Chunk("MTrk", 4, 4)})},
-      {"header past the end", Chunk("MThd", 0xFFFFFFF0u, 6)},
-      {"no track", Cat({header, Chunk("XFIH", 2, 2)})},
-      {"track past the end", Cat({header, Chunk("MTrk", 5, 4)})},
-      {"chunk size wrapping", Cat({header, Chunk("MTrk", 0xFFFFFFFFu, 8)})},
-  };
-  for (const auto& [what, file] : bad) EXPECT_FALSE(plat::IsMidiFile(file)) << what;
+// The forced close at shutdown comes from another thread while the music
+// thread's command holds the player: it must not wait behind that command.
+TEST(MusicCommands, ACloseFromAnotherThreadNeverWaitsBehindACommand) {
+  SlowPlayer player;
+  plat::MusicCommandReader reader(player);
+  std::thread music([&] {
+    std::string reply;
+    EXPECT_EQ(reader.Send(kOpen, reply), plat::MusicOk);
+  });
+  {
+    std::unique_lock<std::mutex> lock(player.m);
+    player.cv.wait(lock, [&] { return player.inOpen; });
+  }
+  auto close = std::async(std::launch::async, [&] {
+    std::string reply;
+    return reader.Send("close OMusic_Bkground_Music", reply);
+  });
+  // Answered while the open still holds the player (a generous bound: it
+  // returns at once, and without the mend never).
+  const bool answered = close.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  {
+    std::lock_guard<std::mutex> lock(player.m);
+    player.released = true;
+  }
+  player.cv.notify_all();
+  music.join();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(close.get(), plat::MusicOk);
+  // The open, as it ended, made the close.
+  EXPECT_EQ(player.calls, (std::vector<std::string>{"open /music/a b.mid", "close"}));
+  std::string reply;
+  EXPECT_EQ(reader.Send("status OMusic_Bkground_Music mode wait", reply), plat::MusicNotOpen);
+  // With nothing in progress a close is made at once.
+  ASSERT_EQ(reader.Send(kOpen, reply), plat::MusicOk);
+  EXPECT_TRUE(reader.CloseNow());
+  EXPECT_EQ(reader.Send("status OMusic_Bkground_Music mode wait", reply), plat::MusicNotOpen);
 }
 
 }  // namespace

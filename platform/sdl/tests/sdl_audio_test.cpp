@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -58,9 +60,70 @@ class SdlAudioTest : public ::testing::Test {
     ASSERT_EQ(chdir(DataFolder().c_str()), 0);
     ASSERT_TRUE(Audio().Start()) << SDL_GetError();
   }
+  // The disk driver writing into a file of this test's, a 1024-frame buffer
+  // each millisecond at most (23 times as fast as a listener hears it).
+  void StartFastDisk(const char* file = nullptr) {
+    SDL_setenv("SDL_DISKAUDIOFILE", file ? file : out.c_str(), 1);
+    SDL_setenv("SDL_DISKAUDIODELAY", "1", 1);
+    Start("disk");
+  }
+  void TearDown() override {
+    Audio().Stop();
+    fs::remove(out);
+  }
+  size_t Written() const {
+    std::error_code e;
+    const auto n = fs::file_size(out, e);
+    return e ? 0 : static_cast<size_t>(n);
+  }
+  // The samples written so far (the device may go on writing).
+  std::vector<int16_t> Output() const {
+    std::vector<int16_t> pcm(Written() / 2);
+    std::ifstream(out, std::ios::binary).read(reinterpret_cast<char*>(pcm.data()), pcm.size() * 2);
+    return pcm;
+  }
   sdlp::SdlAudio& Audio() { return static_cast<sdlp::SdlAudio&>(platform.GetAudio()); }
   sdlp::SdlPlatform platform;
+  const fs::path out = fs::temp_directory_path() / ("vmq-disk-audio-" + std::to_string(getpid()) + ".raw");
 };
+
+constexpr size_t kFrameBytes = 4;  // 16-bit stereo
+constexpr size_t kRate = 44100;
+
+std::string Status(plat::Audio& audio) {
+  std::string mode;
+  return Send(audio, "status OMusic_Bkground_Music mode wait", &mode) == plat::MusicOk ? mode : "not open";
+}
+
+// Plays an open track to its end through the fast disk driver and returns
+// the frames written from its start to when it was first said to have
+// ended; fails when it is still said to play once the device has taken
+// `limit` frames of it. No timing matters: each frame is counted as heard
+// before it is written.
+size_t PlayToTheEnd(plat::Audio& audio, const std::function<size_t()>& written, size_t limit) {
+  const size_t start = written();
+  EXPECT_EQ(Send(audio, "play OMusic_Bkground_Music"), plat::MusicOk);
+  while (true) {
+    const size_t before = (written() - start) / kFrameBytes;
+    const std::string mode = Status(audio);
+    if (mode != "playing") return (written() - start) / kFrameBytes;
+    if (before > limit) {
+      ADD_FAILURE() << "still playing after " << before << " frames";
+      return before;
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+}
+
+// A Standard MIDI file of one track: a note from 0 to 1 s, the end at 1 s.
+std::vector<uint8_t> OneSecondSong() {
+  return {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 13,
+          0x00, 0x90, 60, 100, 0x87, 0x40, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
+}
+
+void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
 
 TEST_F(SdlAudioTest, EveryShippedSoundAndSongLoadsAndPlays) {
   Start("dummy");
@@ -82,8 +145,9 @@ TEST_F(SdlAudioTest, EveryShippedSoundAndSongLoadsAndPlays) {
     EXPECT_EQ(Mix_Playing(-1), 0);  // buffers stop before they go
     sound.Play(SoundWon, true);
     EXPECT_EQ(Mix_Playing(0), 1);
+    // Registered again while it sounds: the old samples stop before they go.
     ASSERT_TRUE(sound.Register(SoundWon, "wav/i1.wav"));
-    EXPECT_EQ(Mix_Playing(0), 1);
+    EXPECT_EQ(Mix_Playing(0), 0);
   }
   for (const fs::path& song : songs) {
     EXPECT_EQ(Send(Audio(), OpenCommand(song)), plat::MusicOk) << song;
@@ -109,7 +173,8 @@ TEST_F(SdlAudioTest, WithoutASoundDeviceEverythingStaysSilent) {
   sound.Play(SoundClick, true);
   sound.SetVolume(1000);
   EXPECT_EQ(sound.volumeOut.GetVolume(), 1000);
-  EXPECT_EQ(Send(Audio(), OpenCommand(DataFolder() / "music" / "calm.mid")), plat::MusicCannotOpen);
+  // Not the file's fault: the music thread tries again once there is a device.
+  EXPECT_EQ(Send(Audio(), OpenCommand(DataFolder() / "music" / "calm.mid")), plat::MusicNoDevice);
   EXPECT_EQ(Send(Audio(), "status OMusic_Bkground_Music mode wait"), plat::MusicNotOpen);
 }
 
@@ -127,10 +192,10 @@ double LoudestDb(const std::vector<int16_t>& pcm, size_t fromByte, size_t toByte
 }
 
 TEST_F(SdlAudioTest, EffectsAndMusicAreHeardAtTheirLevels) {
-  const fs::path out = fs::temp_directory_path() / ("vmq-disk-audio-" + std::to_string(getpid()) + ".raw");
   SDL_setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  ::unsetenv("SDL_DISKAUDIODELAY");  // as fast as a listener hears it
   Start("disk");
-  auto written = [&] { return static_cast<size_t>(fs::file_size(out)); };
+  auto written = [&] { return Written(); };
   std::vector<size_t> marks;
   {
     OSound sound(platform);
@@ -151,6 +216,10 @@ TEST_F(SdlAudioTest, EffectsAndMusicAreHeardAtTheirLevels) {
     sound.Play(SoundGunShot, true);
     std::this_thread::sleep_for(700ms);
     marks.push_back(written());  // 3: the wave channel
+    sound.SetVolume(0);  // 30 dB down there too
+    sound.Play(SoundGunShot, true);
+    std::this_thread::sleep_for(700ms);
+    marks.push_back(written());  // 4: the wave channel attenuated
   }
   ASSERT_EQ(Send(Audio(), OpenCommand(DataFolder() / "music" / "calm.mid")), plat::MusicOk);
   marks.push_back(written());
@@ -161,28 +230,118 @@ TEST_F(SdlAudioTest, EffectsAndMusicAreHeardAtTheirLevels) {
   std::this_thread::sleep_for(1500ms);
   marks.push_back(written());  // 6: music a quarter as loud
   Audio().Stop();
-
-  std::ifstream in(out, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  fs::remove(out);
-  std::vector<int16_t> pcm(bytes.size() / 2);
-  std::memcpy(pcm.data(), bytes.data(), pcm.size() * 2);
+  const std::vector<int16_t> pcm = Output();
 
   const double silence = LoudestDb(pcm, 0, marks[0]);
   const double full = LoudestDb(pcm, marks[0], marks[1]);
   const double quiet = LoudestDb(pcm, marks[1], marks[2]);
   const double wave = LoudestDb(pcm, marks[2], marks[3]);
-  const double music = LoudestDb(pcm, marks[4] + 22050 * 4 / 2, marks[5]);
-  const double softer = LoudestDb(pcm, marks[5] + 4096 * 4, marks[6]);
+  const double waveQuiet = LoudestDb(pcm, marks[3], marks[4]);
+  const double music = LoudestDb(pcm, marks[5] + 22050 * 4 / 2, marks[6]);
+  const double softer = LoudestDb(pcm, marks[6] + 4096 * 4, marks[7]);
   std::printf("levels (dBFS, loudest 50 ms): silence %.1f, effect %.1f, at volume 0 %.1f, wave channel %.1f, "
-              "music %.1f, music at a quarter %.1f\n",
-              silence, full, quiet, wave, music, softer);
+              "at volume 0 %.1f, music %.1f, music at a quarter %.1f\n",
+              silence, full, quiet, wave, waveQuiet, music, softer);
   EXPECT_LT(silence, -90);
   EXPECT_GT(full, -20);
   EXPECT_NEAR(full - quiet, 30, 3);
   EXPECT_NEAR(wave, full, 3);
+  EXPECT_NEAR(wave - waveQuiet, 30, 3);  // the same curve as a buffer
   EXPECT_GT(music, -35);
   EXPECT_NEAR(music - softer, 12, 5);
+}
+
+// The decoder says it plays for seconds after a file's last event; the
+// track's own length tells its end. A file whose chunks hold together but
+// whose events do not is refused before the decoder sees it.
+TEST_F(SdlAudioTest, ATrackEndsWithItsLastEventAndADamagedOneDoesNotOpen) {
+  StartFastDisk();
+  const fs::path song = fs::temp_directory_path() / ("vmq-song-" + std::to_string(getpid()) + ".mid");
+  WriteFile(song, OneSecondSong());
+  ASSERT_EQ(Send(Audio(), OpenCommand(song)), plat::MusicOk);
+  const size_t frames = PlayToTheEnd(Audio(), [&] { return Written(); }, kRate + kRate / 5);
+  EXPECT_GE(frames + 2048, kRate);  // not before its end either (a buffer may be in flight)
+  EXPECT_EQ(Status(Audio()), "stopped");
+  EXPECT_EQ(Send(Audio(), "close OMusic_Bkground_Music"), plat::MusicOk);
+
+  std::vector<uint8_t> damaged = OneSecondSong();
+  damaged[23] = 0x3C;  // a data byte where the first status byte belongs
+  WriteFile(song, damaged);
+  EXPECT_EQ(Send(Audio(), OpenCommand(song)), plat::MusicCannotOpen);
+  fs::remove(song);
+}
+
+// Rendered through the real synthesizer at the default volumes (every line
+// full): each shipped song leaves room for two effects at their -3 dBFS peak
+// (as mixed, 6 dB down) starting together.
+TEST_F(SdlAudioTest, EverySongLeavesRoomForTheEffectsAtFullVolume) {
+  StartFastDisk();
+  for (const fs::path& song : Files("music", ".mid")) {
+    SCOPED_TRACE(song.filename().string());
+    const size_t start = Written() / 2;
+    ASSERT_EQ(Send(Audio(), OpenCommand(song)), plat::MusicOk);
+    PlayToTheEnd(Audio(), [&] { return Written(); }, 200 * kRate);
+    ASSERT_EQ(Send(Audio(), "close OMusic_Bkground_Music"), plat::MusicOk);
+    const std::vector<int16_t> pcm = Output();
+    int peak = 0;
+    for (size_t i = start; i < pcm.size(); ++i) peak = std::max(peak, std::abs(int(pcm[i])));
+    const double peakDb = 20 * std::log10(std::max(peak, 1) / 32768.0);
+    std::printf("%s: peak %.1f dBFS\n", song.filename().c_str(), peakDb);
+    EXPECT_LT(std::pow(10, peakDb / 20) + 2 * sdlp::kEffectsGain * std::pow(10, -3 / 20.0), 1.0) << peakDb << " dBFS";
+  }
+}
+
+// SDL's disk driver reports its device removed when the file cannot take
+// what it writes; the game opens the default device again (here the disk
+// driver on another file) and is heard there.
+TEST_F(SdlAudioTest, ARemovedDeviceIsOpenedAgain) {
+  StartFastDisk("/dev/full");
+  SDL_setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  OSound sound(platform);
+  ASSERT_TRUE(sound.SetDirectSound(true));
+  ASSERT_TRUE(sound.Register(SoundGunShot, "wav/i6.wav"));
+  // The removal arrives as an event, read with the game's others.
+  plat::Event event;
+  for (int i = 0; i < 20000 && Written() == 0; ++i) {
+    while (platform.PollEvent(event)) {
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_GT(Written(), 0u) << "the device was not opened again";
+  sound.SetVolume(65535);
+  sound.Play(SoundGunShot, true);
+  const size_t before = Written() / 2;
+  for (int i = 0; i < 20000 && Written() / 2 < before + kRate; ++i) std::this_thread::sleep_for(1ms);
+  Audio().Stop();
+  const std::vector<int16_t> pcm = Output();
+  int peak = 0;
+  for (size_t i = before; i < pcm.size(); ++i) peak = std::max(peak, std::abs(int(pcm[i])));
+  EXPECT_GT(peak, 1000);
+}
+
+TEST(SoundFonts, SdlMixersOwnSettingComesBeforeTheDefault) {
+  const fs::path dir = fs::temp_directory_path() / ("vmq-sf-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string a = (dir / "a.sf2").string(), b = (dir / "b.sf2").string(), fifo = (dir / "p.sf2").string();
+  const std::string fallback = (dir / "default.sf2").string(), none = (dir / "none.sf2").string();
+  for (const std::string& f : {a, b, fallback}) WriteFile(f, {1});
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    const char* setting;
+    std::string fallback, chosen;
+  };
+  const std::string both = a + ":" + b;
+  const std::string withMissing = none + ":" + b;
+  const std::vector<Case> cases = {
+      {nullptr, fallback, fallback},       {"", fallback, fallback},
+      {a.c_str(), fallback, a},            {both.c_str(), fallback, both},
+      {withMissing.c_str(), fallback, b},  {none.c_str(), fallback, fallback},  // none there: the default
+      {fifo.c_str(), fallback, fallback},  // a named pipe would hold the loader
+      {none.c_str(), none, ""},            {nullptr, fifo, ""},  // nothing at all: no music
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(sdlp::ChooseSoundFonts(c.setting, c.fallback), c.chosen) << (c.setting ? c.setting : "unset");
+  fs::remove_all(dir);
 }
 
 }  // namespace
