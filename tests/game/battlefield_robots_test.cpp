@@ -164,6 +164,30 @@ TEST_F(BattleRobots, SteeringPicksACandidateOrGoesAnywhere) {
   }
 }
 
+// With every way one step nearer the candidates are all four, and the draw
+// picks among them in the order right, left, down, up.
+TEST_F(BattleRobots, CandidatesStandRightLeftDownUp) {
+  struct Case {
+    uint32_t seed;
+    int pick;
+    D chosen;
+  } cases[] = {{14, 0, kRight}, {8, 1, kLeft}, {2, 2, kDown}, {21, 3, kUp}};
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.seed);
+    BattleField& b = OpenRows({"@"});
+    Robot* r = AddRobot(5, 5, kNone);
+    auto at = [&b](int c, int row) -> int& { return b.baseDistance[static_cast<size_t>(row * b.width + c)]; };
+    at(5, 5) = 9;
+    at(6, 5) = at(4, 5) = at(5, 6) = at(5, 4) = 8;
+    Lcg expect(t.seed);
+    ASSERT_GE(expect.Next() % 100, 40) << "the seed goes anywhere";
+    ASSERT_EQ(expect.Next() % 4, t.pick) << "the seed picks another";
+    b.generator.Seed(t.seed);
+    b.SteerRobotToBase(0);
+    EXPECT_EQ(r->nextDir, t.chosen);
+  }
+}
+
 TEST_F(BattleRobots, TheCoolDownHoldsSteeringBack) {
   BattleField& b = OpenRows({"@"});
   Robot* r = AddRobot(5, 5, kNone);
