@@ -304,6 +304,7 @@ void OMap::VisitLaterMovers(size_t index, OMapObject* m) {
     }
   if (offMap) gather(firstOffMap_);
   std::sort(nearby.begin(), nearby.end());
+  // Chains meet only if a hook moved a mover; even then each is met once.
   nearby.erase(std::unique(nearby.begin(), nearby.end()), nearby.end());
   const size_t filed = movers.size();
   for (uint32_t j : nearby) visit(j);  // no hook runs a step, so nearby stays as it is
