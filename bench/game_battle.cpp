@@ -8,6 +8,9 @@
 //   shielded for ever by the fallen Base;
 // each as the game screen's tick (clips moved, animated and redrawn by
 // dirty rectangles) and the field's step, and the same with nothing drawn.
+// - BM_BattleTickTurretField: 61 x 45 cells of gun turrets, whose missiles
+//   pass through each other and through turrets: thousands of movers, as
+//   many as play may add;
 // - BM_DistanceGridRebuild: one breadth-first rebuild of a 241 x 177 map.
 #include <benchmark/benchmark.h>
 
@@ -121,29 +124,67 @@ void BM_BattleTickSevenRobots(benchmark::State& state) {
 }
 BENCHMARK(BM_BattleTickSevenRobots)->Arg(3)->Arg(0)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
-// The largest map a level may have, walled in, with rows of pillars and
-// walls with gaps across it, so the search winds its way over most cells.
-std::string WriteLargestLevel() {
-  const int w = kMaxLevelWidth, h = kMaxLevelHeight;
+// A level of w x h cells, walled in, with the Base in the top left corner and
+// a Tower in the bottom right; `inner` gives the code of every other cell.
+template <class Inner>
+std::string WriteLevel(const char* name, int w, int h, Inner inner) {
   std::vector<int> codes(static_cast<size_t>(w * h), Floor);
+  OConfig level;
   for (int r = 0; r < h; ++r)
     for (int c = 0; c < w; ++c) {
-      int code = Floor;
-      if (IsBorderCell(c, r, w, h) || (c % 4 == 0 && r % 4 == 0)) code = Wall;
-      if (c % 16 == 8 && r % 24 != 3) code = Wall;
-      if (c % 7 == 3 && r % 9 == 4) code = Hazard;
+      const int code = IsBorderCell(c, r, w, h) ? Wall : inner(c, r);
       codes[static_cast<size_t>(r * w + c)] = code;
+      if (code == GunManCell) level.SetString("rparams." + CellKey(c, r), "09-14-19");
     }
   codes[static_cast<size_t>(1 * w + 1)] = Base;
   codes[static_cast<size_t>((h - 2) * w + (w - 2))] = Tower;
-  OConfig level;
+  level.SetString("rparams." + CellKey(w - 2, h - 2), "09-14-19");
   level.SetInts("level.map", codes, ',');
   level.SetInt("level.width", w);
   level.SetString("level.theme", "main");
   level.SetString("editor.set", "standard");
   level.SetInt("editor.num", 1);
-  const std::string path = (std::filesystem::temp_directory_path() / "vmq_bench_largest.cfg").string();
+  const std::string path = (std::filesystem::temp_directory_path() / name).string();
   return SaveCryptFile(path, level.SaveText(), CryptKey(CryptKind::Level)) ? path : std::string();
+}
+
+// Arg: the redraw mode, as above.
+void BM_BattleTickTurretField(benchmark::State& state) {
+  Host host;
+  const std::string path = WriteLevel("vmq_bench_turrets.cfg", 61, 45, [](int c, int r) {
+    return (c <= 2 && r <= 2) ? Floor : GunManCell;  // the player stands clear
+  });
+  if (path.empty() || !host.Open(path, 1)) {
+    state.SkipWithError("cannot open the turret field");
+    return;
+  }
+  BattleField& b = *host.battle;
+  host.screen->redrawMode = static_cast<int>(state.range(0));
+  b.towers[0]->timer = 1 << 30;  // turrets only
+  auto step = [&] {
+    b.player->state = 4;  // shielded for ever
+    b.player->timer = 1 << 30;
+    host.Step(false);
+  };
+  for (int i = 0; i < 300; ++i) step();  // until play has added all it may
+  const uint64_t scanned = b.moversScanned;
+  for (auto _ : state) step();
+  state.counters["movers"] = static_cast<double>(b.movers.size());
+  state.counters["scanned/tick"] =
+      benchmark::Counter(static_cast<double>(b.moversScanned - scanned), benchmark::Counter::kAvgIterations);
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_BattleTickTurretField)->Arg(3)->Arg(0)->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+// The largest map a level may have, walled in, with rows of pillars and
+// walls with gaps across it, so the search winds its way over most cells.
+std::string WriteLargestLevel() {
+  return WriteLevel("vmq_bench_largest.cfg", kMaxLevelWidth, kMaxLevelHeight, [](int c, int r) {
+    int code = Floor;
+    if ((c % 4 == 0 && r % 4 == 0) || (c % 16 == 8 && r % 24 != 3)) code = Wall;
+    if (c % 7 == 3 && r % 9 == 4) code = Hazard;
+    return code;
+  });
 }
 
 void BM_DistanceGridRebuild(benchmark::State& state) {

@@ -1,6 +1,7 @@
 // One movement step of a crowded large map: 61 x 45 cells (4 x 4 battle
 // pages), 300 movers that wander and turn, walls on the border and the page
-// edges with openings. Reported time is per tick.
+// edges with openings; and of a busy one, 241 x 177 cells with thousands of
+// them. Reported time is per tick.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -61,8 +62,7 @@ class WanderField : public OMap {
   }
 };
 
-void BuildLevel(WanderField& f) {
-  const int w = 61, h = 45;
+void BuildLevel(WanderField& f, int w = 61, int h = 45, int count = 300) {
   std::vector<int> codes(w * h, Floor);
   for (int r = 0; r < h; ++r)
     for (int c = 0; c < w; ++c) {
@@ -71,14 +71,14 @@ void BuildLevel(WanderField& f) {
       if ((edge && !opening) || (f.Rand() % 12 == 0)) codes[r * w + c] = Wall;
     }
   f.LoadCodes(w, codes);
-  for (int placed = 0; placed < 300;) {
+  for (int placed = 0; placed < count;) {
     const int c = 1 + f.Rand() % (w - 2), r = 1 + f.Rand() % (h - 2);
     if (f.GridAt(c, r)) continue;
-    OMapObject* m = f.CreateObject(placed < 100 ? RobotTank : Missile1);
+    OMapObject* m = f.CreateObject(placed < count / 3 ? RobotTank : Missile1);
     m->col = c;
     m->row = r;
     m->dir = m->nextDir = f.RandomDir();
-    m->speed = m->nextSpeed = placed < 100 ? 4 : 8;
+    m->speed = m->nextSpeed = placed < count / 3 ? 4 : 8;
     f.movers.push_back(m);
     ++placed;
   }
@@ -92,6 +92,20 @@ void BM_MapTick(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(f.overlaps), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_MapTick)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+// Arg: the movers on the largest map a level may have. The time per tick
+// and the movers the step's scans look at grow with the movers, not with
+// their square.
+void BM_MapTickBusy(benchmark::State& state) {
+  WanderField f;
+  BuildLevel(f, 241, 177, static_cast<int>(state.range(0)));
+  for (auto _ : state) f.Tick(30);
+  state.counters["scanned/tick"] =
+      benchmark::Counter(static_cast<double>(f.moversScanned), benchmark::Counter::kAvgIterations);
+  state.counters["overlaps/tick"] =
+      benchmark::Counter(static_cast<double>(f.overlaps), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_MapTickBusy)->Arg(2000)->Arg(8000)->Arg(32000)->Iterations(100)->Unit(benchmark::kMicrosecond);
 
 // The same with sprites on a screen: clips placed, and taken off and put back
 // as movers cross the near window of the page shown.

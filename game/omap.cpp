@@ -99,6 +99,7 @@ bool OMap::LoadCodes(int mapWidth, std::span<const int> codes) {
         movers.push_back(o);
     }
   }
+  levelMovers_ = movers.size();
   BuildTiles();
   return true;
 }
@@ -134,6 +135,7 @@ void OMap::Clear() {
   HideView();
   for (OMapObject* o : movers) DeleteObject(o);
   movers.clear();
+  levelMovers_ = 0;
   for (OMapObject* o : grid) DeleteObject(o);
   grid.clear();
   width = 0;

@@ -13,8 +13,17 @@
 //
 // The edge: a loaded level's border is Wall (game/levelrules.h), off the map
 // GridAt answers a wall, and the step lets no mover leave the map.
+//
+// Crowds: while the step runs it files the movers by cell, so each mover's
+// scans look at the nine cells round it, not at the whole list; during the
+// step only the step moves a mover that is on the list (hooks make new ones).
+// Play adds at most moverBudget movers to those the level brought: what the
+// pending list would add beyond that is refused at the commit, so a level
+// that fires without end (a field of turrets) cannot grow without end.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -57,8 +66,8 @@ class OMap {
   virtual void OnBlocked(OMapObject* mover) = 0;
   virtual void TickObject(OMapObject* object, int ms) = 0;
   // A pending addition the commit could not place (its cell is off the map
-  // or taken): called just before the map deletes it, so a field that keeps
-  // the pointer can let go of it.
+  // or taken, or a mover beyond the budget): called just before the map
+  // deletes it, so a field that keeps the pointer can let go of it.
   virtual void OnAdditionRefused(OMapObject* object);
 
   // The fields' constructors: the screen, the drawn area's origin and its size.
@@ -119,6 +128,13 @@ class OMap {
   std::vector<OMapObject*> pendingRemovals;  // may hold an object more than once
   std::vector<OMapObject*> pendingAdditions;
   LevelCheck loadCheck;  // what the last Load found
+  // The movers play may add to those the level brought (its Overlays): far
+  // more than any battle of tanks and their shots needs.
+  static constexpr size_t kMoverBudget = 10000;
+  size_t moverBudget = kMoverBudget;
+  // Movers the step's two scans have looked at (blocking and pairs), all
+  // steps together: the measure of their cost, for tests and benchmarks.
+  uint64_t moversScanned = 0;
 
  private:
   OMapObject* CellObject(int c, int r) const;  // null for an empty cell and off the map
@@ -126,6 +142,25 @@ class OMap {
   OMapObject** FindInGrid(OMapObject* o);      // where it stands, wherever it says it is
   bool Closed(OMapObject* mover, OMapObject* cellObject);  // the edge closes to every mover
   void MoverStep(size_t index, int ms);
+  // The movers by cell while the step runs (cellsLive_): for each cell a
+  // chain of the indexes in movers of those standing on it, rising
+  // (firstOn_ by cell, then nextOn_ by index); those off the map in one chain
+  // of their own.
+  static constexpr uint32_t kNoMover = UINT32_MAX;
+  void FileMovers();
+  void FileMover(size_t index);
+  void RefileMover(size_t index, int fromCol, int fromRow);
+  uint32_t& FirstOn(int c, int r);
+  void Unfile(uint32_t index, uint32_t& first);
+  void File(uint32_t index, uint32_t& first);
+  void VisitLaterMovers(size_t index, OMapObject* m);
+
+  size_t levelMovers_ = 0;  // movers the last load made
+  std::vector<uint32_t> firstOn_;
+  uint32_t firstOffMap_ = kNoMover;
+  std::vector<uint32_t> nextOn_;
+  std::vector<uint32_t> nearby_;  // scratch of the pair scan
+  bool cellsLive_ = false;
 
   mutable OMapObject edge_;  // the wall beyond the map's edge; never on the map
 };

@@ -58,12 +58,64 @@ bool OMap::Closed(OMapObject* mover, OMapObject* cellObject) {
   return cellObject == &edge_ || !CanEnter(mover, cellObject);
 }
 
+uint32_t& OMap::FirstOn(int c, int r) {
+  if (!IsOnMap(c, r)) return firstOffMap_;
+  return firstOn_[static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c)];
+}
+
+// Into the chain at its place by index, so each chain stays rising.
+void OMap::File(uint32_t index, uint32_t& first) {
+  uint32_t* link = &first;
+  while (*link != kNoMover && *link < index) link = &nextOn_[*link];
+  nextOn_[index] = *link;
+  *link = index;
+}
+
+void OMap::Unfile(uint32_t index, uint32_t& first) {
+  uint32_t* link = &first;
+  while (*link != kNoMover && *link != index) link = &nextOn_[*link];
+  if (*link == index) *link = nextOn_[index];
+}
+
+void OMap::FileMovers() {
+  firstOn_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), kNoMover);
+  firstOffMap_ = kNoMover;
+  nextOn_.assign(movers.size(), kNoMover);
+  // From the last, each in front: every chain rises.
+  for (size_t i = movers.size(); i-- > 0;) {
+    uint32_t& first = FirstOn(movers[i]->col, movers[i]->row);
+    nextOn_[i] = first;
+    first = static_cast<uint32_t>(i);
+  }
+  cellsLive_ = true;
+}
+
+void OMap::FileMover(size_t index) {
+  if (nextOn_.size() <= index) nextOn_.resize(index + 1, kNoMover);
+  const OMapObject* o = movers[index];
+  File(static_cast<uint32_t>(index), FirstOn(o->col, o->row));
+}
+
+void OMap::RefileMover(size_t index, int fromCol, int fromRow) {
+  Unfile(static_cast<uint32_t>(index), FirstOn(fromCol, fromRow));
+  const OMapObject* o = movers[index];
+  File(static_cast<uint32_t>(index), FirstOn(o->col, o->row));
+}
+
 bool OMap::IsStepFree(OMapObject* mover, int colStep, int rowStep) {
   const int c = mover->col + colStep, r = mover->row + rowStep;
-  for (size_t i = 0; i < movers.size(); ++i) {
+  auto refuses = [&](size_t i) {
+    ++moversScanned;
     OMapObject* o = movers[i];
-    if (o != mover && o->col == c && o->row == r && !CanEnter(mover, o)) return false;
+    return o != mover && o->col == c && o->row == r && !CanEnter(mover, o);
+  };
+  if (!cellsLive_) {  // outside the step nothing is filed
+    for (size_t i = 0; i < movers.size(); ++i)
+      if (refuses(i)) return false;
+    return true;
   }
+  for (uint32_t i = FirstOn(c, r); i != kNoMover; i = nextOn_[i])
+    if (refuses(i)) return false;
   return true;
 }
 
@@ -73,11 +125,14 @@ void OMap::AddMover(OMapObject* object) {
     PlaceSprite(object);
   }
   movers.push_back(object);
+  if (cellsLive_) FileMover(movers.size() - 1);
 }
 
 void OMap::Tick(int ms) {
   // Hooks may append movers: re-read the length, address by index.
+  FileMovers();
   for (size_t i = 0; i < movers.size(); ++i) MoverStep(i, ms);
+  cellsLive_ = false;
   for (size_t i = 0; i < grid.size(); ++i) {
     OMapObject* o = grid[i];
     if (o && o->timer >= 0) TickObject(o, ms);
@@ -187,6 +242,8 @@ void OMap::MoverStep(size_t index, int ms) {
     }
   }
 
+  if (m->col != c || m->row != r) RefileMover(index, c, r);
+
   const bool isNear = IsObjectNearView(m);
   if (wasNear && !isNear)
     mapsprite::Hide(screen, m->sprite);
@@ -213,13 +270,45 @@ void OMap::MoverStep(size_t index, int ms) {
   else if (ownAfter)
     OnOverlap(m, own);
 
-  for (size_t j = index + 1; j < movers.size(); ++j) {
+  VisitLaterMovers(index, m);
+
+  TickObject(m, ms);
+}
+
+// Every later mover within a cell of the mover that overlaps it, in list
+// order: those filed on the nine cells round it, then those the hooks append
+// meanwhile (as the whole list, read again before each, would give them).
+void OMap::VisitLaterMovers(size_t index, OMapObject* m) {
+  auto visit = [&](size_t j) {
+    ++moversScanned;
     OMapObject* o = movers[j];
     if (std::abs(o->col - m->col) <= 1 && std::abs(o->row - m->row) <= 1 && Overlaps(m, o))
       OnOverlap(m, o);
-  }
-
-  TickObject(m, ms);
+  };
+  std::vector<uint32_t>& nearby = nearby_;
+  nearby.clear();
+  auto gather = [&](uint32_t first) {
+    for (uint32_t j = first; j != kNoMover; j = nextOn_[j])
+      if (j > index) {
+        nearby.push_back(j);
+        __builtin_prefetch(movers[j]);  // all at once, before the tests wait on each
+      }
+  };
+  bool offMap = false;
+  for (int r = m->row - 1; r <= m->row + 1; ++r)
+    for (int c = m->col - 1; c <= m->col + 1; ++c) {
+      if (IsOnMap(c, r))
+        gather(FirstOn(c, r));
+      else
+        offMap = true;
+    }
+  if (offMap) gather(firstOffMap_);
+  std::sort(nearby.begin(), nearby.end());
+  // Chains meet only if a hook moved a mover; even then each is met once.
+  nearby.erase(std::unique(nearby.begin(), nearby.end()), nearby.end());
+  const size_t filed = movers.size();
+  for (uint32_t j : nearby) visit(j);  // no hook runs a step, so nearby stays as it is
+  for (size_t j = filed; j < movers.size(); ++j) visit(j);
 }
 
 namespace {
@@ -249,7 +338,9 @@ void OMap::Commit() {
   std::vector<OMapObject*> gone(removals);
   std::sort(gone.begin(), gone.end());
   auto isGone = [&](OMapObject* o) { return std::binary_search(gone.begin(), gone.end(), o); };
-  auto isAdded = [&](OMapObject* o) { return std::find(additions.begin(), additions.end(), o) != additions.end(); };
+  std::vector<OMapObject*> added(additions);
+  std::sort(added.begin(), added.end());
+  auto isAdded = [&](OMapObject* o) { return std::binary_search(added.begin(), added.end(), o); };
 
   // Only what the map holds is deleted: a mover, a grid object (found where
   // it stands) or a pending addition. Anything else is not the map's.
@@ -300,6 +391,11 @@ void OMap::Commit() {
       }
       *cell = o;
     } else {
+      if (movers.size() >= levelMovers_ + moverBudget) {
+        OnAdditionRefused(o);
+        DeleteObject(o);
+        continue;
+      }
       if (IsObjectNearView(o)) mapsprite::Show(screen, o->sprite);
       movers.push_back(o);
     }

@@ -638,8 +638,14 @@ TEST_F(BattleContacts, DeadRobotsDropAPartOnAFreeCellOnly) {
     int drop;
   } cases[] = {
       {"roll 4: the chassis", 7, false, Chassis2},
+      {"roll 19: the chassis", 38, false, Chassis2},
+      {"roll 20: the gun", 6, false, Gun3},
       {"roll 36: the gun", 5, false, Gun3},
+      {"roll 39: the gun", 75, false, Gun3},
+      {"roll 40: the machine gun", 43, false, MachineGun4},
       {"roll 51: the machine gun", 4, false, MachineGun4},
+      {"roll 59: the machine gun", 61, false, MachineGun4},
+      {"roll 60: nothing", 29, false, 0},
       {"roll 67: nothing", 3, false, 0},
       {"a bonus placed there in the same tick", 7, true, 0},
   };
@@ -738,16 +744,20 @@ TEST_F(BattleContacts, ExplosivesSetEachOtherOff) {
 }
 
 TEST_F(BattleContacts, ChassisDecidesWhetherAHazardKills) {
-  for (int chassis : {Chassis1, Chassis3}) {
-    SCOPED_TRACE(chassis);
+  struct Case {
+    int chassis;
+    bool dies;
+  } cases[] = {{Chassis1, true}, {Chassis2, true}, {Chassis3, false}};
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.chassis);
     BattleField& b = OpenRows({"@", "", "", "", "....~"});
     Unshield();
-    b.player->chassis->code = chassis;
+    b.player->chassis->code = t.chassis;
     Place(3, 5, kRight);
     Robot* first = b.player;
     Hold({key::Right});
     Step(50);
-    if (chassis == Chassis1) {
+    if (t.dies) {
       EXPECT_NE(b.player, first);
       EXPECT_EQ(b.lives, 4);
     } else {
@@ -765,10 +775,10 @@ TEST_F(BattleContacts, TimedObjects) {
   trap->state = 2;
   trap->timer = 40;
   b.player->timer = 100;
-  std::vector<int> states;
-  for (int tick = 1; tick <= 60; ++tick) {
+  std::vector<std::pair<int, int>> states;  // (tick, state) at each change
+  for (int tick = 1; tick <= 90; ++tick) {
     Step();
-    if (states.empty() || states.back() != trap->state) states.push_back(trap->state);
+    if (states.empty() || states.back().second != trap->state) states.emplace_back(tick, trap->state);
     if (tick == 3) EXPECT_EQ(b.player->state, 4);
     if (tick == 4) {
       EXPECT_EQ(b.player->state, 0);  // the shield is over
@@ -777,8 +787,8 @@ TEST_F(BattleContacts, TimedObjects) {
     if (tick == 2) EXPECT_EQ(trap->sprite->currentState, 0);
     if (tick == 37) EXPECT_EQ(trap->sprite->currentState, 1);
   }
-  // Active for 40 ms, idle 1000 (34 ticks), active 500 (17 ticks).
-  EXPECT_EQ(states, (std::vector<int>{2, 3, 2, 3}));
+  // Active for 40 ms, idle 1000 (34 ticks), active 500 (17 ticks), idle again.
+  EXPECT_EQ(states, (std::vector<std::pair<int, int>>{{1, 2}, {2, 3}, {36, 2}, {53, 3}, {87, 2}}));
 }
 
 // One bonus 10 s after the start, then one every 20 s; each lies 20 s and
@@ -797,6 +807,7 @@ TEST_F(BattleContacts, BonusesComeBlinkAndGo) {
   for (int k = 2; k <= 667; ++k) {
     Step();
     if (k == 667) break;
+    ASSERT_EQ(b.bonuses.size(), 1u) << k;
     ASSERT_EQ(b.bonuses[0], bonus);
     const int timer = 20000 - 30 * k;
     EXPECT_EQ(bonus->timer, timer);
@@ -808,26 +819,70 @@ TEST_F(BattleContacts, BonusesComeBlinkAndGo) {
   EXPECT_EQ(b.bonuses.size(), 1u);  // the next, 20 s after the last
 }
 
+// Up to 11 random cells are tried, column then row; the first free one gets
+// the bonus, whose kind is drawn last.
 TEST_F(BattleContacts, ABonusIsPlacedOnTheFirstFreeCellOfItsTries) {
-  BattleField& b = OpenRows({"@"});
-  const uint32_t seed = 11;  // tries (6, 5), then (13, 2)
-  Lcg r(seed);
-  const int c1 = r.Next() % b.width, r1 = r.Next() % b.height;
-  const int c2 = r.Next() % b.width, r2 = r.Next() % b.height;
-  const int code = 34 + r.Next() % 3;
-  ASSERT_FALSE(c1 == 0 || r1 == 0 || c1 == b.width - 1 || r1 == b.height - 1) << "seed";
-  OMapObject* part = b.CreateObject(Gun2);  // a drop on its way there
-  part->col = c1;
-  part->row = r1;
-  b.pendingAdditions.push_back(part);
-  b.bonusTimer = 0;
-  b.generator.Seed(seed);
-  b.UpdateBonuses(30);
-  ASSERT_EQ(b.bonuses.size(), 1u);
-  EXPECT_EQ(b.bonuses[0]->code, code);
-  EXPECT_EQ(b.bonuses[0]->col, c2);
-  EXPECT_EQ(b.bonuses[0]->row, r2);
-  EXPECT_EQ(b.bonusTimer, 20000);
+  struct Case {
+    const char* name;
+    uint32_t seed;
+    int taken;     // the first tries that find their cell taken
+    bool byDrops;  // taken by parts on their way there, else by walls
+  } cases[] = {
+      {"the first claimed by a drop on its way: the second", 11, 1, true},
+      {"ten taken: the eleventh", 2, 10, false},
+      {"all eleven taken: none this time", 2, 11, false},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    Level level;
+    level.rows.assign(10, std::string(14, '.'));
+    level.rows[0][0] = '@';
+    level.rows[9][10] = 'T';
+    Lcg r(t.seed);
+    std::vector<std::pair<int, int>> tries;
+    for (int i = 0; i < 11; ++i) {
+      const int c = r.Next() % level.width;
+      tries.emplace_back(c, r.Next() % level.height);
+    }
+    auto inner = [&](std::pair<int, int> cell) {
+      return cell.first > 0 && cell.second > 0 && cell.first < level.width - 1 && cell.second < level.height - 1;
+    };
+    auto cell = [&](std::pair<int, int> at) -> char& {
+      return level.rows[static_cast<size_t>(at.second - 1)][static_cast<size_t>(at.first - 1)];
+    };
+    for (int i = 0; i < t.taken && !t.byDrops; ++i)
+      if (inner(tries[static_cast<size_t>(i)]) && cell(tries[static_cast<size_t>(i)]) == '.')
+        cell(tries[static_cast<size_t>(i)]) = '#';
+    const bool placed = t.taken < 11;
+    std::pair<int, int> free{0, 0};
+    int code = 0;
+    if (placed) {
+      free = tries[static_cast<size_t>(t.taken)];
+      ASSERT_TRUE(inner(free) && cell(free) == '.') << "seed";
+      Lcg k(t.seed);
+      for (int i = 0; i < 2 * (t.taken + 1); ++i) k.Next();
+      code = 34 + k.Next() % 3;
+    }
+    BattleField& b = Open(level);
+    for (int i = 0; i < t.taken && t.byDrops; ++i) {
+      OMapObject* part = b.CreateObject(Gun2);
+      part->col = tries[static_cast<size_t>(i)].first;
+      part->row = tries[static_cast<size_t>(i)].second;
+      b.pendingAdditions.push_back(part);
+    }
+    b.bonusTimer = 0;
+    b.generator.Seed(t.seed);
+    b.UpdateBonuses(30);
+    EXPECT_EQ(b.bonusTimer, 20000);
+    if (!placed) {
+      EXPECT_TRUE(b.bonuses.empty());
+      continue;
+    }
+    ASSERT_EQ(b.bonuses.size(), 1u);
+    EXPECT_EQ(b.bonuses[0]->code, code);
+    EXPECT_EQ(b.bonuses[0]->col, free.first);
+    EXPECT_EQ(b.bonuses[0]->row, free.second);
+  }
 }
 
 TEST_F(BattleContacts, ATakenBonusLeavesAtTheNextTick) {

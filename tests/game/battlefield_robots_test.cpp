@@ -164,6 +164,30 @@ TEST_F(BattleRobots, SteeringPicksACandidateOrGoesAnywhere) {
   }
 }
 
+// With every way one step nearer the candidates are all four, and the draw
+// picks among them in the order right, left, down, up.
+TEST_F(BattleRobots, CandidatesStandRightLeftDownUp) {
+  struct Case {
+    uint32_t seed;
+    int pick;
+    D chosen;
+  } cases[] = {{14, 0, kRight}, {8, 1, kLeft}, {2, 2, kDown}, {21, 3, kUp}};
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.seed);
+    BattleField& b = OpenRows({"@"});
+    Robot* r = AddRobot(5, 5, kNone);
+    auto at = [&b](int c, int row) -> int& { return b.baseDistance[static_cast<size_t>(row * b.width + c)]; };
+    at(5, 5) = 9;
+    at(6, 5) = at(4, 5) = at(5, 6) = at(5, 4) = 8;
+    Lcg expect(t.seed);
+    ASSERT_GE(expect.Next() % 100, 40) << "the seed goes anywhere";
+    ASSERT_EQ(expect.Next() % 4, t.pick) << "the seed picks another";
+    b.generator.Seed(t.seed);
+    b.SteerRobotToBase(0);
+    EXPECT_EQ(r->nextDir, t.chosen);
+  }
+}
+
 TEST_F(BattleRobots, TheCoolDownHoldsSteeringBack) {
   BattleField& b = OpenRows({"@"});
   Robot* r = AddRobot(5, 5, kNone);
@@ -355,6 +379,36 @@ TEST_F(BattleRobots, TurretsTurnAndFireEverySecond) {
   EXPECT_EQ(shots, expected);
   EXPECT_EQ(g->dir, kUp);
   EXPECT_EQ(g->sprite->currentState, 2);
+}
+
+// Turret missiles pass through turrets and stop only at walls, so a field of
+// turrets fires far more than it loses; play adds no more movers than the
+// budget, and the turrets fire again as room is made.
+TEST_F(BattleRobots, AFieldOfTurretsStaysWithinTheMoverBudget) {
+  Level level;
+  level.rows.assign(10, std::string(14, 'G'));
+  level.rows[0][0] = '@';
+  level.rows[0][1] = level.rows[1][0] = '.';  // the player stands clear
+  level.rows[9][13] = 'T';
+  for (int r = 1; r <= 10; ++r)
+    for (int c = 1; c <= 14; ++c)
+      if (level.rows[static_cast<size_t>(r - 1)][static_cast<size_t>(c - 1)] == 'G') level.rparams[{c, r}] = "09-14-19";
+  BattleField& b = Open(level);
+  b.towers[0]->timer = 1000000;  // no robots
+  b.moverBudget = 60;
+  const size_t tank = b.movers.size();  // the player and its parts
+  size_t most = 0, fresh = 0;
+  for (int tick = 1; tick <= 300; ++tick) {
+    b.player->state = 4;  // shielded for good
+    b.player->timer = 1000000;
+    Step();
+    most = std::max(most, b.movers.size());
+    if (tick > 100)
+      for (OMapObject* o : b.movers) fresh += IsMissile(o->code) && o->offset == 0 && o->speed > 0;
+  }
+  EXPECT_EQ(most, b.moverBudget);  // filled, and no further
+  EXPECT_GT(fresh, 100u);          // new missiles as the old ones end at the walls
+  EXPECT_EQ(b.movers.size() - MoversOf(Missile1).size() - MoversOf(Blast).size(), tank);
 }
 
 TEST_F(BattleRobots, FrozenRobotsStopAndStandStill) {

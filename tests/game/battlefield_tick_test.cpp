@@ -11,6 +11,7 @@
 namespace {
 
 using battletest::BattleTest;
+using battletest::Lcg;
 using battletest::Level;
 using namespace battletest::dirs;
 
@@ -259,6 +260,30 @@ TEST_F(BattleStep, ThePageFlipsBeforeTheKeysAreRead) {
   EXPECT_LT(*std::max_element(dots.begin(), dots.end()), 800);
 }
 
+// The keys are read before the bonus spawner runs: in a tick that has both,
+// the machine gun's sound takes the first draw and the bonus the next ones.
+TEST_F(BattleStep, TheKeysAreReadBeforeTheBonusesArePlaced) {
+  BattleField& b = OpenRows({"@"});
+  b.towers[0]->timer = 1000000;  // no robots
+  b.bonusTimer = 30;             // due in this tick
+  b.player->machineGunReload = 0;
+  Hold({key::Alt});  // before its first move: a sound and the reload only
+  const uint32_t seed = 2;
+  Lcg expect(seed);
+  const int sound = battlesound::MachineGun + expect.Next() % 3;
+  const int col = expect.Next() % b.width, row = expect.Next() % b.height;
+  const int code = b.bonusCodes[static_cast<size_t>(expect.Next()) % b.bonusCodes.size()];
+  ASSERT_EQ(b.GridAt(col, row), nullptr) << "the seed tries a taken cell";
+  b.generator.Seed(seed);
+  Step();
+  ASSERT_FALSE(sounds.empty());
+  EXPECT_EQ(sounds.back(), std::make_pair(sound, true));
+  ASSERT_EQ(b.bonuses.size(), 1u);
+  EXPECT_EQ(b.bonuses[0]->col, col);
+  EXPECT_EQ(b.bonuses[0]->row, row);
+  EXPECT_EQ(b.bonuses[0]->code, code);
+}
+
 TEST_F(BattleStep, ALevelWithoutTowersIsWonAtItsFirstTick) {
   Level level;
   level.rows = {"@"};
@@ -408,15 +433,24 @@ TEST_F(BattleStep, ATankQueuedForRemovalTakesNoMoreContacts) {
   EXPECT_EQ(MoversOf(PlayerTank), std::vector<OMapObject*>{b.player});
 }
 
-TEST_F(BattleStep, WithoutASoundHookTheBattleIsSilent) {
-  withSound = false;
-  BattleField& b = Open(Open16());
-  Place(5, 5, kRight);
-  b.player->machineGunReload = 0;
-  Hold({key::Alt, key::Space});
-  Step(3);
+// The same shots with and without a sound hook: heard with one, and without
+// it the battle plays on the same (the machine gun's sound is drawn either way).
+TEST_F(BattleStep, WithoutASoundHookTheBattlePlaysTheSame) {
+  auto run = [&](bool hook) {
+    withSound = hook;
+    sounds.clear();
+    BattleField& b = Open(Open16());
+    Place(5, 5, kRight);
+    b.player->machineGunReload = 0;
+    Hold({key::Alt, key::Space});
+    Step(3);
+    EXPECT_EQ(MoversOf(Missile1).size(), 1u);
+    return std::make_pair(b.Checksum(), b.generator.Next());
+  };
+  const auto heard = run(true);
+  EXPECT_FALSE(sounds.empty());
+  EXPECT_EQ(run(false), heard);
   EXPECT_TRUE(sounds.empty());
-  EXPECT_EQ(MoversOf(Missile1).size(), 1u);
 }
 
 // Two runs of the same level, seed and keys end in the same state.

@@ -90,6 +90,7 @@ class RecordingField : public OMap {
   std::function<OMapObject*(int)> make;                 // sprite maker, when set
   std::function<void(OMapObject*)> onBlocked;
   std::function<void(OMapObject*, int)> onTick;
+  std::function<void(OMapObject*, OMapObject*)> onOverlap;
 
   std::vector<std::string> log;
   std::map<const OMapObject*, std::string> names;
@@ -110,7 +111,10 @@ class RecordingField : public OMap {
   void OnContactBegin(OMapObject* m, OMapObject* o) override { Note("begin", m, o); }
   void OnCellCentre(OMapObject* m, OMapObject* o) override { Note("centre", m, o); }
   void OnContactEnd(OMapObject* m, OMapObject* o) override { Note("end", m, o); }
-  void OnOverlap(OMapObject* m, OMapObject* o) override { Note("overlap", m, o); }
+  void OnOverlap(OMapObject* m, OMapObject* o) override {
+    Note("overlap", m, o);
+    if (onOverlap) onOverlap(m, o);
+  }
   void OnDirectionChanged(OMapObject* m) override { Note("dir", m); }
   void OnBlocked(OMapObject* m) override {
     Note("blocked", m);
