@@ -1,6 +1,5 @@
 #include "audio/omusic.h"
 
-#include <unistd.h>
 
 #include <iterator>
 
@@ -249,7 +248,7 @@ bool OMusic::AddTrack(int id, const std::string& path) {
   // The path stands between double quotes in the open command.
   if (path.find('"') != std::string::npos) return false;
   // Looked at, not opened: opening a named pipe would wait for a writer.
-  if (!plat::IsRegularFile(path) || ::access(path.c_str(), R_OK) != 0) return false;
+  if (!plat::IsReadableFile(path)) return false;
   shared_->commands.PostAdd(id, path);
   return shared_->commands.WaitAdded(kAddWait);
 }

@@ -5,6 +5,7 @@
 #include "engine/crypt.h"
 #include "engine/cryptkeys.h"
 #include "engine/obitmap.h"
+#include "platform/files.h"
 
 namespace clp {
 namespace {
@@ -15,17 +16,10 @@ std::uint64_t Area(std::int64_t width, std::int64_t height) {
 
 }  // namespace
 
-Reader::~Reader() {
-  if (file_ != nullptr) std::fclose(file_);
-}
-
 bool Reader::OpenFile(const std::string& path) {
-  file_ = std::fopen(path.c_str(), "rb");
-  if (file_ == nullptr) return Fail("cannot open " + path);
-  long size = -1;
-  if (std::fseek(file_, 0, SEEK_END) == 0) size = std::ftell(file_);
-  if (size < 0 || std::fseek(file_, 0, SEEK_SET) != 0) return Fail("cannot read " + path);
-  size_ = static_cast<std::uint64_t>(size);
+  const plat::FileRead read = plat::ReadRegularFile(path, kMaxFileSize, file_);
+  if (read != plat::FileRead::Ok) return Fail(path + " " + plat::FileReadText(read));
+  OpenMemory(reinterpret_cast<const std::uint8_t*>(file_.data()), file_.size());
   return true;
 }
 
@@ -44,11 +38,7 @@ std::uint64_t Reader::Remaining() const { return size_ - pos_; }
 bool Reader::Read(void* out, std::size_t n, const char* what) {
   if (n > Remaining()) return Fail(std::string("file ends in ") + what);
   if (n == 0) return true;
-  if (file_ != nullptr) {
-    if (std::fread(out, 1, n, file_) != n) return Fail(std::string("cannot read ") + what);
-  } else {
-    std::memcpy(out, data_ + pos_, n);
-  }
+  std::memcpy(out, data_ + pos_, n);
   pos_ += n;
   return true;
 }

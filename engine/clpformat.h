@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,9 @@ inline constexpr int kMaxSequences = 1000;
 inline constexpr int kMaxSide = jpeg::kMaxSide;
 inline constexpr std::int64_t kMaxSharedArea = std::int64_t{kMaxSide} * kMaxSide;
 inline constexpr std::int64_t kMaxFilePixels = kMaxSharedArea;
+// Largest sprite file read: every pixel of the budget stored raw with its
+// alpha, and room for the records.
+inline constexpr std::size_t kMaxFileSize = 4 * static_cast<std::size_t>(kMaxFilePixels) + (8u << 20);
 
 // Image kinds: 10 and 26 are enciphered JPEG, 4, 5, 6 and 26 carry an alpha
 // block; every other kind is a raw picture without alpha.
@@ -77,8 +79,9 @@ class Reader {
   Reader() = default;
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
-  ~Reader();
 
+  // Reads the whole file (a regular file of at most kMaxFileSize, never
+  // waiting on a pipe) and walks it from memory.
   bool OpenFile(const std::string& path);
   void OpenMemory(const std::uint8_t* data, std::size_t size);
 
@@ -113,7 +116,7 @@ class Reader {
   bool ReadInt(std::int32_t& v, const char* what);
   bool CountPixels(const ImageHead& head);
 
-  std::FILE* file_ = nullptr;
+  std::string file_;  // what OpenFile read
   const std::uint8_t* data_ = nullptr;
   std::uint64_t size_ = 0;
   std::uint64_t pos_ = 0;

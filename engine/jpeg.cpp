@@ -1,9 +1,11 @@
 #include "engine/jpeg.h"
 
 #include "engine/obitmap.h"
+#include "platform/files.h"
 
 #include <csetjmp>
 #include <cstring>
+#include <string>
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <jerror.h>
@@ -243,12 +245,9 @@ class PictureTarget final : public jpeg::Target {
 }  // namespace
 
 bool OBitmap::LoadJpeg(const char* path, DibSection* shared) {
-  std::FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
-  if (file == nullptr) return false;
-  PictureTarget target(*this, shared);
-  const bool ok = jpeg::DecodeFile(file, target);
-  std::fclose(file);
-  return ok;
+  std::string file;
+  if (path == nullptr || plat::ReadRegularFile(path, jpeg::kMaxFileSize, file) != plat::FileRead::Ok) return false;
+  return LoadJpegMemory(reinterpret_cast<const uint8_t*>(file.data()), file.size(), shared);
 }
 
 bool OBitmap::LoadJpegMemory(const uint8_t* data, size_t size, DibSection* shared) {

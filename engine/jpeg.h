@@ -13,6 +13,8 @@ namespace jpeg {
 // Largest width and height we decode, and of any picture read from a file;
 // a header may claim far more.
 constexpr int kMaxSide = 4096;
+// Largest JPEG file read from disk; a picture of that size needs far less.
+constexpr std::size_t kMaxFileSize = 64u << 20;
 
 // Where decoded rows go. Rows arrive top row first as blue, green, red.
 class Target {

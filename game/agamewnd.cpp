@@ -10,6 +10,7 @@
 #include "engine/cryptkeys.h"
 #include "engine/oclipcontrol.h"
 #include "engine/random.h"
+#include "platform/files.h"
 #include "platform/keys.h"
 #include "screens/aframedwnd.h"
 
@@ -29,6 +30,26 @@ constexpr int kDemoUpper = 5, kDemoLower = 19;
 constexpr int kDragStripRight = 600, kDragStripBottom = 10;
 
 bool On(OConfig& c, const char* key, int def) { return c.GetInt(key, def) != 0; }
+
+// Options, a score table and a saved game: a few kilobytes, far less than
+// this even with a thousand rows of long names.
+constexpr std::size_t kMaxOptionsFile = 1u << 20;
+
+// Moves a damaged options file, scores and saved game included, to a name no
+// earlier one has, where the player can find it, before the options are
+// written over it. False when it could not be moved: it must then stay as
+// it is.
+bool KeepAside(const std::string& file, const char* damage, bool used) {
+  const std::string aside = plat::KeepAside(file, ".bad");
+  if (aside.empty()) {
+    std::fprintf(stderr, "velmoquin: %s: %s, and it cannot be kept aside: it is left as it is and the options are not saved\n",
+                 file.c_str(), damage);
+    return false;
+  }
+  std::fprintf(stderr, "velmoquin: %s: %s; kept as %s, %s\n", file.c_str(), damage, aside.c_str(),
+               used ? "going on with the options read from it" : "starting with default options");
+  return true;
+}
 
 }  // namespace
 
@@ -83,21 +104,18 @@ bool AGameWnd::ReadOptions() {
 void AGameWnd::LoadState() {
   if (demoMode) EndDemo(true);
   std::string text;
-  const CryptError read = LoadCryptFileStatus(optionsFile, text, CryptKey(CryptKind::Options));
+  const CryptError read = LoadCryptFileStatus(optionsFile, text, CryptKey(CryptKind::Options), kMaxOptionsFile);
   bool complete = false;
-  bool damaged = read != CryptOk && read != CryptNoFile;
+  // A file that is there but cannot be read is damaged, not missing.
+  const char* damage = read == CryptOk || read == CryptNoFile ? nullptr : CryptErrorText(read);
   if (read == CryptOk) {
-    damaged = options.LoadString(text) != 0;
+    // Judged by what was lost: a text that only lacks the line feed after
+    // its last closing brace gave every value.
+    options.LoadString(text);
+    if (options.unread != 0) damage = "its text cannot be read to the end";
     complete = ReadOptions();
   }
-  if (damaged) {
-    // The defaults are about to be written over it: keep the file, scores
-    // and saved game included, where the player can find it.
-    const std::string aside = optionsFile + ".bad";
-    if (std::rename(optionsFile.c_str(), aside.c_str()) == 0)
-      std::fprintf(stderr, "velmoquin: %s is damaged; kept as %s, starting with default options\n",
-                   optionsFile.c_str(), aside.c_str());
-  }
+  optionsFileHeld = damage && !KeepAside(optionsFile, damage, complete);
   if (!complete) {
     Sound = true;
     Score = 0;
@@ -136,7 +154,7 @@ void AGameWnd::WriteOptions() {
   std::string table;
   scores.SaveToText(table);
   o.SetString("Game.Scores.Table", table);
-  SaveCryptFile(optionsFile, o.SaveText(), CryptKey(CryptKind::Options));
+  if (!optionsFileHeld) SaveCryptFile(optionsFile, o.SaveText(), CryptKey(CryptKind::Options));
 }
 
 void AGameWnd::SnapshotOptions() {

@@ -67,6 +67,8 @@ class AGameWnd : public OEngine {
   TScoresTable scores;
   OConfig options;  // the options file's image; other keys in it survive
   std::string optionsFile = "velmoquin.dat";
+  // A damaged options file that could not be kept aside: it is not written over.
+  bool optionsFileHeld = false;
   int dragX = 0, dragY = 0;
   bool dragging = false;
   OClip* pauseClip = nullptr;  // the overlays, owned by the screen's list

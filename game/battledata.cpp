@@ -3,9 +3,16 @@
 #include "engine/crypt.h"
 #include "engine/cryptkeys.h"
 
+namespace {
+
+// Palettes and theme tables: about a kilobyte.
+constexpr std::size_t kMaxGameConfig = 1u << 20;
+
+}  // namespace
+
 std::string ReadGameConfig(const std::string& path, OConfig& config) {
   std::string text;
-  const CryptError read = LoadCryptFileStatus(path, text, CryptKey(CryptKind::Config));
+  const CryptError read = LoadCryptFileStatus(path, text, CryptKey(CryptKind::Config), kMaxGameConfig);
   if (read != CryptOk) return path + ": " + CryptErrorText(read);
   if (config.LoadString(text) != 0) return path + ": does not parse";
   return "";

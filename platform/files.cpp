@@ -16,6 +16,19 @@ FileRead FromErrno(int err) {
   return err == ENOENT || err == ENOTDIR ? FileRead::Missing : FileRead::Unreadable;
 }
 
+// rename() that fails with EEXIST instead of replacing the target.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: look first, then rename.
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
 }  // namespace
 
 FileRead ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& out) {
@@ -70,6 +83,10 @@ bool IsRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsReadableFile(const std::string& path) {
+  return IsRegularFile(path) && ::access(path.c_str(), R_OK) == 0;
+}
+
 const char* FileKindText(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return "nothing";
@@ -114,6 +131,15 @@ bool ReplaceFile(const std::string& path, std::string_view data) {
   ok = ok && std::rename(tmp.c_str(), path.c_str()) == 0;
   if (!ok) ::unlink(tmp.c_str());
   return ok;
+}
+
+std::string KeepAside(const std::string& path, const std::string& suffix) {
+  for (int n = 1; n <= kMaxKeptAside; ++n) {
+    std::string aside = path + suffix + (n == 1 ? "" : std::to_string(n));
+    if (RenameNoReplace(path, aside)) return aside;
+    if (errno != EEXIST) return "";
+  }
+  return "";
 }
 
 }  // namespace plat

@@ -25,6 +25,9 @@ FileRead ReadRegularFile(const std::string& path, std::size_t maxBytes, std::str
 
 // True when path names a regular file (links followed), without opening it.
 bool IsRegularFile(const std::string& path);
+// The same, and one this process may read: "does it open", asked without
+// opening it.
+bool IsReadableFile(const std::string& path);
 
 // What stands at path, for a message: "a folder", "a named pipe", "a device",
 // "a socket", "a file", or "nothing".
@@ -37,5 +40,12 @@ const char* FileReadText(FileRead result);
 // never through a link or over another file), flushes it to disk and renames
 // it over path. A failure leaves path as it was and removes the temporary.
 bool ReplaceFile(const std::string& path, std::string_view data);
+
+// Renames whatever stands at path (a file, a pipe, a folder, a link) to the
+// first free name of path + suffix, path + suffix + "2", ... up to
+// kMaxKeptAside names, never replacing one that exists. Returns the new
+// name, or "" when nothing was renamed.
+inline constexpr int kMaxKeptAside = 999;
+std::string KeepAside(const std::string& path, const std::string& suffix);
 
 }  // namespace plat

@@ -174,8 +174,10 @@ int OConfig::LoadString(std::string_view s) {
   blockPaths.clear();
   valueKeys.clear();
   text.clear();
+  unread = 0;
   if (s.size() > kMaxText) {
     failed = true;
+    unread = s.size();
     return 1;
   }
   text.assign(s);
@@ -285,29 +287,35 @@ std::string OConfig::ReadTable(Pos& pos) const {
 int OConfig::Parse() {
   Pos pos = 0;
   std::string prefix;
+  // Ends the parse at the item that starts at `from`: it and all after it
+  // are lost.
+  auto fail = [this](std::size_t from) {
+    failed = true;
+    unread = text.size() - from;
+    return 1;
+  };
   for (;;) {
     if (AtEnd(pos)) break;
+    const Pos start = SkipBlanks(pos);
     std::string name = ReadName(pos);
     if (AtEnd(pos) && !name.empty()) {
-      failed = true;
-      return 1;
+      // A closing brace that ends the text still closes its block.
+      return fail(name == "}" && !prefix.empty() ? text.size() : start);
     }
-    if (name.empty()) break;
+    if (name.empty()) {
+      // "=" where a name is due: the rest of the text is not read.
+      if (!AtEnd(start) && text[start] == '=') unread = text.size() - start;
+      break;
+    }
     if (name == "}") {
-      if (prefix.empty()) {
-        failed = true;
-        return 1;
-      }
+      if (prefix.empty()) return fail(start);
       // Drop the last component (a block named "a.b" leaves "a." behind).
       std::size_t dot = prefix.size() >= 2 ? prefix.rfind('.', prefix.size() - 2) : std::string::npos;
       prefix.resize(dot == std::string::npos ? 0 : dot + 1);
       continue;
     }
     AssignKind kind = ReadAssign(pos);
-    if (kind == NoAssign || AtEnd(pos)) {
-      failed = true;
-      return 1;
-    }
+    if (kind == NoAssign || AtEnd(pos) || prefix.size() + name.size() > kMaxKey) return fail(start);
     std::string value;
     if (kind == Block) {
       prefix += name;
@@ -317,10 +325,7 @@ int OConfig::Parse() {
     }
     if (kind == Table) {
       value = ReadTable(pos);
-      if (AtEnd(pos)) {
-        failed = true;
-        return 1;
-      }
+      if (AtEnd(pos)) return fail(start);
     } else {
       value = ReadValue(pos);
     }
@@ -335,6 +340,7 @@ int OConfig::Parse() {
 // ---- writing ---------------------------------------------------------------
 
 bool OConfig::IsWritableKey(std::string_view key) {
+  if (key.size() > kMaxKey) return false;  // would not read back
   std::size_t start = 0;
   for (bool first = true;; first = false) {
     std::size_t dot = key.find('.', start);

@@ -16,6 +16,11 @@ class OConfig {
  public:
   // Texts longer than this are refused by the loaders (positions are 32-bit).
   static constexpr std::size_t kMaxText = std::size_t{16} << 20;
+  // Longest key (the open blocks' path and the name) a text may make; a
+  // longer one ends the parse with an error. Every key costs its length in
+  // memory, twice, so without a bound nested blocks would cost the square
+  // of their depth.
+  static constexpr std::size_t kMaxKey = 128;
 
   enum AssignKind { Block = 0, Table = 1, Scalar = 2, NoAssign = 3 };
 
@@ -34,6 +39,7 @@ class OConfig {
 
   // Parse a text into the store (emptied first): 0 parsed, 1 parse error
   // (what was read before the error stays). LoadText stops at the first NUL.
+  // `unread` then tells how much of the text was lost.
   int LoadText(const char* text);
   int LoadString(std::string_view text);
 
@@ -58,6 +64,10 @@ class OConfig {
   std::vector<std::string> blockPaths;
   std::vector<std::string> valueKeys;
   std::string text;
+  // Bytes at the end of the last text parsed that went into no key or block:
+  // 0 when every item was taken, also for a text whose only fault is that it
+  // ends right after the closing brace of an open block (result 1).
+  std::size_t unread = 0;
 
  private:
   using Pos = std::uint32_t;

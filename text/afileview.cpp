@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "engine/crypt.h"
+#include "platform/files.h"
 #include "text/atextbox.h"
 
 AFileView::AFileView(OEngine* owner_, int x_, int y_, int depth_, int width_, const OClip* upArrowClip,
@@ -37,8 +38,9 @@ void AFileView::LoadCipheredText(const std::string& name, std::string_view key) 
 namespace {
 
 // At most kMaxShownFile bytes; false when the file does not open or read.
+// Only a regular file is opened: a pipe would hold the open up.
 bool ReadStart(const std::string& name, std::string& bytes) {
-  std::FILE* file = name.empty() ? nullptr : std::fopen(name.c_str(), "rb");
+  std::FILE* file = plat::IsRegularFile(name) ? std::fopen(name.c_str(), "rb") : nullptr;
   if (!file) return false;
   bytes.assign(kMaxShownFile, '\0');
   bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));

@@ -2,12 +2,11 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "engine/crypt.h"
 #include "engine/cryptkeys.h"
+#include "platform/files.h"
 #include "platform/keys.h"
 #include "tools/commands.h"
 #include "tools/headlessbattle.h"
@@ -41,13 +40,6 @@ std::optional<long long> Number(std::string_view s, long long lo, long long hi) 
   }
   if (v < lo || v > hi) return std::nullopt;
   return v;
-}
-
-bool ReadSmallFile(const std::string& path, size_t cap, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in.rdbuf()), {});  // the caller checks the size
-  return !in.bad() && text.size() <= cap;
 }
 
 // "mapNNN.cfg": NNN.
@@ -93,7 +85,7 @@ bool tools::ParseKeyScript(std::string_view text, std::vector<KeyChange>& out, s
 
 bool tools::ReadKeyScript(const std::string& path, std::vector<KeyChange>& out, std::string& error) {
   std::string text;
-  if (!ReadSmallFile(path, kMaxKeyScript, text)) {
+  if (plat::ReadRegularFile(path, kMaxKeyScript, text) != plat::FileRead::Ok) {
     error = path + ": cannot read a keys file of at most " + std::to_string(kMaxKeyScript) + " bytes";
     return false;
   }

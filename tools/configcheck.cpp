@@ -2,10 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "engine/crypt.h"
+#include "platform/files.h"
 #include "tools/commands.h"
 
 namespace {
@@ -37,21 +36,9 @@ bool tools::ReadConfigText(const char* path, std::optional<CryptKind> kind, std:
     }
     return true;
   }
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    error = std::string(path) + ": cannot be opened";
-    return false;
-  }
-  f.seekg(0, std::ios::end);
-  std::streamoff size = f.tellg();
-  if (size < 0 || static_cast<std::size_t>(size) > OConfig::kMaxText) {
-    error = std::string(path) + ": cannot be read" + (size < 0 ? "" : cap);
-    return false;
-  }
-  f.seekg(0);
-  text.assign(static_cast<std::size_t>(size), '\0');
-  if (!f.read(text.data(), size)) {
-    error = std::string(path) + ": cannot be read";
+  const plat::FileRead read = plat::ReadRegularFile(path, OConfig::kMaxText, text);
+  if (read != plat::FileRead::Ok) {
+    error = std::string(path) + " " + plat::FileReadText(read) + (read == plat::FileRead::TooLarge ? cap : "");
     return false;
   }
   return true;

@@ -7,6 +7,7 @@
 
 #include "engine/crypt.h"
 #include "engine/cryptkeys.h"
+#include "platform/files.h"
 #include "tools/commands.h"
 
 namespace {
@@ -47,19 +48,6 @@ std::optional<Args> ParseArgs(int argc, char** argv, const char* usage) {
   return a;
 }
 
-bool ReadFile(const std::string& path, std::string& data) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  data.clear();
-  char chunk[10240];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0 && data.size() <= CryptMaxFileSize)
-    data.append(chunk, got);
-  const bool ok = !std::ferror(f) && data.size() <= CryptMaxFileSize;
-  std::fclose(f);
-  return ok;
-}
-
 bool WriteFile(const std::string& path, const std::string& data) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
@@ -74,7 +62,7 @@ int tools::Encrypt(int argc, char** argv) {
   const auto a = ParseArgs(argc, argv, kEncryptUsage);
   if (!a) return 2;
   std::string text;
-  if (!ReadFile(a->in, text)) {
+  if (plat::ReadRegularFile(a->in, CryptMaxFileSize, text) != plat::FileRead::Ok) {
     std::fprintf(stderr, "datatool: cannot read %s\n", a->in.c_str());
     return 1;
   }

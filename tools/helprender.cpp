@@ -4,13 +4,12 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "engine/oclip.h"
 #include "engine/textstyle.h"
+#include "platform/files.h"
 #include "text/ascrolltext.h"
 #include "text/atextbox.h"
 #include "text/helpview.h"
@@ -76,19 +75,14 @@ int tools::HelpRender(int argc, char** argv) {
   }
   if (in.empty() || out.empty()) return Usage(kUsage);
 
-  std::error_code ec;
-  if (!fs::is_regular_file(in, ec)) {
-    std::fprintf(stderr, "datatool: cannot read %s\n", in.c_str());
-    return 2;
-  }
-  if (fs::file_size(in, ec) > kMaxShownFile || ec) {
+  std::string text;
+  const plat::FileRead read = plat::ReadRegularFile(in, kMaxShownFile, text);
+  if (read == plat::FileRead::TooLarge) {
     std::fprintf(stderr, "datatool: %s is larger than the %zu bytes the help view shows\n", in.c_str(),
                  kMaxShownFile);
     return 2;
   }
-  std::ifstream file(in, std::ios::binary);
-  std::string text(std::istreambuf_iterator<char>(file), {});
-  if (!file && !file.eof()) {
+  if (read != plat::FileRead::Ok) {
     std::fprintf(stderr, "datatool: cannot read %s\n", in.c_str());
     return 2;
   }

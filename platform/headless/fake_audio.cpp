@@ -1,7 +1,8 @@
 #include "platform/headless/fake_audio.h"
 
 #include <algorithm>
-#include <fstream>
+
+#include "platform/files.h"
 
 namespace headless {
 
@@ -86,7 +87,7 @@ void FakeAudio::SetLineVolume(plat::MixerLine line, uint32_t volume) {
 int FakeAudio::Player::Open(const std::string& path) {
   running = paused = false;
   const int result = audio_.onOpen ? audio_.onOpen(path) : plat::MusicOk;
-  open = result == plat::MusicOk && std::ifstream(path, std::ios::binary).good();
+  open = result == plat::MusicOk && plat::IsReadableFile(path);  // never waits on a pipe
   return open ? plat::MusicOk : result != plat::MusicOk ? result : plat::MusicCannotOpen;
 }
 

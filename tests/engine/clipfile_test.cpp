@@ -1,9 +1,12 @@
 // The sprite-file reader on hand-made files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "engine/clipfile.h"
+#include "engine/clpformat.h"
 #include "engine/oclip.h"
 #include "tests/support/clpfixtures.h"
 
@@ -221,6 +224,20 @@ TEST(ClipFile, LoadFileReadsFromDiskAndClearsFirst) {
   EXPECT_EQ(clip.stateCount, 0);
   EXPECT_EQ(clip.sharedDib, nullptr);
   EXPECT_FALSE(clip.LoadFile(nullptr));
+  // A named pipe in its place is refused without waiting for a writer, and
+  // an oversize file before anything of it is read.
+  const std::string pipe = path + ".pipe", huge = path + ".huge";
+  std::remove(pipe.c_str());
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::copy_file(path, huge, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::resize_file(huge, clp::kMaxFileSize + 1);
+  for (const std::string& refused : {pipe, huge}) {
+    ASSERT_TRUE(clip.LoadFile(path.c_str()));
+    EXPECT_FALSE(clip.LoadFile(refused.c_str())) << refused;
+    EXPECT_EQ(clip.stateCount, 0) << refused;
+  }
+  std::remove(pipe.c_str());
+  std::remove(huge.c_str());
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
+#include "platform/files.h"
 #include "screens/aframedwnd.h"
 #include "tests/game/gamescreen_fixture.h"
+#include "tests/support/allocation_budget.h"
 
 namespace {
 
@@ -105,26 +108,93 @@ TEST_F(AGameWndTest, TheRememberedNameIsCleanedAsItIsRead) {
   }
 }
 
-// A damaged file is kept aside before the defaults go over it; so is one
-// that deciphers but does not parse. A missing one is simply made.
-TEST_F(AGameWndTest, ADamagedOptionsFileIsKeptAside) {
+// A damaged file is kept aside before the defaults go over it, each under a
+// name of its own (NAME.bad, NAME.bad2, ...), never over an earlier copy; so
+// is one that deciphers but whose text cannot be read to the end, one too
+// deeply nested to read (within a small memory budget), and one that is
+// there but cannot be read (a pipe, a folder, too large). A missing one is
+// simply made.
+TEST_F(AGameWndTest, EveryDamagedOptionsFileIsKeptAsideUnderItsOwnName) {
   OConfig options;
   options.SetInt("Game.Options.Score", 5000);
   options.SetString("Game.Scores.Table", "1-2-2026\tAnn\t0\t900\n");
   WriteOptions(options);
-  std::string bytes = Slurp("velmoquin.dat");
-  bytes[bytes.size() / 2] ^= 0x40;  // the CRC no longer matches
-  const std::string unparsable = EncipherFile("Game = {\n Options = {\n Score=7\n}\n}", CryptKey(CryptKind::Options));
-  for (const std::string& damaged : {bytes, std::string("xyz"), unparsable}) {
-    fs::remove("velmoquin.dat.bad");
-    std::ofstream("velmoquin.dat", std::ios::binary) << damaged;
+  std::string badCrc = Slurp("velmoquin.dat");
+  badCrc[badCrc.size() / 2] ^= 0x40;
+  const std::string key(CryptKey(CryptKind::Options));
+  std::string nested;
+  for (int i = 0; i < 100000; ++i) nested += "a={\n";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::function<bool(const fs::path&)> kept;
+  };
+  auto file = [](const std::string& bytes) {
+    return Case{"", [bytes] { std::ofstream("velmoquin.dat", std::ios::binary) << bytes; },
+                [bytes](const fs::path& p) { return Slurp(p) == bytes; }};
+  };
+  auto named = [](const char* what, Case c) {
+    c.what = what;
+    return c;
+  };
+  const Case cases[] = {
+      named("CRC mismatch", file(badCrc)),
+      named("too short", file("xyz")),
+      named("a name without =", file(EncipherFile("Game = {\n Options = {\n Score 7\n}\n}\n", key))),
+      named("nested 100,000 deep", file(EncipherFile(nested, key))),
+      {"a named pipe", [] { ASSERT_EQ(mkfifo("velmoquin.dat", 0600), 0); },
+       [](const fs::path& p) { return fs::is_fifo(p); }},
+      {"a folder", [] { fs::create_directory("velmoquin.dat"); },
+       [](const fs::path& p) { return fs::is_directory(p); }},
+      {"too large",
+       [] {
+         std::ofstream("velmoquin.dat", std::ios::binary) << "big";
+         fs::resize_file("velmoquin.dat", (1u << 20) + 1);
+       },
+       [](const fs::path& p) { return fs::file_size(p) == (1u << 20) + 1; }},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    cases[i].make();
     cc.reset();
-    ControlCenter& c = Build();
-    EXPECT_EQ(c.Score, 0);
-    EXPECT_EQ(Slurp("velmoquin.dat.bad"), damaged);
+    {
+      AllocationBudget budget(64 << 20);
+      Build();
+    }
+    EXPECT_EQ(cc->Score, 0);
     std::string text;
     EXPECT_TRUE(LoadCryptFile("velmoquin.dat", text, CryptKey(CryptKind::Options)));  // the defaults
+    // Every copy so far is still there as it was.
+    for (std::size_t j = 0; j <= i; ++j) {
+      const std::string aside = "velmoquin.dat.bad" + (j == 0 ? "" : std::to_string(j + 1));
+      EXPECT_TRUE(cases[j].kept(aside)) << aside;
+    }
+    fs::remove("velmoquin.dat");
   }
+}
+
+// A text whose only fault is the missing line feed after its last closing
+// brace gave every value: it is used and not kept aside.
+TEST_F(AGameWndTest, AMissingFinalLineFeedIsNoDamage) {
+  const std::string text = "Game = {\n Options = {\n  Score=7\n }\n Scores = {\n  Table=\"\"\n }\n}";
+  std::ofstream("velmoquin.dat", std::ios::binary) << EncipherFile(text, CryptKey(CryptKind::Options));
+  ControlCenter& c = Build();
+  EXPECT_EQ(c.Score, 7);
+  EXPECT_FALSE(fs::exists("velmoquin.dat.bad"));
+  EXPECT_EQ(ReadOptions().GetInt("Game.Options.Score", -1), 7);
+}
+
+// With every name for a copy taken, a damaged file stays where it is and
+// the options are not written over it.
+TEST_F(AGameWndTest, ADamagedFileThatCannotBeKeptAsideIsNotWrittenOver) {
+  for (int n = 1; n <= plat::kMaxKeptAside; ++n)
+    std::ofstream("velmoquin.dat.bad" + (n == 1 ? std::string() : std::to_string(n))) << "old";
+  std::ofstream("velmoquin.dat", std::ios::binary) << "damaged";
+  ControlCenter& c = Build();
+  c.Score = 40;
+  c.WriteOptions();
+  EXPECT_EQ(Slurp("velmoquin.dat"), "damaged");
+  EXPECT_EQ(Slurp("velmoquin.dat.bad"), "old");
 }
 
 // A game closed while paused starts paused, with its overlays.

@@ -1,6 +1,7 @@
 // The game controller: resources, the level flow with its bonus and lives,
 // the fallbacks of a new game, the saved game, and what reaches the field.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
@@ -330,17 +331,23 @@ TEST_F(ControlCenterTest, ABrokenLevelEndsTheProgramAfterSavingTheOptions) {
   EXPECT_EQ(saved.GetInt("Game.Options.WindowMode", -1), 0);
 }
 
+// A configuration that is no enciphered file, or a named pipe in its place
+// (refused without waiting for a writer), ends the program.
 TEST_F(ControlCenterTest, AConfigurationThatDoesNotReadEndsTheProgram) {
-  fs::remove("velmoquin.cfg");
-  std::ofstream("velmoquin.cfg") << "not enciphered";
-  Build();
-  try {
-    cc->Layout();
-    FAIL() << "the program went on";
-  } catch (const headless::ExitCalled& e) {
-    EXPECT_EQ(e.code, 255);
+  for (bool pipe : {false, true}) {
+    SCOPED_TRACE(pipe ? "a named pipe" : "not enciphered");
+    fs::remove("velmoquin.cfg");
+    if (pipe) ASSERT_EQ(mkfifo("velmoquin.cfg", 0600), 0);
+    else std::ofstream("velmoquin.cfg") << "not enciphered";
+    Build();
+    try {
+      cc->Layout();
+      FAIL() << "the program went on";
+    } catch (const headless::ExitCalled& e) {
+      EXPECT_EQ(e.code, 255);
+    }
+    EXPECT_EQ(hp.Messages(), std::vector<std::string>(pipe ? 2 : 1, "Error loading confiruration.\n Please reinstall."));
   }
-  EXPECT_EQ(hp.Messages(), std::vector<std::string>{"Error loading confiruration.\n Please reinstall."});
 }
 
 // Sprite files that do not load are named together in one message and stay

@@ -107,4 +107,37 @@ TEST_F(Files, AReplacedFileGetsTheModeOfAPlainCreate) {
   EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
+// Each thing kept aside gets a name of its own: the first free of NAME.bad,
+// NAME.bad2, ...; one already there is never replaced, whatever stands at
+// the name (a pipe or a folder goes too), and with every name taken nothing
+// moves.
+TEST_F(Files, KeepAsideNumbersAndNeverReplaces) {
+  const std::string opts = Path("opts.dat");
+  Write(opts, "first");
+  EXPECT_EQ(plat::KeepAside(opts, ".bad"), opts + ".bad");
+  Write(opts, "second");
+  EXPECT_EQ(plat::KeepAside(opts, ".bad"), opts + ".bad2");
+  ASSERT_EQ(mkfifo(opts.c_str(), 0600), 0);
+  EXPECT_EQ(plat::KeepAside(opts, ".bad"), opts + ".bad3");
+  fs::create_directory(opts);
+  EXPECT_EQ(plat::KeepAside(opts, ".bad"), opts + ".bad4");
+  EXPECT_EQ(Read(opts + ".bad"), "first");
+  EXPECT_EQ(Read(opts + ".bad2"), "second");
+  EXPECT_TRUE(fs::is_fifo(opts + ".bad3"));
+  EXPECT_TRUE(fs::is_directory(opts + ".bad4"));
+  EXPECT_FALSE(fs::exists(opts));
+  EXPECT_EQ(plat::KeepAside(opts, ".bad"), "");  // nothing there
+
+  // A gap is filled; a later copy is not moved up.
+  fs::remove(opts + ".bad2");
+  Write(opts, "third");
+  EXPECT_EQ(plat::KeepAside(opts, ".bad"), opts + ".bad2");
+
+  for (int n = 5; n <= plat::kMaxKeptAside; ++n) Write(opts + ".bad" + std::to_string(n), "old");
+  Write(opts, "last");
+  EXPECT_EQ(plat::KeepAside(opts, ".bad"), "");
+  EXPECT_EQ(Read(opts), "last");
+  EXPECT_EQ(Read(opts + ".bad" + std::to_string(plat::kMaxKeptAside)), "old");
+}
+
 }  // namespace

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/allocation_budget.h"
+
 namespace {
 
 using Values = std::map<std::string, std::string>;
@@ -105,6 +107,74 @@ TEST(OConfigParse, ValueKeysKeepFileOrderAndRepeats) {
   EXPECT_EQ(cfg.valueKeys, std::vector<std::string>{"c"});
   EXPECT_TRUE(cfg.blockPaths.empty());
   EXPECT_EQ(ValuesOf(cfg), (Values{{"c", "1"}}));
+}
+
+// How much of a text was lost: nothing for a text that only lacks the line
+// feed after its last closing brace (result 1 all the same), the item that
+// failed and all after it otherwise, also where the result is 0.
+TEST(OConfigParse, UnreadIsWhatWentIntoNoKey) {
+  const std::string longName(OConfig::kMaxKey - 4, 'n');  // "a.b." and it make the longest key
+  struct Case {
+    const char* what;
+    std::string text;
+    int result;
+    std::size_t unread;
+  } cases[] = {
+      {"everything read", "x = {\nb=2\n}\n", 0, 0},
+      {"only the last line feed missing", "x = {\nb=2\n}", 1, 0},
+      {"the same two blocks deep", "G = {\n O = {\n  S=1\n }\n}", 1, 0},
+      {"a block left open", "x = {\nb=2\n", 0, 0},
+      {"trailing blanks and comments", "a=1\n  // c\n\n", 0, 0},
+      {"lone name", "a", 1, 1},
+      {"stray closing at the very end", "a=1\n}", 1, 1},
+      {"stray closing, more after it", "a=1\n}\nb=2\n", 1, 6},
+      {"name without =", "a=1\na b=1", 1, 5},
+      {"= as the last character", "a=1\n a =", 1, 3},
+      {"table at the very end", "t = {[1 2]}", 1, 11},
+      {"empty name ends the parse", "a=1\n= 5\nb=2\n", 0, 8},
+      {"a key of the longest length", "a.b = {\n" + longName + "=1\n}\n", 0, 0},
+      {"a key one byte longer", "a.bc = {\n" + longName + "=1\n}\n", 1, longName.size() + 5},
+      {"a block path too long", "k=1\n" + std::string(OConfig::kMaxKey + 1, 'n') + " = {\n}\n", 1,
+       OConfig::kMaxKey + 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OConfig cfg;
+    cfg.unread = 99;
+    EXPECT_EQ(cfg.LoadString(c.text), c.result);
+    EXPECT_EQ(cfg.unread, c.unread);
+  }
+  OConfig cfg;
+  std::string huge(OConfig::kMaxText + 1, ' ');
+  EXPECT_EQ(cfg.LoadString(huge), 1);
+  EXPECT_EQ(cfg.unread, huge.size());
+}
+
+// Nested blocks cost memory in line with the text: 100,000 of them stop
+// at the longest key with a small budget, instead of a copy of the whole
+// path for every level (gigabytes). Keys the writer is given that would not
+// read back are left out.
+TEST(OConfigParse, DeepNestingStaysWithinAMemoryBudget) {
+  std::string nested;
+  for (int i = 0; i < 100000; ++i) nested += "a={\n";
+  nested += "b=1\n";
+  OConfig cfg;
+  {
+    AllocationBudget budget(4 * static_cast<long long>(nested.size()));
+    EXPECT_EQ(cfg.LoadString(nested), 1);
+    EXPECT_LT(budget.Peak(), 2 * static_cast<long long>(nested.size()));
+  }
+  EXPECT_TRUE(cfg.failed);
+  EXPECT_EQ(cfg.blockPaths.size(), OConfig::kMaxKey / 2);
+  EXPECT_TRUE(cfg.values.empty());
+  EXPECT_EQ(cfg.unread, nested.size() - 4 * cfg.blockPaths.size());  // from the first block too deep
+
+  OConfig written;
+  written.SetInt(std::string(OConfig::kMaxKey, 'k'), 1);
+  written.SetInt(std::string(OConfig::kMaxKey + 1, 'k'), 2);
+  OConfig back;
+  ASSERT_EQ(back.LoadString(written.SaveText()), 0);
+  EXPECT_EQ(ValuesOf(back), (Values{{std::string(OConfig::kMaxKey, 'k'), "1"}}));
 }
 
 TEST(OConfigParse, LoadTextStopsAtNulAndLoadersCapTheSize) {

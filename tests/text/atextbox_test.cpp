@@ -3,8 +3,10 @@
 #include "text/atextbox.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -315,6 +317,10 @@ TEST_F(FileView, FilesThatCannotBeShownSaySo) {
   std::string damaged = EncipherFile("text", key);
   damaged[2] ^= 1;
   const std::string big = Write("big.dat", EncipherFile(std::string(kMaxShownFile, 'x'), key));
+  // A named pipe is refused without waiting for a writer.
+  const std::string pipe = Dir() + "/pipe";
+  std::remove(pipe.c_str());
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   const struct {
     std::string name, key, shown;
   } cases[] = {
@@ -325,6 +331,8 @@ TEST_F(FileView, FilesThatCannotBeShownSaySo) {
       {Write("damaged.dat", damaged), key, "Invalid file"},
       {Write("plain.dat", "not enciphered at all"), key, "Invalid file"},
       {big, key, "Invalid file"},
+      {pipe, "", "Invalid file name"},
+      {pipe, key, "Invalid file"},
   };
   for (const auto& c : cases) {
     auto view = Viewer(c.name, c.key);

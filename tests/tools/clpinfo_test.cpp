@@ -1,8 +1,10 @@
 // datatool clp-info: describes sprite files and refuses what the game's
 // reader refuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "tests/support/clpfixtures.h"
 #include "tools/clpinfo.h"
@@ -61,11 +63,18 @@ TEST(ClpInfo, CommandExitsNonZeroForARefusedFile) {
   testing::internal::GetCapturedStdout();
   EXPECT_NE(testing::internal::GetCapturedStderr().find("file ends in a frame record"),
             std::string::npos);
-  std::string missing = path + ".missing";
-  argv[1] = missing.data();
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(tools::ClpInfoCommand(2, argv), 1);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot open"), std::string::npos);
+  // Files that are not there or not files: refused at once with what they are.
+  const std::string missing = path + ".missing", pipe = path + ".pipe";
+  std::remove(pipe.c_str());
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (auto [file, why] : {std::pair{missing, "is missing"}, std::pair{pipe, "is not a regular file"}}) {
+    arg = file;
+    argv[1] = arg.data();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(tools::ClpInfoCommand(2, argv), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(file + " " + why), std::string::npos) << file;
+  }
+  std::remove(pipe.c_str());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // JPEG decoding from files and memory, fed by our own encoder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -231,6 +232,12 @@ TEST(JpegPicture, LoadsFromAFileAndFailsWithoutOne) {
   ExpectNear(PictureRow(pic, 0), 0, 0, 255);
   OBitmap other;
   EXPECT_FALSE(other.LoadJpeg((path + ".missing").c_str()));
+  // A named pipe is refused without waiting for a writer.
+  const std::string pipe = path + ".pipe";
+  std::remove(pipe.c_str());
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_FALSE(other.LoadJpeg(pipe.c_str()));
+  std::remove(pipe.c_str());
   const std::uint8_t one = 0xFF;
   EXPECT_FALSE(other.LoadJpegMemory(&one, 1));
 }

@@ -1,0 +1,108 @@
+// The whole program on a data folder with hostile files in it: a named pipe
+// where the options file, a sound or a sprite file should be, and an options
+// file nested far too deep. The game starts at once, within a memory
+// budget, and keeps a damaged options file aside.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "audio/osound.h"
+#include "engine/crypt.h"
+#include "engine/cryptkeys.h"
+#include "tests/app/e2e_fixture.h"
+#include "tests/game/gamescreen_fixture.h"
+#include "tests/support/allocation_budget.h"
+#include "tests/support/playfolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The built data folder with its own copy of every folder on the way to
+// `file` (a path below the data folder), the rest of each linked, so the
+// test can put anything at `file`.
+void EnterPlayCopyOwning(const std::string& name, const fs::path& file) {
+  testsupport::EnterPlayCopy(name, {file.begin()->string()});
+  fs::path folder;
+  for (auto part = file.begin(); std::next(part) != file.end(); ++part) {
+    folder /= *part;
+    fs::create_directory(folder);
+    const fs::path next = folder / *std::next(part);
+    for (const fs::directory_entry& e : fs::directory_iterator(testsupport::BuiltData() / folder))
+      if (folder / e.path().filename() != next) fs::create_symlink(e.path(), folder / e.path().filename());
+  }
+}
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+std::string Nested(int depth) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "a={\n";
+  return text;
+}
+
+enum class Put { Pipe, DeepOptions };
+
+struct HostileFile {
+  const char* name;
+  const char* path;
+  Put put;
+  const char* message;  // what the player is told, if anything
+};
+
+void PrintTo(const HostileFile& h, std::ostream* os) { *os << h.path; }
+
+class HostileDataFolder : public e2e::GameRun, public ::testing::WithParamInterface<HostileFile> {};
+
+// The program runs from the intro to the battle and to Alt+F4 on virtual
+// time; a reader that waits on a pipe would never let it get there. What
+// it allocates over the whole run stays within 64 MiB (a start takes about 5).
+TEST_P(HostileDataFolder, TheGameStartsAtOnce) {
+  const HostileFile& h = GetParam();
+  EnterPlayCopyOwning(std::string("e2e-hostile-") + h.name, h.path);
+  const std::string deep = EncipherFile(Nested(100000), CryptKey(CryptKind::Options));
+  if (h.put == Put::Pipe) ASSERT_EQ(mkfifo(h.path, 0600), 0);
+  else std::ofstream(h.path, std::ios::binary) << deep;
+
+  bool playing = false;
+  bool soundsRegistered = false;
+  int rc = -1;
+  {
+    AllocationBudget budget(64 << 20);
+    rc = Run(600, [&](uint32_t) {
+      playing = g_CurrentScreen == g_ControlCenter && Battle();
+      soundsRegistered = g_Sound && g_Sound->waves.size() == (std::string(h.path).starts_with("wav/") ? 13u : 14u);
+    });
+  }
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(playing);
+  EXPECT_TRUE(soundsRegistered);
+  if (h.message) EXPECT_EQ(hp.Messages(), std::vector<std::string>{h.message});
+  else EXPECT_TRUE(hp.Messages().empty());
+
+  // A damaged options file is kept aside and a good one written.
+  if (std::string(h.path) == "velmoquin.dat") {
+    if (h.put == Put::Pipe) EXPECT_TRUE(fs::is_fifo("velmoquin.dat.bad"));
+    else EXPECT_EQ(Slurp("velmoquin.dat.bad"), deep);
+  }
+  EXPECT_EQ(gamescreen::ReadOptions().GetInt("Game.Options.WindowMode", -1), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DataFolder, HostileDataFolder,
+    ::testing::Values(HostileFile{"OptionsPipe", "velmoquin.dat", Put::Pipe, nullptr},
+                      HostileFile{"DeepOptions", "velmoquin.dat", Put::DeepOptions, nullptr},
+                      HostileFile{"SoundPipe", "wav/i3.wav", Put::Pipe, nullptr},
+                      HostileFile{"SpritePipe", "clp/set01/clp005.clp", Put::Pipe,
+                                  "error loading file\nclp/set01/clp005.clp\nplease reinstall the game"}),
+    [](const ::testing::TestParamInfo<HostileFile>& info) { return std::string(info.param.name); });
+
+}  // namespace
