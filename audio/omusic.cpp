@@ -1,6 +1,5 @@
 #include "audio/omusic.h"
 
-
 #include <iterator>
 
 #include "engine/random.h"

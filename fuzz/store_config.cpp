@@ -1,6 +1,7 @@
-// Fuzzes the configuration parser: any input parses without fault, the
-// getters read every stored value, and whatever was stored and can be
-// written reads back unchanged after SaveText.
+// Fuzzes the configuration parser: any input parses without fault, a text
+// it fails on with nothing unread only lacks its last line feed, the getters
+// read every stored value, and whatever was stored and can be written reads
+// back unchanged after SaveText.
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -11,7 +12,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   OConfig cfg;
-  cfg.LoadString(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const int result = cfg.LoadString(input);
+  if (cfg.unread > size) std::abort();
+  // Nothing unread but a failed parse: only the line feed after the last
+  // closing brace is missing, and with it the same values read cleanly.
+  if (result != 0 && cfg.unread == 0) {
+    OConfig whole;
+    if (whole.LoadString(std::string(input) + "\n") != 0 || whole.values != cfg.values) std::abort();
+  }
   for (const auto& [key, value] : cfg.values) {
     cfg.GetInt(key, 0);
     cfg.GetInts(key, ' ');

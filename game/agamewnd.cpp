@@ -42,7 +42,7 @@ constexpr std::size_t kMaxOptionsFile = 1u << 20;
 bool KeepAside(const std::string& file, const char* damage, bool used) {
   const std::string aside = plat::KeepAside(file, ".bad");
   if (aside.empty()) {
-    std::fprintf(stderr, "velmoquin: %s: %s, and it cannot be kept aside: it is left as it is and the options are not saved\n",
+    std::fprintf(stderr, "velmoquin: %s: %s, and it cannot be kept aside: it stays, and the options are not saved\n",
                  file.c_str(), damage);
     return false;
   }

@@ -150,24 +150,34 @@ TEST(OConfigParse, UnreadIsWhatWentIntoNoKey) {
   EXPECT_EQ(cfg.unread, huge.size());
 }
 
-// Nested blocks cost memory in line with the text: 100,000 of them stop
-// at the longest key with a small budget, instead of a copy of the whole
-// path for every level (gigabytes). Keys the writer is given that would not
-// read back are left out.
+// Keys cost memory in line with the text: 100,000 nested blocks stop at the
+// longest key, and so does a block with a name of 200,000 bytes holding
+// leaves, each well within a small budget, instead of a copy of the whole
+// path for every level or every leaf (gigabytes). Keys the writer is given
+// that would not read back are left out.
 TEST(OConfigParse, DeepNestingStaysWithinAMemoryBudget) {
   std::string nested;
   for (int i = 0; i < 100000; ++i) nested += "a={\n";
   nested += "b=1\n";
-  OConfig cfg;
-  {
-    AllocationBudget budget(4 * static_cast<long long>(nested.size()));
-    EXPECT_EQ(cfg.LoadString(nested), 1);
-    EXPECT_LT(budget.Peak(), 2 * static_cast<long long>(nested.size()));
+  std::string longBlock = std::string(200000, 'n') + "={\n";
+  for (int i = 0; i < 20000; ++i) longBlock += "b=1\n";
+  for (const std::string* text : {&nested, &longBlock}) {
+    OConfig cfg;
+    {
+      AllocationBudget budget(4 * static_cast<long long>(text->size()));
+      EXPECT_EQ(cfg.LoadString(*text), 1);
+      EXPECT_LT(budget.Peak(), 3 * static_cast<long long>(text->size()));  // the text and a name
+    }
+    EXPECT_TRUE(cfg.failed);
+    EXPECT_TRUE(cfg.values.empty());
+    if (text == &nested) {
+      EXPECT_EQ(cfg.blockPaths.size(), OConfig::kMaxKey / 2);
+      EXPECT_EQ(cfg.unread, text->size() - 4 * cfg.blockPaths.size());  // from the first block too deep
+    } else {
+      EXPECT_TRUE(cfg.blockPaths.empty());
+      EXPECT_EQ(cfg.unread, text->size());
+    }
   }
-  EXPECT_TRUE(cfg.failed);
-  EXPECT_EQ(cfg.blockPaths.size(), OConfig::kMaxKey / 2);
-  EXPECT_TRUE(cfg.values.empty());
-  EXPECT_EQ(cfg.unread, nested.size() - 4 * cfg.blockPaths.size());  // from the first block too deep
 
   OConfig written;
   written.SetInt(std::string(OConfig::kMaxKey, 'k'), 1);
