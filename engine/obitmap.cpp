@@ -340,6 +340,12 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const ORect* rect) {
   }
 }
 
+bool OBitmap::CoveredBy(const OBitmap* source, int x, int y) const {
+  if (!source || !HasPixels() || !source->HasPixels() || source->data->alphaMask) return false;
+  if (source->translucency != 0 || (source->colourKey >= 0 && source->colourKey <= 0xFFFFFF)) return false;
+  return x <= 0 && y <= 0 && int64_t(x) + source->Width() >= Width() && int64_t(y) + source->Height() >= Height();
+}
+
 uint8_t* OBitmap::NewAlpha() {
   if (!HasPixels()) return nullptr;
   const size_t size = size_t(Width()) * (size_t(Height()) + 1) + 1;

@@ -99,6 +99,10 @@ class OBitmap {
   // Draws `source` with its pixel (0, 0) at (x, y), limited to `rect` in the
   // source's coordinates, by the source's mask, key and translucency.
   void Draw(const OBitmap* source, int x, int y, const ORect* rect = nullptr);
+  // True when Draw of the whole source at (x, y) paints every pixel of this
+  // picture with the source's own: no key in range, mask or translucency,
+  // and the source covers it.
+  bool CoveredBy(const OBitmap* source, int x, int y) const;
   // This picture rendered over black, `second` the same over white: builds
   // the alpha mask and un-darkens the colours. `second` stays the caller's.
   bool MakeAlpha(const OBitmap* second);

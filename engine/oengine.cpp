@@ -320,7 +320,10 @@ void OEngine::OnTick(int ms) {
 void OEngine::RedrawAll() {
   if (!backBuffer) return;
   backBuffer->fillColour = backgroundColour;
-  backBuffer->Fill(nullptr);
+  // A screen whose first picture paints all of it (a dialog's backdrop)
+  // would hide the fill at once: it is left out, which is most of an idle
+  // full-redraw screen's cost after the drawing itself.
+  if (!FirstPictureCoversAll()) backBuffer->Fill(nullptr);
   for (OClip* c : clips) {
     ORect r = PresentRect(c);
     // The whole record: what a full redraw leaves on screen is what the next
@@ -329,6 +332,15 @@ void OEngine::RedrawAll() {
     if (c->visible) DrawLayers(backBuffer, c);
   }
   if (blitOnRedraw && owner) owner->Blit(backBuffer, x, y);
+}
+
+bool OEngine::FirstPictureCoversAll() const {
+  for (const OClip* c : clips) {
+    if (!c->visible) continue;
+    for (const OBitmap* p : c->layers)
+      if (p) return backBuffer->CoveredBy(p, PixelPos(c->x, p->offsetX), PixelPos(c->y, p->offsetY));
+  }
+  return false;
 }
 
 void OEngine::RedrawDirty() {

@@ -46,6 +46,8 @@ class OEngine {
   void InvalidateClip(OClip* clip);
   void RedrawAll();
   void RedrawDirty();
+  // True when the first picture a full redraw draws paints every pixel.
+  bool FirstPictureCoversAll() const;
   void SortByDepth();
   static int Sign(double v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
   // True when the screen is this one or lies below it on the modal stack.

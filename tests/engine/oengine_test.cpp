@@ -687,4 +687,46 @@ TEST_F(EngineTest, DirtyRedrawClipsEveryLayerToItsRectangle) {
   }
 }
 
+// A full redraw leaves out its fill only under a first picture that paints
+// every pixel: wherever the first picture leaves a pixel unpainted, what the
+// last tick drew there (a clip now hidden) must not show through.
+TEST_F(EngineTest, FullRedrawFillsWhereTheFirstPictureLeavesAGap) {
+  struct Case {
+    const char* name;
+    std::function<void(OClip*)> shape;
+  } cases[] = {
+      {"covers all", [](OClip*) {}},
+      {"one column short", [](OClip* c) { c->x = 1; }},
+      {"one row short", [](OClip* c) { c->layers[0]->offsetY = 1; }},
+      {"a keyed pixel", [](OClip* c) {
+         OBitmap* p = c->layers[0];
+         p->fillColour = 0x00FF00;
+         const ORect one{5, 5, 6, 6};
+         p->Fill(&one);
+         p->colourKey = 0x00FF00;
+       }},
+      {"translucent", [](OClip* c) { c->layers[0]->translucency = 128; }},
+      {"masked", [](OClip* c) { c->layers[0]->NewAlpha(); }},
+      {"hidden", [](OClip* c) { c->visible = false; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    OEngine* top = nullptr;
+    Screen s(&window, 0, 0, 40, 30);
+    s.redrawMode = 1;
+    s.backgroundColour = 0x102030;
+    OClip* backdrop = Solid(40, 30, 0x404040);
+    backdrop->depth = 10;
+    k.shape(backdrop);
+    OClip* marker = Solid(40, 30, 0xFF0000);
+    s.AddClip(backdrop);
+    s.AddClip(marker);
+    s.Activate(&top);
+    s.OnTick(30);
+    marker->visible = false;
+    s.OnTick(30);
+    EXPECT_EQ(DifferenceFromFullRedraw(hp, s), "");
+  }
+}
+
 }  // namespace
