@@ -18,7 +18,8 @@ bool g_NewGameNeeded = false;
 
 namespace {
 
-// Milliseconds gathered toward the next blink of the overlays.
+// Milliseconds gathered toward the next blink of the overlays; a new game
+// screen starts it again.
 int g_OverlayBlinkTime = 0;
 
 constexpr int kBlinkMs = 600;
@@ -54,6 +55,7 @@ bool KeepAside(const std::string& file, const char* damage, bool used) {
 }  // namespace
 
 AGameWnd::AGameWnd(OWindow* ownerWindow, int px, int py, int w, int h) : OEngine(ownerWindow, px, py, w, h) {
+  g_OverlayBlinkTime = 0;
   AGameWnd::LoadState();
   WriteOptions();
 }

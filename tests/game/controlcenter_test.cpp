@@ -353,15 +353,7 @@ TEST_F(ControlCenterTest, AConfigurationThatDoesNotReadEndsTheProgram) {
 // Sprite files that do not load are named together in one message and stay
 // empty clips; the game goes on.
 TEST_F(ControlCenterTest, MissingSpriteFilesAreNamedInOneMessage) {
-  fs::remove("clp");
-  fs::create_directory("clp");
-  for (const auto& e : fs::directory_iterator(testsupport::BuiltData() / "clp"))
-    if (e.path().filename() != "set03") fs::create_symlink(e.path(), fs::path("clp") / e.path().filename());
-  fs::create_directory("clp/set03");
-  for (const auto& e : fs::directory_iterator(testsupport::BuiltData() / "clp/set03")) {
-    const std::string name = e.path().filename().string();
-    if (name != "clp005.clp" && name != "clp040.clp") fs::create_symlink(e.path(), fs::path("clp/set03") / name);
-  }
+  for (const char* name : {"clp/set03/clp005.clp", "clp/set03/clp040.clp"}) ASSERT_TRUE(fs::remove(name)) << name;
   AddLevel(kStandardSet, 1, true);
   ControlCenter& c = Start();
   EXPECT_EQ(hp.Messages(),

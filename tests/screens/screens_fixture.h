@@ -1,25 +1,26 @@
 // What the dialog tests share: the main window on the headless backend in
-// the built data folder, sound effects whose plays are counted by id, and a
-// plain screen below the dialogs that records the results handed to it.
+// a scratch copy of the built data folder, sound effects whose plays are
+// counted by id, and a plain screen below the dialogs that records the
+// results handed to it.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/globals.h"
 #include "app/sharedaudio.h"
+#include "engine/oclipedit.h"
 #include "engine/oengine.h"
 #include "engine/services.h"
 #include "game/controlcenter.h"
 #include "platform/headless/headless.h"
 #include "screens/aframedwnd.h"
 #include "tests/support/golden.h"
+#include "tests/support/playfolder.h"
 
 namespace screens_test {
 
@@ -48,9 +49,9 @@ class ScreensTest : public ::testing::Test {
   Below* below = nullptr;
 
   void SetUp() override {
-    const char* build = std::getenv("VMQ_BUILD_DIR");
-    const std::string dir = std::string(build ? build : ".") + "/play";
-    ASSERT_EQ(chdir(dir.c_str()), 0) << dir;
+    // The game screen below reads and writes its options file here.
+    testsupport::EnterPlayCopy("screens");
+    OClipEdit::blinkClock = 0;  // as at the start of the program
     SetHostPlatform(&hp);
     g_MainWindow.SetPlatform(&hp);
     g_MainWindow.SetTickInterval(30);

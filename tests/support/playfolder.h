@@ -1,6 +1,7 @@
-// The game's data folder for a test: the built data set linked into a
-// scratch folder that becomes the current folder, so the program reads the
-// data there and writes its options file where no other test looks.
+// The game's data folder for a test: a scratch folder that becomes the
+// current folder, holding the built data set as hard links in folders of
+// its own, so the program reads the data there (a path checked to stay in
+// the data folder does), and whatever it writes or replaces stays there.
 #pragma once
 
 #include <filesystem>
@@ -12,9 +13,10 @@ namespace testsupport {
 // The built data folder, $VMQ_BUILD_DIR/play.
 std::filesystem::path BuiltData();
 
-// A fresh scratch folder (see ScratchDir) with a link to every entry of the
-// built data folder but those named in `own`, which the test makes itself;
-// the options file "velmoquin.dat" is never linked. Returns its path.
+// A fresh scratch folder (see ScratchDir) with every entry of the built
+// data folder but those named in `own`, which the test makes itself; the
+// options file "velmoquin.dat" is never taken. Folders are made anew, files
+// are hard links (copies where a link cannot be made). Returns its path.
 std::filesystem::path EnterPlayCopy(const std::string& name, std::initializer_list<std::string> own = {});
 
 }  // namespace testsupport

@@ -191,44 +191,58 @@ double LoudestDb(const std::vector<int16_t>& pcm, size_t fromByte, size_t toByte
   return loudest > 0 ? 10 * std::log10(loudest / (32768.0 * 32768.0)) : -200;
 }
 
+// The byte offset where the output has `frames` more frames than at `from`.
+// Only what the device wrote counts, never how long it took.
+size_t Until(const std::function<size_t()>& written, size_t from, size_t frames) {
+  const size_t want = from + frames * kFrameBytes;
+  for (int i = 0; i < 60000 && written() < want; ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_GE(written(), want) << "the device stopped writing";
+  return want;
+}
+
+// The first byte offset from `fromByte` on where the output is not silent.
+size_t Onset(const std::vector<int16_t>& pcm, size_t fromByte) {
+  size_t i = fromByte / 2;
+  while (i < pcm.size() && std::abs(pcm[i]) < 64) ++i;
+  return i * 2;
+}
+
+// Each stretch of the output is told by the frames written around it: an
+// effect is played after its stretch begins and the stretch ends 0.7 s
+// after the play returned, past the end of the 0.28 s shot; the music is
+// measured from where it is first heard, the same second of the song at
+// both volumes.
 TEST_F(SdlAudioTest, EffectsAndMusicAreHeardAtTheirLevels) {
-  SDL_setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
-  ::unsetenv("SDL_DISKAUDIODELAY");  // as fast as a listener hears it
-  Start("disk");
+  StartFastDisk();
   auto written = [&] { return Written(); };
+  const size_t stretch = kRate * 7 / 10;
   std::vector<size_t> marks;
   {
     OSound sound(platform);
     ASSERT_TRUE(sound.SetDirectSound(true));
     ASSERT_TRUE(sound.Register(SoundGunShot, "wav/i6.wav"));
-    std::this_thread::sleep_for(300ms);
-    marks.push_back(written());  // 0: silence before
-    sound.SetVolume(65535);
-    sound.Play(SoundGunShot, true);
-    std::this_thread::sleep_for(700ms);
-    marks.push_back(written());  // 1: full level
-    sound.SetVolume(0);  // 30 dB down
-    sound.Play(SoundGunShot, true);
-    std::this_thread::sleep_for(700ms);
-    marks.push_back(written());  // 2: attenuated
+    marks.push_back(Until(written, 0, kRate * 3 / 10));  // 0: silence before
+    auto shot = [&](uint32_t volume) {
+      sound.SetVolume(volume);
+      sound.Play(SoundGunShot, true);
+      marks.push_back(Until(written, written(), stretch));
+    };
+    shot(65535);  // 1: full level
+    shot(0);      // 2: 30 dB down
     sound.SetDirectSound(false);
-    sound.SetVolume(65535);
-    sound.Play(SoundGunShot, true);
-    std::this_thread::sleep_for(700ms);
-    marks.push_back(written());  // 3: the wave channel
-    sound.SetVolume(0);  // 30 dB down there too
-    sound.Play(SoundGunShot, true);
-    std::this_thread::sleep_for(700ms);
-    marks.push_back(written());  // 4: the wave channel attenuated
+    shot(65535);  // 3: the wave channel
+    shot(0);      // 4: the wave channel, 30 dB down there too
   }
-  ASSERT_EQ(Send(Audio(), OpenCommand(DataFolder() / "music" / "calm.mid")), plat::MusicOk);
-  marks.push_back(written());
-  ASSERT_EQ(Send(Audio(), "play OMusic_Bkground_Music"), plat::MusicOk);
-  std::this_thread::sleep_for(1500ms);
-  marks.push_back(written());  // 5: music at full level
-  platform.GetAudio().SetLineVolume(plat::MixerLine::Synthesizer, 65535 / 4);  // 12 dB down
-  std::this_thread::sleep_for(1500ms);
-  marks.push_back(written());  // 6: music a quarter as loud
+  std::vector<size_t> songs;  // where each play of the song began
+  for (uint32_t volume : {65535u, 65535u / 4}) {
+    platform.GetAudio().SetLineVolume(plat::MixerLine::Synthesizer, volume);
+    ASSERT_EQ(Send(Audio(), OpenCommand(DataFolder() / "music" / "calm.mid")), plat::MusicOk);
+    songs.push_back(written());
+    ASSERT_EQ(Send(Audio(), "play OMusic_Bkground_Music"), plat::MusicOk);
+    Until(written, written(), kRate * 3);
+    ASSERT_EQ(Send(Audio(), "close OMusic_Bkground_Music wait"), plat::MusicOk);
+    Until(written, written(), kRate / 5);  // silence again before the next play
+  }
   Audio().Stop();
   const std::vector<int16_t> pcm = Output();
 
@@ -237,8 +251,11 @@ TEST_F(SdlAudioTest, EffectsAndMusicAreHeardAtTheirLevels) {
   const double quiet = LoudestDb(pcm, marks[1], marks[2]);
   const double wave = LoudestDb(pcm, marks[2], marks[3]);
   const double waveQuiet = LoudestDb(pcm, marks[3], marks[4]);
-  const double music = LoudestDb(pcm, marks[5] + 22050 * 4 / 2, marks[6]);
-  const double softer = LoudestDb(pcm, marks[6] + 4096 * 4, marks[7]);
+  const size_t second = kRate * kFrameBytes;
+  const size_t loud = Onset(pcm, songs[0]), soft = Onset(pcm, songs[1]);
+  ASSERT_LT(loud + 2 * second, songs[1]) << "the song was not heard";
+  const double music = LoudestDb(pcm, loud, loud + 2 * second);
+  const double softer = LoudestDb(pcm, soft, soft + 2 * second);
   std::printf("levels (dBFS, loudest 50 ms): silence %.1f, effect %.1f, at volume 0 %.1f, wave channel %.1f, "
               "at volume 0 %.1f, music %.1f, music at a quarter %.1f\n",
               silence, full, quiet, wave, waveQuiet, music, softer);
