@@ -47,7 +47,9 @@ same() {
 click() { xdotool mousemove --window "$wid" "$1" "$2" click 1 mousemove --window "$wid" 5 595; }
 
 sleep 1
-xdotool key Return  # past the intro to the menu
+# Past the intro to the menu; on a busy machine it may have closed by itself.
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "$WIDTH" = 400 ] && xdotool key Return
 settled menu
 xdotool key F4
 same menu F4

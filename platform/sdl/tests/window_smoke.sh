@@ -25,6 +25,10 @@ printf 'Game = {\n\tOptions = {\n\t\tWindowMode=0\n\t}\n\tScores = {\n\t\tTable=
 start=$(date +%s%N)
 start_game "$game" "$work"
 echo "window up after $((($(date +%s%N) - start) / 1000000)) ms"
+# The intro closes by itself after 7 s of the game's time, which runs on
+# while a busy machine takes the screenshots below: its size is read first.
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "$WIDTH" = 400 ] && [ "$HEIGHT" = 400 ] || fail "the intro's window is $WIDTH x $HEIGHT, not 400 x 400"
 
 # The screen's picture cut to the window (a window's own picture may come in
 # another pixel layout), and how bright it is (0 to 1).
@@ -39,11 +43,11 @@ bright() { awk -v m="$1" 'BEGIN { exit !(m > 0.05) }'; }
 # The game draws its first frame with the window; give a slow build time.
 for _ in $(seq 100); do mean=$(shot); bright "$mean" && break; sleep 0.2; done
 bright "$mean" || fail "the intro stays black"
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-[ "$WIDTH" = 400 ] && [ "$HEIGHT" = 400 ] || fail "the intro's window is $WIDTH x $HEIGHT, not 400 x 400"
 
-# A key ends the intro; the game screen comes at 800 x 600.
-xdotool key Return
+# A key ends the intro, unless it has ended by itself; either way the game
+# screen comes at 800 x 600.
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "$WIDTH" = 400 ] && xdotool key Return
 for _ in $(seq 100); do
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] && break
