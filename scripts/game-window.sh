@@ -21,11 +21,12 @@ play_folder() {
 }
 
 # start_game GAME WORK: runs GAME in WORK/play, its output in WORK/game.log;
-# sets gpid and, once the window is up, wid.
+# sets gpid and, once the window is up, wid. Up means shown: the window is
+# made hidden, at another size, before the game places and shows it.
 start_game() {
   (cd "$2/play" && exec "$1") >"$2/game.log" 2>&1 &
   gpid=$!
-  wid=$(timeout 30 xdotool search --sync --name '^Velmoquin$' | head -n1)
+  wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Velmoquin$' | head -n1)
   [ -n "$wid" ] || fail "no window came up"
   xdotool windowfocus --sync "$wid" 2>/dev/null || true
 }
