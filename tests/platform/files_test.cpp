@@ -82,6 +82,16 @@ TEST_F(Files, AFileThatCannotBeOpenedIsUnreadableNotMissing) {
   EXPECT_EQ(plat::ReadRegularFile(Path("locked"), 100, out), plat::FileRead::Unreadable);
 }
 
+// A read that fails part way (an I/O error) is no missing file either. The
+// process's own memory file fails its first read (address 0 is never
+// mapped), even for root.
+TEST_F(Files, AFileWhoseReadFailsIsUnreadableNotMissing) {
+  fs::create_symlink("/proc/self/mem", Path("eio"));
+  std::string out = "kept";
+  EXPECT_EQ(plat::ReadRegularFile(Path("eio"), 100, out), plat::FileRead::Unreadable);
+  EXPECT_EQ(out, "kept");
+}
+
 TEST_F(Files, ReplaceNeverWritesThroughAPlantedLink) {
   const std::string target = Path("map001.cfg");
   Write(Path("outside"), "someone else's");
