@@ -131,7 +131,7 @@ TEST_F(AGameWndTest, EveryDamagedOptionsFileIsKeptAsideUnderItsOwnName) {
   };
   auto file = [](const std::string& bytes) {
     return Case{"", [bytes] { std::ofstream("velmoquin.dat", std::ios::binary) << bytes; },
-                [bytes](const fs::path& p) { return Slurp(p) == bytes; }};
+                [bytes](const fs::path& p) { return fs::is_regular_file(p) && Slurp(p) == bytes; }};
   };
   auto named = [](const char* what, Case c) {
     c.what = what;

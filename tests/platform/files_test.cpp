@@ -23,7 +23,9 @@ class Files : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
   std::string Path(const char* name) const { return (dir_ / name).string(); }
   static void Write(const std::string& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
+  // Only a regular file is read: a pipe where a file is due would block.
   static std::string Read(const std::string& p) {
+    if (!fs::is_regular_file(p)) return "(" + p + " is no regular file)";
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
