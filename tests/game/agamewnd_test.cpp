@@ -112,8 +112,8 @@ TEST_F(AGameWndTest, TheRememberedNameIsCleanedAsItIsRead) {
 // name of its own (NAME.bad, NAME.bad2, ...), never over an earlier copy; so
 // is one that deciphers but whose text cannot be read to the end, one too
 // deeply nested to read (within a small memory budget), and one that is
-// there but cannot be read (a pipe, a folder, too large). A missing one is
-// simply made.
+// there but cannot be read (a pipe, a folder, a read error, too large). A
+// missing one is simply made.
 TEST_F(AGameWndTest, EveryDamagedOptionsFileIsKeptAsideUnderItsOwnName) {
   OConfig options;
   options.SetInt("Game.Options.Score", 5000);
@@ -131,7 +131,7 @@ TEST_F(AGameWndTest, EveryDamagedOptionsFileIsKeptAsideUnderItsOwnName) {
   };
   auto file = [](const std::string& bytes) {
     return Case{"", [bytes] { std::ofstream("velmoquin.dat", std::ios::binary) << bytes; },
-                [bytes](const fs::path& p) { return Slurp(p) == bytes; }};
+                [bytes](const fs::path& p) { return fs::is_regular_file(p) && Slurp(p) == bytes; }};
   };
   auto named = [](const char* what, Case c) {
     c.what = what;
@@ -146,6 +146,9 @@ TEST_F(AGameWndTest, EveryDamagedOptionsFileIsKeptAsideUnderItsOwnName) {
        [](const fs::path& p) { return fs::is_fifo(p); }},
       {"a folder", [] { fs::create_directory("velmoquin.dat"); },
        [](const fs::path& p) { return fs::is_directory(p); }},
+      // A regular file whose read fails with an I/O error, even for root.
+      {"a read error", [] { fs::create_symlink("/proc/self/mem", "velmoquin.dat"); },
+       [](const fs::path& p) { return fs::is_symlink(p); }},
       {"too large",
        [] {
          std::ofstream("velmoquin.dat", std::ios::binary) << "big";

@@ -23,7 +23,9 @@ class Files : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
   std::string Path(const char* name) const { return (dir_ / name).string(); }
   static void Write(const std::string& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
+  // Only a regular file is read: a pipe where a file is due would block.
   static std::string Read(const std::string& p) {
+    if (!fs::is_regular_file(p)) return "(" + p + " is no regular file)";
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
@@ -80,6 +82,16 @@ TEST_F(Files, AFileThatCannotBeOpenedIsUnreadableNotMissing) {
   fs::permissions(Path("locked"), fs::perms::none);
   std::string out;
   EXPECT_EQ(plat::ReadRegularFile(Path("locked"), 100, out), plat::FileRead::Unreadable);
+}
+
+// A read that fails part way (an I/O error) is no missing file either. The
+// process's own memory file fails its first read (address 0 is never
+// mapped), even for root.
+TEST_F(Files, AFileWhoseReadFailsIsUnreadableNotMissing) {
+  fs::create_symlink("/proc/self/mem", Path("eio"));
+  std::string out = "kept";
+  EXPECT_EQ(plat::ReadRegularFile(Path("eio"), 100, out), plat::FileRead::Unreadable);
+  EXPECT_EQ(out, "kept");
 }
 
 TEST_F(Files, ReplaceNeverWritesThroughAPlantedLink) {

@@ -1,0 +1,231 @@
+#!/bin/bash
+# What the player made, in the real game in a window on an X server of its
+# own (run it under scripts/with-xvfb.sh):
+#  1. a game saved on level 3 with 7 lives and a total of 1234, then Play,
+#     Esc, Back, Esc, Exit: the file still holds level 3; started again, Load
+#     brings back level 3 with 7 lives (as the status line shows them) and
+#     the total;
+#  2. Esc, arrows in the menu and Back leave the tank standing where it was;
+#  3. a finished game's top-ten row, with the name typed for it, is still in
+#     the table after a Load.
+# Every step's picture is kept as OUT/player_work_NAME.png for review.
+# PART... chooses among saved-game, keys and top-ten (keys needs saved-game
+# before it); the default is all three.
+# Usage: with-xvfb.sh player_work_window.sh GAME DATATOOL DATA_DIR OUT_DIR [PART...]
+set -u
+game=$1 datatool=$2 data=$3 out=$4
+shift 4
+parts=" ${*:-saved-game keys top-ten} "
+part() { [[ $parts == *" $1 "* ]]; }
+here=$(dirname "$0")
+
+work=$(mktemp -d)
+fail() { echo "player work test: $*"; [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log"; exit 1; }
+# shellcheck source=../../../scripts/game-window.sh
+. "$here/../../../scripts/game-window.sh"
+trap 'stop_game; rm -rf "$work"' EXIT
+need_tools xdotool xwd xwdtopnm pamcut pnmtopng ppmtopgm pamarith pamsumm
+
+# The menu's buttons, where the window's 800 x 600 picture has them.
+menu_play="195 124" menu_load="195 240" menu_save="195 298" menu_top10="605 298"
+menu_back="360 488" menu_exit="360 546"
+
+# The window's picture as $work/NAME.ppm, kept as OUT/player_work_NAME.png;
+# false while the window is between two sizes.
+try_shot() {
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  xwd -silent -root | xwdtopnm 2>/dev/null | pamcut -left "$X" -top "$Y" -width "$WIDTH" -height "$HEIGHT" \
+    >"$work/$1.ppm" 2>/dev/null && pnmtopng "$work/$1.ppm" >"$out/player_work_$1.png" 2>/dev/null
+}
+shot() { try_shot "$1" || fail "$1: no screenshot"; }
+# cut NAME PART LEFT TOP WIDTH HEIGHT: a part of a picture, as $work/NAME-PART.ppm.
+cut() { pamcut -left "$3" -top "$4" -width "$5" -height "$6" "$work/$1.ppm" >"$work/$1-$2.ppm" 2>/dev/null; }
+# The status line's lives and level digits of a picture.
+status() {
+  cut "$1" lives 60 2 44 18
+  cut "$1" level 414 2 56 18
+}
+# The mean difference of two pictures of one size, 0 to 1.
+difference() { pamarith -difference "$work/$1.ppm" "$work/$2.ppm" | pamsumm -mean -normalize -brief; }
+# Once the window is 800 x 600 and two pictures in a row agree: a settled
+# dialog or menu.
+settled() {
+  local prev=
+  for i in $(seq 75); do
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    if [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] && try_shot "$1"; then
+      [ -n "$prev" ] && cmp -s "$work/$1.ppm" "$work/$prev.ppm" && return
+      cp "$work/$1.ppm" "$work/$1-before.ppm"
+      prev=$1-before
+    fi
+    sleep 0.2
+  done
+  fail "$1: the window never came to rest at 800 x 600"
+}
+click() { xdotool mousemove --window "$wid" "$1" "$2" click 1 mousemove --window "$wid" 5 595; }
+# esc_to_menu NAME: Esc in the battle, and the menu settles.
+esc_to_menu() {
+  xdotool key Escape
+  settled "$1"
+}
+# What the options file says, as text.
+options() {
+  "$datatool" decrypt --kind options "$work/play/velmoquin.dat" "$work/options-now.txt" >/dev/null 2>&1 ||
+    fail "the options file does not decipher"
+  cat "$work/options-now.txt"
+}
+ended() {
+  for _ in $(seq 200); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$gpid" 2>/dev/null && fail "$1 did not end the game"
+  wait "$gpid"
+  local code=$?
+  gpid=
+  [ "$code" -eq 0 ] || fail "the game ended with code $code"
+}
+
+# An options file with a saved game on level 3 of the standard set, begun
+# with 7 lives and a total of 1234 before it; a window and no sound.
+cat >"$work/options.txt" <<'EOF'
+Game = {
+	Options = {
+		WindowMode=0
+		Sound=0
+	}
+	Scores = {
+		Table=""
+	}
+}
+game = {
+	curent="game = {\n\tlivesatstart=7\n\tlives=7\n\tscore=0\n}\n"
+	clevel="maps/map003.cfg"
+	cstamp="maps/map%03d.cfg"
+	cset="standard"
+	cscore=1234
+}
+EOF
+
+# --- 1. The saved game ------------------------------------------------------
+if part saved-game; then
+play_folder "$work" "$data"
+"$datatool" encrypt --kind options "$work/options.txt" "$work/play/velmoquin.dat" || fail "cannot write the options file"
+
+start_game "$game" "$work"
+sleep 1
+xdotool key Return  # past the intro to the menu
+settled start-menu
+# The game's own save of the level 3 it loads.
+click $menu_load
+sleep 1.5
+shot loaded
+status loaded
+esc_to_menu save-menu
+click $menu_save
+sleep 1
+# Play starts a new game on level 1, left by Back; then Exit.
+esc_to_menu play-menu
+click $menu_play
+sleep 1.5
+shot new-game
+status new-game
+cmp -s "$work/loaded-level.ppm" "$work/new-game-level.ppm" && fail "Play did not start a new game on another level"
+esc_to_menu back-menu
+click $menu_back
+sleep 1
+esc_to_menu exit-menu
+click $menu_exit
+settled exit-question
+xdotool key Return
+ended "Exit"
+saved=$(options)
+grep -q 'clevel="maps/map003.cfg"' <<<"$saved" || fail "the saved game is no longer level 3: $(grep clevel <<<"$saved")"
+grep -q 'cscore=1234' <<<"$saved" || fail "the saved game's total is no longer 1234: $(grep cscore <<<"$saved")"
+grep -q 'livesatstart=7' <<<"$saved" || fail "the saved game no longer begins with 7 lives: $(grep curent <<<"$saved")"
+
+# The game again, in the same folder: Load brings back what was saved.
+start_game "$game" "$work"
+sleep 1
+xdotool key Return
+settled restart-menu
+click $menu_load
+sleep 1.5
+shot reloaded
+status reloaded
+cmp -s "$work/loaded-lives.ppm" "$work/reloaded-lives.ppm" || fail "the lives shown after the Load differ from those saved"
+cmp -s "$work/loaded-level.ppm" "$work/reloaded-level.ppm" || fail "the level shown after the Load differs from the one saved"
+echo "a game saved on level 3 outlived Play, Back, Exit and a restart"
+
+# --- 2. Keys between screens -----------------------------------------------
+if part keys; then
+# The tank stands at the level's start; Esc, arrows that move the menu's
+# focus, and Back must leave it there.
+shot standing
+cut standing tank 96 108 64 64
+esc_to_menu arrows-menu
+xdotool key --delay 80 Down Down Down Up Right Left
+click $menu_back
+sleep 1.5
+shot after-back
+cut after-back tank 96 108 64 64
+moved=$(difference standing-tank after-back-tank)
+echo "the tank's cell after Esc, arrows and Back differs by $moved"
+awk -v d="$moved" 'BEGIN { exit !(d < 0.02) }' || fail "the tank drove off after Back (its cell differs by $moved)"
+fi
+quit_game
+grep -q 'Score=1234' <<<"$(options)" || fail "the total after the Load is not 1234: $(grep 'Score=' "$work/options-now.txt")"
+fi
+
+# --- 3. A finished game's top-ten row ---------------------------------------
+# A standard set of two levels, the second without a tower: won at its first
+# tick, which ends the game. A saved game on it, loaded from the menu, ends
+# at once.
+if part top-ten; then
+rm -rf "$work/play"
+play_folder "$work" "$data"
+rm "$work/play/maps"
+mkdir "$work/play/maps"
+cp "$data/maps/map001.cfg" "$work/play/maps/"
+"$datatool" decrypt --kind level "$data/maps/map002.cfg" "$work/map002.txt" >/dev/null || fail "cannot read level 2"
+sed -e '/^rparams = {/,/^}/d' -e '/^\tmap=/s/\b8\b/0/g' "$work/map002.txt" >"$work/won.txt"
+grep -q '^\tmap=.*\b8\b' "$work/won.txt" && fail "level 2 keeps a tower"
+"$datatool" encrypt --kind level "$work/won.txt" "$work/play/maps/map002.cfg" || fail "cannot write the level"
+sed -e 's/map003/map002/' -e 's/livesatstart=7/livesatstart=5/' -e 's/lives=7/lives=5/' -e 's/cscore=1234/cscore=0/' \
+  "$work/options.txt" >"$work/options-won.txt"
+"$datatool" encrypt --kind options "$work/options-won.txt" "$work/play/velmoquin.dat" || fail "cannot write the options file"
+
+start_game "$game" "$work"
+sleep 1
+xdotool key Return
+settled start-menu-2
+click $menu_load
+# The game-over dialog has come once its "NEW HIGH SCORE!" line is lit.
+lit=
+for _ in $(seq 50); do
+  if try_shot game-over && cut game-over line 280 195 240 30 &&
+    awk -v m="$(ppmtopgm "$work/game-over-line.ppm" | pamsumm -mean -normalize -brief)" 'BEGIN { exit !(m > 0.18) }'
+  then lit=1; break; fi
+  sleep 0.2
+done
+[ -n "$lit" ] || fail "the loaded game did not end with a new high score"
+settled game-over
+# The next Load finds level 2 as the data has it, which goes on.
+cp "$data/maps/map002.cfg" "$work/play/maps/map002.cfg"
+xdotool key End
+for _ in $(seq 9); do xdotool key BackSpace; done  # over "Anonymous"
+xdotool type Eve
+settled name-typed
+xdotool key Return
+settled top-ten
+xdotool key Return
+settled menu-after-top-ten
+click $menu_load
+sleep 1.5
+esc_to_menu menu-after-load
+click $menu_top10
+settled top-ten-after-load
+quit_game
+table=$(options)
+grep -q 'PlayerName="Eve"' <<<"$table" || fail "the typed name is not remembered: $(grep PlayerName <<<"$table")"
+grep -q '\\tEve\\t0\\t' <<<"$table" || fail "the finished game's row is not in the table after the Load: $(grep Table <<<"$table")"
+echo "a finished game's top-ten row outlived a Load"
+fi
+echo "pictures in $out/player_work_*.png"
