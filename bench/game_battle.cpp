@@ -103,24 +103,24 @@ void BM_BattleTickSevenRobots(benchmark::State& state) {
   }
   BattleField& b = *host.battle;
   host.screen->redrawMode = static_cast<int>(state.range(0));
-  b.base->sprite->visible = false;  // every robot hunts the player
+  b.BaseObject()->sprite->visible = false;  // every robot hunts the player
   auto shield = [&b] {
-    b.player->state = 4;
-    b.player->timer = 1 << 30;
+    b.Player()->state = 4;
+    b.Player()->timer = 1 << 30;
   };
-  for (OMapObject* t : b.towers) t->timer = 0;
+  for (OMapObject* t : b.Towers()) t->timer = 0;
   for (int i = 0; i < 300; ++i) {  // out of the Towers and on their way
     shield();
     host.Step(false);
   }
   for (auto _ : state) {
     shield();
-    for (OMapObject* t : b.towers) t->timer = std::min(t->timer, 0);  // the dead are replaced at once
+    for (OMapObject* t : b.Towers()) t->timer = std::min(t->timer, 0);  // the dead are replaced at once
     host.Step(false);
   }
-  state.counters["robots"] = static_cast<double>(b.robots.size());
+  state.counters["robots"] = static_cast<double>(b.Robots().size());
   state.counters["movers"] = static_cast<double>(b.movers.size());
-  if (b.robots.size() != 7) state.SkipWithError("not seven robots");
+  if (b.Robots().size() != 7) state.SkipWithError("not seven robots");
 }
 BENCHMARK(BM_BattleTickSevenRobots)->Arg(3)->Arg(0)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
@@ -160,10 +160,10 @@ void BM_BattleTickTurretField(benchmark::State& state) {
   }
   BattleField& b = *host.battle;
   host.screen->redrawMode = static_cast<int>(state.range(0));
-  b.towers[0]->timer = 1 << 30;  // turrets only
+  b.Towers()[0]->timer = 1 << 30;  // turrets only
   auto step = [&] {
-    b.player->state = 4;  // shielded for ever
-    b.player->timer = 1 << 30;
+    b.Player()->state = 4;  // shielded for ever
+    b.Player()->timer = 1 << 30;
     host.Step(false);
   };
   for (int i = 0; i < 300; ++i) step();  // until play has added all it may
@@ -195,17 +195,17 @@ void BM_DistanceGridRebuild(benchmark::State& state) {
     return;
   }
   BattleField& b = *host.battle;
-  b.player->col = b.width - 3;  // far from the Base, across the map
-  b.player->row = b.height - 3;
+  b.Player()->col = b.width - 3;  // far from the Base, across the map
+  b.Player()->row = b.height - 3;
   for (auto _ : state) {
     b.BuildDistanceToPlayer();
-    benchmark::DoNotOptimize(b.playerDistance.data());
+    benchmark::DoNotOptimize(b.PlayerDistance().data());
   }
   int reached = 0;
-  for (int v : b.playerDistance) reached += v > 0;
-  state.counters["cells"] = static_cast<double>(b.playerDistance.size());
+  for (int v : b.PlayerDistance()) reached += v > 0;
+  state.counters["cells"] = static_cast<double>(b.PlayerDistance().size());
   state.counters["reached"] = reached;
-  state.counters["farthest"] = b.playerDistance[static_cast<size_t>(b.width + 1)];
+  state.counters["farthest"] = b.PlayerDistance()[static_cast<size_t>(b.width + 1)];
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_DistanceGridRebuild)->Unit(benchmark::kMicrosecond);

@@ -72,7 +72,7 @@ void BM_GameScreenFrame(benchmark::State& state) {
   OEngine* current = nullptr;
   screen->Activate(&current);
   auto* battle = dynamic_cast<BattleField*>(screen->field);
-  if (!battle || battle->levelPath != "maps/map012.cfg") {
+  if (!battle || battle->LevelPath() != "maps/map012.cfg") {
     state.SkipWithError("level 12 did not open");
     return;
   }
@@ -98,7 +98,7 @@ void BM_GameScreenFrame(benchmark::State& state) {
   state.counters["clips"] = static_cast<double>(screen->clips.size());
   if (auto* b = dynamic_cast<BattleField*>(screen->field)) {
     state.counters["movers"] = static_cast<double>(b->movers.size());
-    state.counters["robots"] = static_cast<double>(b->robots.size());
+    state.counters["robots"] = static_cast<double>(b->Robots().size());
   }
   g_ControlCenter = nullptr;
   screen.reset();

@@ -120,8 +120,8 @@ class OBitmap {
   // Scaling (engine/resample.cpp). A new picture of (width + 2) x (height + 2)
   // in `shared` (or a section of its own): this one scaled to width x height
   // inside a one-pixel border of fillColour, which becomes its colour key.
-  // Null for a side of 0 or beyond 65535, a picture without pixels, or no
-  // room in `shared`.
+  // Null for a side of 0 or beyond 4096 (kMaxResampleSide, also for this
+  // picture's sides), a picture without pixels, or no room in `shared`.
   std::unique_ptr<OBitmap> ScaledCopy(int width, int height, DibSection* shared = nullptr) const;
   // Re-creates this picture one pixel larger each way in a section of its
   // own, filled with the source's fillColour, holding a 2 x 2 box blur of

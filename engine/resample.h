@@ -8,11 +8,16 @@
 #include <memory>
 #include <vector>
 
+#include "engine/jpeg.h"
+
 class OBitmap;
 class OClip;
 
-// The weights and products are sized for 16-bit sides; longer ones are refused.
-inline constexpr int kMaxResampleSide = 65535;
+// The side every picture read is held to. Up to it each entry of a table
+// keeps a weight and a spill of at least 1/4096, so no pixel boundary is
+// lost; beyond it a straddling entry's spill can round to 0 (a white
+// 5000-pixel row shrunk to 3 came out 158, 207, 0). Longer sides are refused.
+inline constexpr int kMaxResampleSide = jpeg::kMaxSide;
 
 // One entry per pixel of the side walked, in 1/4096: `weight` goes to the
 // current pixel of the other side, `spill` to the next one; spill -1 means

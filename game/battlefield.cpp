@@ -20,18 +20,10 @@ constexpr int kScreenWidth = 800, kScreenHeight = 600;
 constexpr int kTowerStartSpread = 13333;  // ms: a Tower's first robot comes within this
 constexpr int kBonusLifetime = 20000;
 
-// Takes the front value of a recorded array, if there is one.
-bool TakeFront(std::deque<int>& from, int& value) {
-  if (from.empty()) return false;
-  value = from.front();
-  from.pop_front();
-  return true;
-}
-
 }  // namespace
 
 BattleField::BattleField(const BattleSetup& setup)
-    : demoMode(setup.demoMode),
+    : demo_(setup.demoMode),
       testPlay(setup.testPlay),
       levelPath(setup.levelPath),
       gameConfig(setup.gameConfig),
@@ -48,7 +40,7 @@ BattleField::BattleField(const BattleSetup& setup)
   fault_ = levelfile::Read(levelPath, setup.setName, setup.levelNumber, *levelConfig);
   if (!Loaded()) return;
 
-  if (demoMode == DemoMode::Playback) ReadDemo();
+  if (demo_.Mode() == DemoMode::Playback) demo_.Read(*levelConfig);
   LoadThemeSprites();
 
   frameTop = CopyIcon(kFrameTopIcon);
@@ -110,14 +102,8 @@ void BattleField::SetupLevel() {
   for (const std::string& key : levelConfig->ListSubKeys("rparams"))
     robotParams[key] = levelConfig->GetString("rparams." + key, "01-01-01");
 
-  // A recording that runs short, or holds a value it cannot, leaves the rest
-  // to the generator (so too for turrets and Traps).
-  for (size_t j = 0; j < towers.size(); ++j) {
-    const int drawn = generator.Next() % kTowerStartSpread;
-    const bool recorded = demoMode == DemoMode::Playback && j < demoGuideTimers.size();
-    towers[j]->timer = recorded ? demoGuideTimers[j] : drawn;
-    if (demoMode == DemoMode::Recording) demoGuideTimers.push_back(drawn);
-  }
+  for (size_t j = 0; j < towers.size(); ++j)
+    towers[j]->timer = demo_.TowerStart(j, generator.Next() % kTowerStartSpread);
 
   for (int c = 0; c < width; ++c) {
     for (int r = 0; r < height; ++r) {
@@ -126,14 +112,10 @@ void BattleField::SetupLevel() {
       const RobotParams params = RobotParamsAt(c, r);
       turret->gunCode = params.gun;
       turret->hitPoints = ChassisHitPoints(params.chassis);
-      int dir = 0, timer = 0;
-      const bool recorded = demoMode == DemoMode::Playback && TakeFront(demoGunMans, dir) &&
-                            TakeFront(demoGunMans, timer) && dir >= OMapObject::Up && dir <= OMapObject::Left;
-      if (!recorded) {
-        dir = generator.Next() % 4 + 1;
-        timer = generator.Next() % 1000;
-      }
-      if (demoMode == DemoMode::Recording) Record(demoGunMans, {dir, timer});
+      const auto [dir, timer] = demo_.TurretStart([this] {
+        const int drawn = generator.Next() % 4 + 1;
+        return std::pair{drawn, generator.Next() % 1000};
+      });
       turret->dir = turret->nextDir = static_cast<OMapObject::direction>(dir);
       turret->speed = turret->offset = 0;
       turret->nextSpeed = turret->nextOffset = 0;
@@ -221,14 +203,10 @@ OMapObject* BattleField::CreateObject(int code) {
       break;
     }
     case Trap: {
-      int timer = 0, state = 0;
-      const bool recorded = demoMode == DemoMode::Playback && TakeFront(demoTrapTimers, timer) &&
-                            TakeFront(demoTrapTimers, state) && (state == 2 || state == 3);
-      if (!recorded) {
-        state = generator.Next() % 2 == 0 ? 2 : 3;
-        timer = generator.Next() % (state == 2 ? 500 : 1000);
-      }
-      if (demoMode == DemoMode::Recording) Record(demoTrapTimers, {timer, state});
+      const auto [timer, state] = demo_.TrapStart([this] {
+        const int drawn = generator.Next() % 2 == 0 ? objstate::TrapActive : objstate::TrapIdle;
+        return std::pair{generator.Next() % (drawn == objstate::TrapActive ? 500 : 1000), drawn};
+      });
       o->state = state;  // 2 active, 3 idle
       o->timer = timer;
       o->sprite->SetFrame(0, state == 2 ? 1 : 0);

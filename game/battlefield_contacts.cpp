@@ -18,7 +18,6 @@ constexpr int kMissileRadius = 1;
 constexpr int kHazardReach = 10;       // pixels from the cell centre
 constexpr int kTowerScore = 30, kRobotScore = 10, kTurretScore = 5;
 constexpr int kFreezeTime = 10000;     // ms
-constexpr int kShieldTime = 10000;
 constexpr int kDyingTime = 500;        // ms a wall or turret takes to fade
 constexpr int kEndDelay = 1000;
 constexpr int kTrapActiveTime = 500, kTrapIdleTime = 1000;
@@ -63,8 +62,8 @@ void BattleField::OnContactBegin(OMapObject* mover, OMapObject* object) {
   if (TakesContacts(mover) && TakesContacts(object)) ContactBegin(mover, object);
 }
 
-void BattleField::OnOverlap(OMapObject* a, OMapObject* b) {
-  if (TakesContacts(a) && TakesContacts(b)) Overlap(a, b);
+void BattleField::OnOverlap(OMapObject* mover, OMapObject* other) {
+  if (TakesContacts(mover) && TakesContacts(other)) Overlap(mover, other);
 }
 
 // Only the player and missiles react to what they touch.
@@ -84,8 +83,7 @@ void BattleField::PlayerTouches(OMapObject* object) {
   if (!IsBonus(code) || object->state == objstate::Taken) return;
   object->state = objstate::Taken;
   if (code == FreezeBonus) {
-    freezeTimer = kFreezeTime;
-    FreezeRobots();
+    Freeze(kFreezeTime);
     Sound(battlesound::PowerUp, true);
   } else if (code == ShieldBonus) {
     player->state = objstate::Shielded;
@@ -166,8 +164,19 @@ void BattleField::MissileTouches(Missile* missile, OMapObject* object) {
   pendingRemovals.push_back(missile);
 }
 
-// The first case that fits decides.
-void BattleField::Overlap(OMapObject* a, OMapObject* b) {
+// The map reports each overlapping pair once, the mover that steps first:
+// `other` is a later mover, or the grid object of a cell the mover meets
+// (below, above or its own). The two kinds are told apart by where `other`
+// stands, never by their order. The first case that fits decides.
+void BattleField::Overlap(OMapObject* mover, OMapObject* other) {
+  if (GridAt(other->col, other->row) == other)
+    MoverOnCell(mover, other);
+  else
+    MoversMeet(mover, other);
+}
+
+// Tanks, missiles, Sparks and Blasts meet in either order.
+void BattleField::MoversMeet(OMapObject* a, OMapObject* b) {
   OMapObject *x = nullptr, *y = nullptr;
   auto isRobot = [](const OMapObject* o) { return o->code == RobotTank && IsTankObject(o); };
   auto isPlayerTank = [](const OMapObject* o) { return o->code == PlayerTank && IsTankObject(o); };
@@ -192,19 +201,29 @@ void BattleField::Overlap(OMapObject* a, OMapObject* b) {
     if (static_cast<Missile*>(x)->owner != 0) hitByMissile(x, y);
     return;
   }
-  const bool aBlast = IsExplosion(a), aSpark = a->code == Spark;
-  auto* wall = IsBreakableWall(b->code) ? dynamic_cast<BWall*>(b) : nullptr;
-  auto* turret = b->code == GunManCell ? dynamic_cast<GunMan*>(b) : nullptr;
-  if ((aBlast || aSpark) && b->code == Wall) {
-    if (ShowsState(a, 1)) NextState(b);  // cracks; a Wall never breaks
+  if (Pair(a, b, IsTankObject, IsExplosion, x, y)) {
+    const auto* blast = static_cast<Explosion*>(y);
+    if (blast->source == Explosive) DamageTank(static_cast<Robot*>(x), blast->damage);
+  }
+}
+
+// Walls, turrets, Explosives, Traps and Hazards lie in the grid only, so
+// they come as the cell.
+void BattleField::MoverOnCell(OMapObject* mover, OMapObject* cell) {
+  const bool blast = IsExplosion(mover), spark = mover->code == Spark;
+  auto* wall = IsBreakableWall(cell->code) ? dynamic_cast<BWall*>(cell) : nullptr;
+  auto* turret = cell->code == GunManCell ? dynamic_cast<GunMan*>(cell) : nullptr;
+  if ((blast || spark) && cell->code == Wall) {
+    if (ShowsState(mover, 1)) NextState(cell);  // cracks; a Wall never breaks
     return;
   }
-  if (aBlast && wall) {
-    if (wall->state != objstate::Dying && ShowsState(a, 1)) DamageWall(wall, static_cast<Explosion*>(a)->damage);
+  if (blast && wall) {
+    if (wall->state != objstate::Dying && ShowsState(mover, 1))
+      DamageWall(wall, static_cast<Explosion*>(mover)->damage);
     return;
   }
-  if (IsMissileObject(a) && turret) {
-    auto* missile = static_cast<Missile*>(a);
+  if (IsMissileObject(mover) && turret) {
+    auto* missile = static_cast<Missile*>(mover);
     if (missile->owner == 1) return;
     const int damage = MissileDamage(missile->code);
     SpawnBlast(missile->col, missile->row, kMissileRadius, damage, missile->code);
@@ -212,32 +231,27 @@ void BattleField::Overlap(OMapObject* a, OMapObject* b) {
     if (turret->state != objstate::Dying) DamageGunMan(turret, damage);
     return;
   }
-  if (aSpark && wall) {
-    if (wall->state != objstate::Dying && ShowsState(a, 1)) DamageWall(wall, kSparkDamage);
+  if (spark && wall) {
+    if (wall->state != objstate::Dying && ShowsState(mover, 1)) DamageWall(wall, kSparkDamage);
     return;
   }
-  if (aSpark && turret) {
-    if (turret->state != objstate::Dying && ShowsState(a, 1)) DamageGunMan(turret, kSparkDamage);
+  if (spark && turret) {
+    if (turret->state != objstate::Dying && ShowsState(mover, 1)) DamageGunMan(turret, kSparkDamage);
     return;
   }
-  if ((aSpark || aBlast) && b->code == Explosive) {
-    BlowUp(b);
+  if ((spark || blast) && cell->code == Explosive) {
+    BlowUp(cell);
     return;
   }
-  if (IsTankObject(a) && b->code == Trap) {
-    if (b->state == objstate::TrapActive) DamageTank(static_cast<Robot*>(a), kTrapDamage);
+  if (IsTankObject(mover) && cell->code == Trap) {
+    if (cell->state == objstate::TrapActive) DamageTank(static_cast<Robot*>(mover), kTrapDamage);
     return;
   }
-  if (Pair(a, b, IsTankObject, IsExplosion, x, y)) {
-    const auto* blast = static_cast<Explosion*>(y);
-    if (blast->source == Explosive) DamageTank(static_cast<Robot*>(x), blast->damage);
-    return;
-  }
-  if (IsTankObject(a) && b->code == Hazard) {
-    auto* tank = static_cast<Robot*>(a);
+  if (IsTankObject(mover) && cell->code == Hazard) {
+    auto* tank = static_cast<Robot*>(mover);
     if (tank->offset * tank->offset > kHazardReach * kHazardReach) return;
     if (tank->chassis && tank->chassis->code < Chassis3) DamageTank(tank, kHazardDamage);
-    if (b->sprite) b->sprite->SetFrame(0, 1);
+    if (cell->sprite) cell->sprite->SetFrame(0, 1);
   }
 }
 
@@ -315,21 +329,22 @@ void BattleField::DamageTank(Robot* tank, int amount) {
     return;
   }
 
-  if (demoMode != DemoMode::Playback) {  // a demo brings its drops back from the recording
-    const int r = generator.Next() % 100;
-    const OMapObject* part = r < 20 ? tank->chassis : r < 40 ? tank->gun : r < 60 ? tank->machineGun : nullptr;
-    if (part && IsFreeForAddition(tank->col, tank->row)) {
-      OMapObject* drop = CreateObject(part->code);
-      drop->col = tank->col;
-      drop->row = tank->row;
-      pendingAdditions.push_back(drop);
-      if (demoMode == DemoMode::Recording) Record(demoGoodies, {demoTick, drop->code, drop->col, drop->row});
-    }
-  }
+  demo_.Drop([&] { return DropPart(tank); });  // a demo brings its drops back with the bonuses
   RemoveRobot(tank);
   score += kRobotScore;
   ShowScore(true);
   ++robotsDestroyed;
+}
+
+std::optional<Goodie> BattleField::DropPart(const Robot* tank) {
+  const int r = generator.Next() % 100;
+  const OMapObject* part = r < 20 ? tank->chassis : r < 40 ? tank->gun : r < 60 ? tank->machineGun : nullptr;
+  if (!part || !IsFreeForAddition(tank->col, tank->row)) return std::nullopt;
+  OMapObject* drop = CreateObject(part->code);
+  drop->col = tank->col;
+  drop->row = tank->row;
+  pendingAdditions.push_back(drop);
+  return Goodie{drop->code, drop->col, drop->row};
 }
 
 void BattleField::DamageWall(BWall* wall, int amount) {
@@ -419,39 +434,12 @@ void BattleField::TickObject(OMapObject* o, int dt) {
 }
 
 void BattleField::UpdateBonuses(int dt) {
-  if (demoMode == DemoMode::Playback) {
-    // Recorded drops and bonuses (tick, code, column, row) come back at their tick.
-    for (DropPassedRecords(demoGoodies, kGoodieRecord); !demoGoodies.empty() && demoGoodies[0] == demoTick;
-         DropPassedRecords(demoGoodies, kGoodieRecord)) {
-      const int code = demoGoodies[1], col = demoGoodies[2], row = demoGoodies[3];
-      demoGoodies.erase(demoGoodies.begin(), demoGoodies.begin() + kGoodieRecord);
-      if (!(IsTankPart(code) || IsBonus(code)) || !IsFreeForAddition(col, row)) continue;
-      OMapObject* o = CreateObject(code);
-      o->col = col;
-      o->row = row;
-      o->timer = kBonusPeriod;
-      pendingAdditions.push_back(o);
-      if (IsBonus(code)) bonuses.push_back(o);
-    }
-  } else {
-    if (bonusTimer > 0) bonusTimer -= dt;
-    if (bonusTimer <= 0) {
-      bonusTimer = kBonusPeriod;
-      for (int i = 0; i < kBonusTries; ++i) {
-        const int col = generator.Next() % width;
-        const int row = generator.Next() % height;
-        if (!IsFreeForAddition(col, row)) continue;
-        OMapObject* bonus = CreateObject(bonusCodes[static_cast<size_t>(generator.Next()) % bonusCodes.size()]);
-        bonus->col = col;
-        bonus->row = row;
-        bonus->timer = kBonusPeriod;
-        pendingAdditions.push_back(bonus);
-        bonuses.push_back(bonus);
-        if (demoMode == DemoMode::Recording) Record(demoGoodies, {demoTick, bonus->code, col, row});
-        break;
-      }
-    }
-  }
+  // In a demo the recorded drops and bonuses come back at their tick, on
+  // free cells only.
+  demo_.Bonuses([this, dt] { return SpawnBonus(dt); },
+                [this](const Goodie& g) {
+                  if ((IsTankPart(g.code) || IsBonus(g.code)) && IsFreeForAddition(g.col, g.row)) PlaceGoodie(g);
+                });
 
   size_t kept = 0;
   for (OMapObject* bonus : bonuses) {
@@ -464,4 +452,29 @@ void BattleField::UpdateBonuses(int dt) {
     bonuses[kept++] = bonus;
   }
   bonuses.resize(kept);
+}
+
+std::optional<Goodie> BattleField::SpawnBonus(int dt) {
+  if (bonusTimer > 0) bonusTimer -= dt;
+  if (bonusTimer > 0) return std::nullopt;
+  bonusTimer = kBonusPeriod;
+  for (int i = 0; i < kBonusTries; ++i) {
+    const int col = generator.Next() % width;
+    const int row = generator.Next() % height;
+    if (!IsFreeForAddition(col, row)) continue;
+    const Goodie bonus{kBonusCodes[static_cast<size_t>(generator.Next()) % std::size(kBonusCodes)], col, row};
+    PlaceGoodie(bonus);
+    return bonus;
+  }
+  return std::nullopt;
+}
+
+OMapObject* BattleField::PlaceGoodie(const Goodie& goodie) {
+  OMapObject* o = CreateObject(goodie.code);
+  o->col = goodie.col;
+  o->row = goodie.row;
+  o->timer = kBonusPeriod;
+  pendingAdditions.push_back(o);
+  if (IsBonus(goodie.code)) bonuses.push_back(o);
+  return o;
 }

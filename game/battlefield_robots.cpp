@@ -18,10 +18,6 @@ constexpr int kRandomTurnCooldown = 800;  // ms without steering after going any
 constexpr int kGunRange = 4;              // cells: the main gun within, the machine gun beyond
 constexpr int kMachineGunRange = 7;
 constexpr int kTurretPeriod = 1000;  // ms between a turret's quarter turns
-constexpr int kTankMissileSide = 15;
-
-int StepCol(Dir d) { return d == OMapObject::Right ? 1 : d == OMapObject::Left ? -1 : 0; }
-int StepRow(Dir d) { return d == OMapObject::Down ? 1 : d == OMapObject::Up ? -1 : 0; }
 
 Dir Clockwise(Dir d) {
   switch (d) {
@@ -97,46 +93,43 @@ void BattleField::SteerRobotToBase(int k) { SteerRobot(k, baseDistance, kBaseCha
 void BattleField::SteerRobotToPlayer(int k) { SteerRobot(k, playerDistance, kPlayerChance, true); }
 
 void BattleField::SteerRobot(int k, const std::vector<int>& distance, int chance, bool hunting) {
+  if (k < 0 || static_cast<size_t>(k) >= robots.size()) return;
   Robot* robot = robots[static_cast<size_t>(k)];
-  Dir chosen = OMapObject::None;
-  if (demoMode == DemoMode::Playback) {
-    // Only the recorded turn, when its tick and robot come up.
-    DropPassedRecords(demoTurns, kTurnRecord);
-    if (demoTurns.empty() || demoTurns[0] != demoTick || demoTurns[1] != k) return;
-    const int dir = demoTurns[2];
-    demoTurns.erase(demoTurns.begin(), demoTurns.begin() + kTurnRecord);
-    if (dir < OMapObject::Up || dir > OMapObject::Left) return;
-    chosen = static_cast<Dir>(dir);
-  } else {
-    if (robot->steerCooldown > 0) return;
-    // Only where it reaches or crosses its cell's centre in this step.
-    const double o = robot->offset;
-    const double o2 = robot->dir == OMapObject::Down || robot->dir == OMapObject::Right ? o + robot->speed
-                      : robot->dir == OMapObject::Up || robot->dir == OMapObject::Left ? o - robot->speed
-                                                                                       : o;
-    if ((o > 0 && o2 > 0) || (o < 0 && o2 < 0)) return;
-
-    auto value = [&](int c, int r) {
-      return IsOnMap(c, r) ? distance[static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c)]
-                           : kObstacle;
-    };
-    const int here = value(robot->col, robot->row);
-    Dir candidates[4];
-    int n = 0;
-    for (Dir d : {OMapObject::Right, OMapObject::Left, OMapObject::Down, OMapObject::Up})
-      if (here == value(robot->col + StepCol(d), robot->row + StepRow(d)) + 1) candidates[n++] = d;
-    if (generator.Next() % 100 < chance) {
-      n = 0;
-      for (Dir d : {OMapObject::Up, OMapObject::Down, OMapObject::Right, OMapObject::Left}) candidates[n++] = d;
-      robot->steerCooldown = kRandomTurnCooldown;
-    }
-    if (n == 0) return;  // keeps its pending move
-    chosen = candidates[generator.Next() % n];
-    if (demoMode == DemoMode::Recording) Record(demoTurns, {demoTick, k, chosen, static_cast<int>(robots.size())});
-  }
-  SetPendingMove(robot, chosen);
+  // In playback only the recorded turn, when its tick and robot come up.
+  const std::optional<Dir> chosen = demo_.Turn(k, static_cast<int>(robots.size()),
+                                               [&] { return LiveTurn(robot, distance, chance); });
+  if (!chosen) return;  // keeps its pending move
+  SetPendingMove(robot, *chosen);
   // Going on the way it faces, a hunter fires its main gun straight ahead.
-  if (hunting) RobotFireAt(robot, robot->col + StepCol(chosen), robot->row + StepRow(chosen));
+  if (hunting) RobotFireAt(robot, robot->col + StepCol(*chosen), robot->row + StepRow(*chosen));
+}
+
+std::optional<Dir> BattleField::LiveTurn(Robot* robot, const std::vector<int>& distance, int chance) {
+  if (robot->steerCooldown > 0) return std::nullopt;
+  // Only where it reaches or crosses its cell's centre in this step.
+  const double o = robot->offset;
+  const double o2 = robot->dir == OMapObject::Down || robot->dir == OMapObject::Right ? o + robot->speed
+                    : robot->dir == OMapObject::Up || robot->dir == OMapObject::Left ? o - robot->speed
+                                                                                     : o;
+  if ((o > 0 && o2 > 0) || (o < 0 && o2 < 0)) return std::nullopt;
+
+  const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
+  auto value = [&](int c, int r) {
+    const size_t i = static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c);
+    return IsOnMap(c, r) && distance.size() == cells ? distance[i] : kObstacle;
+  };
+  const int here = value(robot->col, robot->row);
+  Dir candidates[4];
+  int n = 0;
+  for (Dir d : {OMapObject::Right, OMapObject::Left, OMapObject::Down, OMapObject::Up})
+    if (here == value(robot->col + StepCol(d), robot->row + StepRow(d)) + 1) candidates[n++] = d;
+  if (generator.Next() % 100 < chance) {
+    n = 0;
+    for (Dir d : {OMapObject::Up, OMapObject::Down, OMapObject::Right, OMapObject::Left}) candidates[n++] = d;
+    robot->steerCooldown = kRandomTurnCooldown;
+  }
+  if (n == 0) return std::nullopt;
+  return candidates[generator.Next() % n];
 }
 
 void BattleField::RobotAim(int k) {
@@ -193,21 +186,32 @@ void BattleField::TickTurret(GunMan* turret, int dt) {
   turret->timer = kTurretPeriod;
 }
 
+// The Towers tick after the movers have stepped, so a new robot joins the
+// movers once this step's pass is over: its first step comes in the next tick.
 void BattleField::TickTower(OMapObject* tower, int dt) {
   if (robots.size() >= kMaxRobots) return;  // its timer stands still
   tower->timer -= dt;
   if (tower->timer >= 0) return;
   tower->timer = kSpawnPeriod;
-  const RobotParams params = RobotParamsAt(tower->col, tower->row);
+  PutRobot(tower->col, tower->row, RobotParamsAt(tower->col, tower->row));
+}
+
+Robot* BattleField::PutRobot(int col, int row, const RobotParams& params) {
   Robot* robot = CreateRobot(RobotTank, params.chassis, params.gun, params.machineGun);
   for (OMapObject* o : {static_cast<OMapObject*>(robot), robot->chassis, robot->gun, robot->machineGun,
                         robot->damageLook}) {
-    o->col = tower->col;
-    o->row = tower->row;
+    o->col = col;
+    o->row = row;
     AddMover(o);
   }
   robots.push_back(robot);
   robot->hitPoints = ChassisHitPoints(params.chassis);
+  return robot;
+}
+
+void BattleField::Freeze(int ms) {
+  freezeTimer = ms;
+  FreezeRobots();
 }
 
 void BattleField::FreezeRobots() {

@@ -16,18 +16,11 @@ using Dir = OMapObject::direction;
 
 constexpr int kBaseGridPeriod = 5000;    // ms between rebuilds of the distance grids
 constexpr int kPlayerGridPeriod = 500;
-constexpr int kShieldTime = 10000;
-constexpr int kTankMissileSide = 15;     // a tank's missile flies this far right of its line
 constexpr double kEffectDepth = -45;
 constexpr int kEffectLifetime = 1000;    // ms; the sprite's own frames end it long before
 constexpr int kFreezeSparkleIcon = 40, kShieldSparkleIcon = 39, kTracerIcon = 15;
 constexpr int kTracerStep = 30;          // pixels between tracer dots
 constexpr int kTracerTranslucency = 150;
-
-bool IsHorizontal(Dir d) { return d == OMapObject::Right || d == OMapObject::Left; }
-bool IsVertical(Dir d) { return d == OMapObject::Up || d == OMapObject::Down; }
-int StepCol(Dir d) { return d == OMapObject::Right ? 1 : d == OMapObject::Left ? -1 : 0; }
-int StepRow(Dir d) { return d == OMapObject::Down ? 1 : d == OMapObject::Up ? -1 : 0; }
 
 // The sprite state that faces a direction; -1 for none.
 int FacingState(Dir d) {
@@ -57,12 +50,7 @@ void TakeMove(OMapObject* part, const OMapObject* from) {
 void BattleField::Tick(int dt) {
   if (!Loaded() || !player) return;
   elapsed += dt;
-  if (demoMode != DemoMode::Off) {
-    ++demoTick;
-    // A demo ends at its last tick; a recording too, once it has been given one.
-    const bool hasLast = demoMode == DemoMode::Playback || demoLast > 0;
-    if (hasLast && demoTick >= demoLast) endState = Lost;
-  }
+  if (demo_.CountTick()) endState = Lost;  // a demo ends at its last tick
   baseGridTimer -= dt;
   if (baseGridTimer <= 0) {
     baseGridTimer = kBaseGridPeriod;
@@ -100,28 +88,32 @@ void BattleField::Tick(int dt) {
 bool BattleField::KeyDown(int vk) { return keys_ && keys_->PollKey(vk); }
 
 void BattleField::ReadKeyboard() {
-  if (demoMode == DemoMode::Playback) {
-    ReplayKeys();
-    return;
-  }
   if (!player) return;
+  const PlayerKeys keys = demo_.Keys([this] { return PollKeys(); });
+  if (keys.machineGun) FirePlayerMachineGun();
+  if (keys.gun) FirePlayerGun();
+  if (keys.move != OMapObject::None)
+    SetPlayerMove(keys.move, keys.stop ? 0 : ChassisSpeed(player->chassis->code));  // Ctrl: turn on the spot
+  else if (keys.stop)
+    SetPlayerMove(player->dir, 0);
+}
+
+PlayerKeys BattleField::PollKeys() {
   // Each key once per step, so none loses a press it had since the last.
   const bool alt = KeyDown(key::Alt), space = KeyDown(key::Space);
   const bool left = KeyDown(key::Left), right = KeyDown(key::Right);
   const bool up = KeyDown(key::Up), down = KeyDown(key::Down);
   const bool ctrl = KeyDown(key::Ctrl);
-  if (alt) FirePlayerMachineGun();
-  if (space) FirePlayerGun();
-  const Dir dir = left ? OMapObject::Left
-                  : right ? OMapObject::Right
-                  : up ? OMapObject::Up
-                  : down ? OMapObject::Down
-                         : OMapObject::None;
-  if (demoMode == DemoMode::Recording) RecordKeys(alt, space, dir, ctrl);
-  if (dir != OMapObject::None)
-    SetPlayerMove(dir, ctrl ? 0 : ChassisSpeed(player->chassis->code));  // Ctrl: turn on the spot
-  else if (ctrl)
-    SetPlayerMove(player->dir, 0);
+  PlayerKeys keys;
+  keys.machineGun = alt;
+  keys.gun = space;
+  keys.move = left ? OMapObject::Left
+              : right ? OMapObject::Right
+              : up ? OMapObject::Up
+              : down ? OMapObject::Down
+                     : OMapObject::None;
+  keys.stop = ctrl;
+  return keys;
 }
 
 void BattleField::SetPlayerMove(int dir, double speed) {

@@ -81,6 +81,9 @@ inline int GunMissile(int gun) {
   }
 }
 
+inline constexpr int kShieldTime = 10000;      // ms: a new tank's shield, and a ShieldBonus's
+inline constexpr int kTankMissileSide = 15;   // pixels a tank's missile flies right of its line
+
 inline bool IsTank(int code) { return code == PlayerTank || code == RobotTank; }
 inline bool IsTankPart(int code) { return code >= Chassis1 && code <= MachineGun5; }
 inline bool IsMissile(int code) {

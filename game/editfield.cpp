@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <type_traits>
+#include <variant>
 
 #include "app/show.h"
 #include "engine/obitmap.h"
@@ -25,7 +27,6 @@ namespace {
 constexpr int kPanelIcon = 38, kDigitIcon = 7;
 constexpr int kPalettePrevIcon = 0, kPaletteNextIcon = 1, kPaletteFrameIcon = 2;
 constexpr int kSelectorPrevIcon = 5, kSelectorNextIcon = 6;
-constexpr int kDrawIcon = 3, kEraseIcon = 4;
 constexpr double kPanelDepth = 100, kDisplayDepth = -100000;
 constexpr int kTickWrap = 30000;
 constexpr int kMarkerSide = 10;
@@ -37,6 +38,70 @@ std::vector<int> IntsOf(OConfig* config, const char* key) {
 }
 
 }  // namespace
+
+// The editor's controls in the order they are made: the member that holds
+// each, its icon, its place and what a release on it does (the shrink and
+// delete buttons only ask; OnConfirm acts on a yes).
+struct EditField::Control {
+  std::variant<OClipButton* EditField::*, OClipCheckBox* EditField::*> member;
+  int icon, x, y;
+  void (*onRelease)(EditField&);
+};
+
+std::span<const EditField::Control> EditField::Controls() {
+  using E = EditField;
+  static const Control kControls[] = {
+      {&E::drawBox, 3, 667, 332, [](E& e) { e.SwitchBoxes(e.drawBox, e.eraseBox); }},
+      {&E::eraseBox, 4, 717, 332, [](E& e) { e.SwitchBoxes(e.eraseBox, e.drawBox); }},
+      {&E::menuButton, 41, 675, 580,
+       [](E& e) {
+         e.Save();
+         ShowMenuWnd();
+       }},
+      {&E::saveButton, 8, 634, 386, [](E& e) { e.Save(); }},
+      {&E::newButton, 9, 673, 386,
+       [](E& e) {
+         if (!e.Save()) return;
+         e.Clear();
+         e.NewLevel();
+       }},
+      {&E::deleteButton, 10, 712, 386,
+       [](E& e) {
+         if (!e.levelPath.empty()) e.Confirm(PendingDeleteLevel);
+       }},
+      // Only a level that is on disk as it stands can be played.
+      {&E::playButton, 28, 751, 386, [](E& e) { e.testPlay = e.Save() && !e.levelPath.empty(); }},
+      {&E::firstButton, 11, 650, 414, [](E& e) { e.OpenFirst(); }},
+      {&E::prevButton, 12, 682, 414, [](E& e) { e.OpenPrev(); }},
+      {&E::nextButton, 13, 714, 414, [](E& e) { e.OpenNext(); }},
+      {&E::lastButton, 14, 746, 414, [](E& e) { e.OpenLast(); }},
+      {&E::growUpButton, 16, 660, 440, [](E& e) { e.GrowUp(); }},
+      {&E::growLeftButton, 19, 640, 460, [](E& e) { e.GrowLeft(); }},
+      {&E::growRightButton, 17, 680, 460, [](E& e) { e.GrowRight(); }},
+      {&E::growDownButton, 18, 660, 480, [](E& e) { e.GrowDown(); }},
+      {&E::shrinkTopButton, 20, 735, 440,
+       [](E& e) {
+         if (e.height > 1 + kPageStepRows) e.Confirm(PendingShrinkTop);
+       }},
+      {&E::shrinkLeftButton, 23, 715, 460,
+       [](E& e) {
+         if (e.width > 1 + kPageStepCols) e.Confirm(PendingShrinkLeft);
+       }},
+      {&E::shrinkRightButton, 21, 755, 460,
+       [](E& e) {
+         if (e.width > 1 + kPageStepCols) e.Confirm(PendingShrinkRight);
+       }},
+      {&E::shrinkBottomButton, 22, 735, 480,
+       [](E& e) {
+         if (e.height > 1 + kPageStepRows) e.Confirm(PendingShrinkBottom);
+       }},
+      {&E::scrollUpButton, 27, 698, 515, [](E& e) { e.ScrollUp(); }},
+      {&E::scrollLeftButton, 25, 678, 535, [](E& e) { e.ScrollLeft(); }},
+      {&E::scrollRightButton, 26, 718, 535, [](E& e) { e.ScrollRight(); }},
+      {&E::scrollDownButton, 24, 698, 555, [](E& e) { e.ScrollDown(); }},
+  };
+  return kControls;
+}
 
 EditField::EditField(OEngine* onScreen, OConfig* config, const std::vector<OClip*>& edit,
                      const std::vector<OClip*>& icons)
@@ -69,41 +134,14 @@ EditField::EditField(OEngine* onScreen, OConfig* config, const std::vector<OClip
   panel->CopyFrom(Icon(kPanelIcon));
   panel->x = panel->y = 0;
   panel->depth = kPanelDepth;
-  screen->AddClip(panel);
+  if (!screen->AddClip(panel)) {
+    delete panel;  // its icon did not load
+    panel = nullptr;
+  }
 
-  drawBox = new OClipCheckBox;
-  drawBox->CopyFrom(Icon(kDrawIcon));
-  drawBox->x = 667;
-  drawBox->y = 332;
-  screen->AddControl(drawBox);
-  eraseBox = new OClipCheckBox;
-  eraseBox->CopyFrom(Icon(kEraseIcon));
-  eraseBox->x = 717;
-  eraseBox->y = 332;
-  screen->AddControl(eraseBox);
-  drawBox->Check();
-
-  menuButton = MakeButton(41, 675, 580);
-  saveButton = MakeButton(8, 634, 386);
-  newButton = MakeButton(9, 673, 386);
-  deleteButton = MakeButton(10, 712, 386);
-  playButton = MakeButton(28, 751, 386);
-  firstButton = MakeButton(11, 650, 414);
-  prevButton = MakeButton(12, 682, 414);
-  nextButton = MakeButton(13, 714, 414);
-  lastButton = MakeButton(14, 746, 414);
-  growUpButton = MakeButton(16, 660, 440);
-  growLeftButton = MakeButton(19, 640, 460);
-  growRightButton = MakeButton(17, 680, 460);
-  growDownButton = MakeButton(18, 660, 480);
-  shrinkTopButton = MakeButton(20, 735, 440);
-  shrinkLeftButton = MakeButton(23, 715, 460);
-  shrinkRightButton = MakeButton(21, 755, 460);
-  shrinkBottomButton = MakeButton(22, 735, 480);
-  scrollUpButton = MakeButton(27, 698, 515);
-  scrollLeftButton = MakeButton(25, 678, 535);
-  scrollRightButton = MakeButton(26, 718, 535);
-  scrollDownButton = MakeButton(24, 698, 555);
+  for (const Control& c : Controls())
+    std::visit([&](auto member) { MakeControl(this->*member, c.icon, c.x, c.y); }, c.member);
+  if (drawBox) drawBox->Check();
 
   levelDisplay = std::make_unique<AClipNum>(screen, Icon(kDigitIcon), 0, 3, 67, 3, 3, kDisplayDepth);
 
@@ -119,13 +157,8 @@ EditField::~EditField() {
   levelDisplay.reset();
   if (screen) {
     screen->RemoveClip(panel, true);
-    for (OClipControl* control :
-         std::initializer_list<OClipControl*>{drawBox, eraseBox, menuButton, saveButton, newButton, deleteButton,
-                                              firstButton, prevButton, nextButton, lastButton, growUpButton,
-                                              shrinkBottomButton, growLeftButton, shrinkRightButton, growRightButton,
-                                              shrinkLeftButton, growDownButton, shrinkTopButton, scrollLeftButton,
-                                              scrollRightButton, scrollUpButton, scrollDownButton, playButton})
-      if (control) screen->RemoveControl(control, true);
+    for (const Control& c : Controls())
+      if (OClipControl* control = ControlOf(c)) screen->RemoveControl(control, true);
   }
   // The map's own destructor deletes the objects, whose sprites are copies
   // of halfSprites.
@@ -162,14 +195,24 @@ std::unique_ptr<ImageList> EditField::MakeSelector(const char* key, std::vector<
   return selector;
 }
 
-OClipButton* EditField::MakeButton(int icon, int px, int py) {
-  auto* button = new OClipButton;
-  button->CopyFrom(Icon(icon));
-  button->x = px;
-  button->y = py;
-  if (screen && screen->AddControl(button)) return button;
-  delete button;  // its icon did not load: no button
-  return nullptr;
+OClipControl* EditField::ControlOf(const Control& c) const {
+  return std::visit([this](auto member) -> OClipControl* { return this->*member; }, c.member);
+}
+
+template <class T>
+void EditField::MakeControl(T*& control, int icon, int px, int py) {
+  control = new T;
+  control->CopyFrom(Icon(icon));
+  control->x = px;
+  control->y = py;
+  if (screen && screen->AddControl(control)) return;
+  delete control;  // its icon did not load: no control
+  control = nullptr;
+}
+
+void EditField::SwitchBoxes(OClipCheckBox* on, OClipCheckBox* off) {
+  if (on) on->Check();
+  if (off) off->Uncheck();
 }
 
 OMapObject* EditField::CreateObject(int code) {
@@ -300,56 +343,11 @@ void EditField::Confirm(PendingAction action) {
 }
 
 void EditField::RunControl(OClipControl* control) {
-  if (control == menuButton) {
-    Save();
-    ShowMenuWnd();
-  } else if (control == saveButton) {
-    Save();
-  } else if (control == newButton) {
-    if (!Save()) return;
-    Clear();
-    NewLevel();
-  } else if (control == deleteButton) {
-    if (!levelPath.empty()) Confirm(PendingDeleteLevel);
-  } else if (control == playButton) {
-    // Only a level that is on disk as it stands can be played.
-    testPlay = Save() && !levelPath.empty();
-  } else if (control == firstButton) {
-    OpenFirst();
-  } else if (control == prevButton) {
-    OpenPrev();
-  } else if (control == nextButton) {
-    OpenNext();
-  } else if (control == lastButton) {
-    OpenLast();
-  } else if (control == growUpButton) {
-    GrowUp();
-  } else if (control == growLeftButton) {
-    GrowLeft();
-  } else if (control == growRightButton) {
-    GrowRight();
-  } else if (control == growDownButton) {
-    GrowDown();
-  } else if (control == shrinkTopButton) {
-    if (height > 1 + kPageStepRows) Confirm(PendingShrinkTop);
-  } else if (control == shrinkLeftButton) {
-    if (width > 1 + kPageStepCols) Confirm(PendingShrinkLeft);
-  } else if (control == shrinkRightButton) {
-    if (width > 1 + kPageStepCols) Confirm(PendingShrinkRight);
-  } else if (control == shrinkBottomButton) {
-    if (height > 1 + kPageStepRows) Confirm(PendingShrinkBottom);
-  } else if (control == scrollUpButton) {
-    ScrollUp();
-  } else if (control == scrollLeftButton) {
-    ScrollLeft();
-  } else if (control == scrollRightButton) {
-    ScrollRight();
-  } else if (control == scrollDownButton) {
-    ScrollDown();
-  } else if (control == drawBox || control == eraseBox) {
-    (control == drawBox ? drawBox : eraseBox)->Check();
-    (control == drawBox ? eraseBox : drawBox)->Uncheck();
-  }
+  for (const Control& c : Controls())
+    if (ControlOf(c) == control) {
+      c.onRelease(*this);
+      return;
+    }
 }
 
 void EditField::OnConfirm() {

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -180,7 +181,16 @@ class EditField : public OMap, public ActionField {
   const OClip* HalfSpriteOf(int code) const;
   std::unique_ptr<ImageList> MakeSelector(const char* key, std::vector<int>& codes, const OClip* marker, int x,
                                           int y, int prevX, int prevY, int nextX, int nextY);
-  OClipButton* MakeButton(int icon, int x, int y);
+  // The controls, each once: the member, its icon, its place and its action
+  // (editfield.cpp). Made, run and taken off the screen from this table.
+  struct Control;
+  static std::span<const Control> Controls();
+  OClipControl* ControlOf(const Control& c) const;
+  // A control copied from its icon and placed on the screen; none (null)
+  // when the icon did not load.
+  template <class T>
+  void MakeControl(T*& control, int icon, int x, int y);
+  void SwitchBoxes(OClipCheckBox* on, OClipCheckBox* off);  // draw or erase
   void Confirm(PendingAction action);
   void RunControl(OClipControl* control);
   // A fresh wall object for a cell.

@@ -170,9 +170,10 @@ void EditField::DeleteLevel() {
   levelPath.clear();
   renumberFault_ = customset::RenumberSet().fault;
   SetChanged();
+  // The level that moved into its number, else the one before it, else a
+  // new level; the levels that would not move stay on disk all the same.
   const bool movedIn = std::filesystem::exists(gone, error);
-  if (!(movedIn && Open(gone)) && !OpenWalking(gone, customset::PrevLevelFile) &&
-      !OpenWalking(gone, customset::NextLevelFile)) {
+  if (!(movedIn && Open(gone)) && !OpenWalking(gone, customset::PrevLevelFile)) {
     Clear();
     NewLevel();
   }

@@ -61,6 +61,10 @@ class OMap {
   virtual void OnContactBegin(OMapObject* mover, OMapObject* object) = 0;
   virtual void OnCellCentre(OMapObject* mover, OMapObject* cellObject) = 0;
   virtual void OnContactEnd(OMapObject* mover, OMapObject* object) = 0;
+  // Once per step for each pair that overlaps, the mover that steps first:
+  // `other` is the grid object of the cell below it, above it or its own
+  // (as omap_step.cpp picks them), or a mover later in the
+  // list. A grid object never comes first.
   virtual void OnOverlap(OMapObject* mover, OMapObject* other) = 0;
   virtual void OnDirectionChanged(OMapObject* mover) = 0;
   virtual void OnBlocked(OMapObject* mover) = 0;

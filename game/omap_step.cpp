@@ -13,8 +13,6 @@ namespace {
 
 using Dir = OMapObject::direction;
 
-bool IsHorizontal(Dir d) { return d == OMapObject::Right || d == OMapObject::Left; }
-bool IsVertical(Dir d) { return d == OMapObject::Up || d == OMapObject::Down; }
 bool IsMove(Dir d) { return IsHorizontal(d) || IsVertical(d); }
 
 Dir Opposite(Dir d) {
@@ -26,9 +24,6 @@ Dir Opposite(Dir d) {
     default: return OMapObject::None;
   }
 }
-
-int StepCol(Dir d) { return d == OMapObject::Right ? 1 : d == OMapObject::Left ? -1 : 0; }
-int StepRow(Dir d) { return d == OMapObject::Down ? 1 : d == OMapObject::Up ? -1 : 0; }
 
 // A turn keeps the distance past the centre; these four flip its sign
 // because the new axis counts the other way round.

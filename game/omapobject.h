@@ -36,6 +36,13 @@ class OMapObject {
   int timer = -1;         // milliseconds; -1 = none
 };
 
+// The axis of a direction and the cell step it makes; None is on neither
+// axis and steps nowhere.
+inline bool IsHorizontal(OMapObject::direction d) { return d == OMapObject::Right || d == OMapObject::Left; }
+inline bool IsVertical(OMapObject::direction d) { return d == OMapObject::Up || d == OMapObject::Down; }
+inline int StepCol(OMapObject::direction d) { return d == OMapObject::Right ? 1 : d == OMapObject::Left ? -1 : 0; }
+inline int StepRow(OMapObject::direction d) { return d == OMapObject::Down ? 1 : d == OMapObject::Up ? -1 : 0; }
+
 // PlayerTank and RobotTank. The parts are movers of their own, owned by the map.
 class Robot : public OMapObject {
  public:

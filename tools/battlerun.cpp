@@ -107,11 +107,11 @@ bool tools::RecordDemo(const DemoRecording& demo, std::string& lines, std::strin
     return false;
   }
   BattleField& battle = recording.Battle();
-  battle.demoLast = ticks;  // ends as the demo will
+  battle.EndRecordingAt(ticks);
   recording.Play(demo.script, kMaxTicks);
   lines = recording.Lines();
 
-  OConfig level = *battle.levelConfig;
+  OConfig level = battle.LevelConfig();
   battle.SaveDemo(level);
   int number = demo.number > 0 ? demo.number : NumberInName(demo.out);
   if (number < 1) number = level.GetInt("editor.num", 0);

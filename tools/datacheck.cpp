@@ -157,8 +157,8 @@ void CheckRecording(OConfig& demo, const tools::LevelReport& rep, std::vector<st
     const char* key;
     size_t record;     // ints per record
     int count;         // records the level needs; -1: any, each led by its tick
-  } arrays[] = {{"demo.keys", 2, -1},         {"demo.turns", BattleField::kTurnRecord, -1},
-                {"demo.goodies", BattleField::kGoodieRecord, -1}, {"demo.guidetimers", 1, rep.towers},
+  } arrays[] = {{"demo.keys", 2, -1},         {"demo.turns", DemoTape::kTurnRecord, -1},
+                {"demo.goodies", DemoTape::kGoodieRecord, -1}, {"demo.guidetimers", 1, rep.towers},
                 {"demo.traptimers", 2, traps}, {"demo.gunmans", 2, rep.turrets}};
   for (const Array& a : arrays) {
     const std::optional<std::vector<int>> v = demo.GetInts(a.key, ' ');

@@ -93,14 +93,14 @@ std::string tools::HeadlessBattle::Lines() {
   const int state = b.State();
   char buf[512];
   std::string player = "- -";
-  if (b.player) player = std::to_string(b.player->col) + " " + std::to_string(b.player->row);
+  if (const Robot* p = b.Player()) player = std::to_string(p->col) + " " + std::to_string(p->row);
   std::snprintf(buf, sizeof buf,
                 "ticks %d\nstate %s\nscore %d\nlives %d\nrobots %d\ntowers %d\ntowers-left %zu\nplayer %s\n"
                 "checksum %016" PRIx64 "\nrobots-alive %zu\nbonuses %zu\n",
-                done_, state == Won ? "won" : state == Lost ? "lost" : "running", b.score, b.lives,
-                b.robotsDestroyed, b.towersDestroyed, b.towers.size(), player.c_str(), b.Checksum(),
-                b.robots.size(), b.bonuses.size());
+                done_, state == Won ? "won" : state == Lost ? "lost" : "running", b.Score(), b.Lives(),
+                b.RobotsDestroyed(), b.TowersDestroyed(), b.Towers().size(), player.c_str(), b.Checksum(),
+                b.Robots().size(), b.Bonuses().size());
   std::string lines = buf;
-  if (b.demoMode != DemoMode::Off) lines += "demo-tick " + std::to_string(b.demoTick) + "\n";
+  if (b.Demo().Mode() != DemoMode::Off) lines += "demo-tick " + std::to_string(b.Demo().Tick()) + "\n";
   return lines;
 }

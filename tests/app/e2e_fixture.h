@@ -87,7 +87,7 @@ struct LevelOneBot {
 
   // The keys for the next tick.
   void Keys(headless::Headless& hp, BattleField& b) {
-    const Robot* p = b.player;
+    const Robot* p = b.Player();
     if (!p) return;
     if (phase == Drive && p->row == 6) phase = Turn;
     if (phase == Turn && p->dir == OMapObject::Right && p->speed == 0) phase = Fire;

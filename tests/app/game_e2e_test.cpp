@@ -58,7 +58,7 @@ TEST_F(GameRun, StartsOnTheGameScreenWithTheBuiltData) {
     checked = true;
     EXPECT_EQ(g_CurrentScreen, g_ControlCenter);
     ASSERT_NE(Battle(), nullptr);
-    EXPECT_EQ(Battle()->levelPath, "maps/map001.cfg");
+    EXPECT_EQ(Battle()->LevelPath(), "maps/map001.cfg");
     EXPECT_EQ(g_ControlCenter->CountStandardMaps(), 12);
     EXPECT_TRUE(hp.FullScreen());
     bar = Shot(0, 0, 560, 20);        // lives, armour, score and level
@@ -94,8 +94,8 @@ class MenuRun : public GameRun {
     const int rc = Run(30000, [&](uint32_t now) {
       last = now;
       if (g_CurrentScreen != g_MenuWnd) underMenu = -1;
-      else if (underMenu < 0) underMenu = Battle()->elapsed;
-      else if (Battle()->elapsed != underMenu) stoodStill = false;
+      else if (underMenu < 0) underMenu = Battle()->Elapsed();
+      else if (Battle()->Elapsed() != underMenu) stoodStill = false;
       switch (step) {
         case Playing:
           if (now < 300 || g_CurrentScreen != g_ControlCenter) return;
@@ -105,33 +105,33 @@ class MenuRun : public GameRun {
           return;
         case MenuToResume:
           if (!Idle(g_MenuWnd)) return;
-          atMenu = Battle()->elapsed;
+          atMenu = Battle()->Elapsed();
           if (byMouse) Click(now, g_MenuWnd, menu()->resumeButton);
           else keys(now, {key::Up, key::Up, key::Up, key::Enter});  // round the list to resume
           step = Resuming;
           return;
         case Resuming:
           if (g_CurrentScreen != g_ControlCenter) return;
-          sameBattle = Battle() == battle && Battle()->elapsed == atMenu;
+          sameBattle = Battle() == battle && Battle()->Elapsed() == atMenu;
           resumedAt = now;
           step = Resumed;
           return;
         case Resumed:
           if (now < resumedAt + 300) return;
-          standing = Battle()->elapsed;
+          standing = Battle()->Elapsed();
           keys(now, {key::Esc});
           step = MenuToPlay;
           return;
         case MenuToPlay:
           if (!Idle(g_MenuWnd)) return;
-          standing = Battle()->elapsed;
+          standing = Battle()->Elapsed();
           if (byMouse) Click(now, g_MenuWnd, menu()->playButton);
           else keys(now, {key::Enter});  // the play button has the first focus
           step = NewGame;
           return;
         case NewGame:
-          if (g_CurrentScreen != g_ControlCenter || !Battle() || Battle()->elapsed >= standing) return;
-          fresh = Battle()->levelPath == "maps/map001.cfg";
+          if (g_CurrentScreen != g_ControlCenter || !Battle() || Battle()->Elapsed() >= standing) return;
+          fresh = Battle()->LevelPath() == "maps/map001.cfg";
           keys(now, {key::Esc});
           step = MenuToExit;
           return;
@@ -181,15 +181,15 @@ TEST_F(GameRun, TheExitButtonAsksBeforeQuitting) {
               const bool up = g_CurrentScreen == g_ExitWnd && exitWnd->frameState == FrameIdle;
               if (up && !asked) {
                 asked = true;
-                atQuestion = Battle()->elapsed;
+                atQuestion = Battle()->Elapsed();
                 // The no button, by a click where it stands.
                 auto* no = static_cast<AExitWnd*>(exitWnd)->noButton;
                 hp.ClickAt(now + 30, static_cast<int>(no->x) + no->width / 2, static_cast<int>(no->y) + no->height / 2);
               }
-              if (asked && !shownAgain && g_CurrentScreen == g_ExitWnd) whileAsked = Battle()->elapsed;
-              if (asked && !shownAgain && g_CurrentScreen == g_ControlCenter && Battle()->elapsed > atQuestion + 300) {
+              if (asked && !shownAgain && g_CurrentScreen == g_ExitWnd) whileAsked = Battle()->Elapsed();
+              if (asked && !shownAgain && g_CurrentScreen == g_ControlCenter && Battle()->Elapsed() > atQuestion + 300) {
                 shownAgain = true;
-                last = Battle()->elapsed;
+                last = Battle()->Elapsed();
                 hp.ClickAt(now + 30, 785, 10);
               }
               if (shownAgain && up) Press(now + 30, key::Enter);
@@ -216,11 +216,11 @@ TEST_F(GameRun, F1AndTheHelpButtonShowTheHelp) {
               const bool help = g_CurrentScreen == g_HelpWnd;
               if (help && now < 2000) {
                 helpByKey = true;
-                if (atHelp < 0) atHelp = Battle()->elapsed;
-                beforeEsc = Battle()->elapsed;
+                if (atHelp < 0) atHelp = Battle()->Elapsed();
+                beforeEsc = Battle()->Elapsed();
               }
               if (help && now > 3500) helpByButton = true;
-              last = Battle()->elapsed;
+              last = Battle()->Elapsed();
             }),
             0);
   EXPECT_TRUE(helpByKey);
@@ -245,13 +245,13 @@ TEST_F(GameRun, TheStandardSetIsPlayedLevelAfterLevel) {
     count = g_ControlCenter->CountStandardMaps();
     const bool up = g_CurrentScreen == g_StatisticsWnd;
     if (up && !wasUp) ++statistics;
-    if (up && Battle() && Battle()->elapsed > 0) ++steppedUnder;
+    if (up && Battle() && Battle()->Elapsed() > 0) ++steppedUnder;
     if (up && FramedDialog(g_StatisticsWnd)->frameState == FrameIdle) Press(now + 1, 'A');
     wasUp = up;
     if (g_ControlCenter->stopped) {
       over = true;
-    } else if (Battle() && (played.empty() || played.back() != Battle()->levelPath)) {
-      played.push_back(Battle()->levelPath);
+    } else if (Battle() && (played.empty() || played.back() != Battle()->LevelPath())) {
+      played.push_back(Battle()->LevelPath());
     }
   });
   EXPECT_EQ(rc, 0);
@@ -381,7 +381,7 @@ TEST_F(GameRun, PausesBehindAnotherWindowAndBlinks) {
       }
     }
     if (now > 2100 && now < 2300) pausedAfterBack = g_ControlCenter->Paused;
-    if (Battle()) elapsed.push_back({now, Battle()->elapsed});
+    if (Battle()) elapsed.push_back({now, Battle()->Elapsed()});
   });
   EXPECT_EQ(rc, 0);
   ASSERT_GT(shown.size(), 40u);
@@ -468,7 +468,7 @@ TEST_F(GameRun, OptionsWithoutTheScoreTableFallBack) {
   options.SetString("Game.Options.PlayerName", "Ann");
   WriteOptions(options, false);
   std::string level;
-  EXPECT_EQ(Run(300, [&](uint32_t) { level = Battle() ? Battle()->levelPath : ""; }), 0);
+  EXPECT_EQ(Run(300, [&](uint32_t) { level = Battle() ? Battle()->LevelPath() : ""; }), 0);
   EXPECT_EQ(level, "maps/map002.cfg");
   EXPECT_TRUE(hp.FullScreen() || !hp.HasWindow());
   OConfig saved = ReadOptions();
@@ -524,10 +524,10 @@ TEST_F(GameRun, TheTankDrivesAndFiresOnLevelOne) {
   size_t gunShots = 0;
   EXPECT_EQ(Run(6000, [&](uint32_t now) {
               // Until the Tower falls and the level is won.
-              if (now < 300 || !Battle() || Battle()->levelPath != "maps/map001.cfg") return;
+              if (now < 300 || !Battle() || Battle()->LevelPath() != "maps/map001.cfg") return;
               bot.Keys(hp, *Battle());
-              row = Battle()->player->row;
-              col = Battle()->player->col;
+              row = Battle()->Player()->row;
+              col = Battle()->Player()->col;
               auto* gun = dynamic_cast<headless::FakeBuffer*>(g_Sound->waves.at(SoundGunShot).soundData->buffer.get());
               gunShots = gun ? gun->plays.size() : 0;
             }),
@@ -551,14 +551,14 @@ TEST_F(GameRun, AStandardLevelWonByScriptedInputLeadsToTheNextLevel) {
   EXPECT_EQ(Run(120000, [&](uint32_t now) {
               BattleField* b = Battle();
               if (now < 300 || !b || !next.empty()) return;
-              if (b->levelPath == "maps/map001.cfg") {
+              if (b->LevelPath() == "maps/map001.cfg") {
                 bot.Keys(hp, *b);
-                levelScore = b->score;
-                levelTime = b->elapsed + 30;  // the tick that ends it counts too
-                lives = b->lives;
+                levelScore = b->Score();
+                levelTime = b->Elapsed() + 30;  // the tick that ends it counts too
+                lives = b->Lives();
               } else {
-                next = b->levelPath;
-                livesAtStart = b->livesAtStart;
+                next = b->LevelPath();
+                livesAtStart = b->LivesAtStart();
                 total = g_ControlCenter->Score;
                 hp.QuitAt(now + 100, 0);
               }
@@ -598,19 +598,19 @@ TEST_F(GameRun, TheGameScreenPlaysAShippedDemo) {
       c.Sound = true;
       c.BeginDemo(true);
       ASSERT_NE(Battle(), nullptr);
-      EXPECT_EQ(Battle()->demoMode, DemoMode::Playback);
-      first = Battle()->levelPath;
+      EXPECT_EQ(Battle()->Demo().Mode(), DemoMode::Playback);
+      first = Battle()->LevelPath();
       return;
     }
     if (now < kKeyAt) {
       ASSERT_TRUE(c.demoMode);
       ASSERT_NE(Battle(), nullptr);
-      if (Battle()->levelPath == first && second.empty()) {
-        score = Battle()->score;
-        robots = Battle()->robotsDestroyed;
-        towers = Battle()->towersDestroyed;
+      if (Battle()->LevelPath() == first && second.empty()) {
+        score = Battle()->Score();
+        robots = Battle()->RobotsDestroyed();
+        towers = Battle()->TowersDestroyed();
       } else if (second.empty()) {
-        second = Battle()->levelPath;
+        second = Battle()->LevelPath();
       }
       // The overlays as the last tick drew them.
       if (shown.pixels.empty() && now > 600 && c.demoClip->visible) shown = Shot(kX, kY, kW, kH);
@@ -619,12 +619,12 @@ TEST_F(GameRun, TheGameScreenPlaysAShippedDemo) {
     }
     if (g_CurrentScreen == g_MenuWnd && !menuUp) {
       menuUp = true;
-      tickAtMenu = Battle()->demoTick;
+      tickAtMenu = Battle()->Demo().Tick();
       // As the options dialog could, over the menu.
       c.Sound = false;
       c.Score = 9;
     }
-    if (menuUp) tickAfter = Battle()->demoTick;
+    if (menuUp) tickAfter = Battle()->Demo().Tick();
   });
   EXPECT_EQ(rc, 0);
   EXPECT_TRUE(hp.Messages().empty());
@@ -709,8 +709,8 @@ TEST_F(GameRun, ALevelBuiltInTheEditorIsTestPlayedWonAndKeptAsCustomLevelOne) {
       click(now + 30, {static_cast<int>(play->x) + play->width / 2, static_cast<int>(play->y) + play->height / 2});
     }
     if (c.testPlay && Battle()) {
-      tested = Battle()->levelPath;
-      towers = Battle()->towersDestroyed;
+      tested = Battle()->LevelPath();
+      towers = Battle()->TowersDestroyed();
       bot.Keys(hp, *Battle());
     } else if (!tested.empty() && editor && !backInEditor) {
       backInEditor = true;
@@ -722,7 +722,7 @@ TEST_F(GameRun, ALevelBuiltInTheEditorIsTestPlayedWonAndKeptAsCustomLevelOne) {
       c.CustomLevelNum = 1;
       g_NewGameNeeded = true;
     } else if (backInEditor && Battle() && customGame.empty()) {
-      customGame = Battle()->levelPath;
+      customGame = Battle()->LevelPath();
       hp.QuitAt(now + 100, 0);
     }
   });

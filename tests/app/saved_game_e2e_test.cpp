@@ -48,7 +48,7 @@ TEST_F(GameRun, ASavedGameOutlivesTheMenuAndARestart) {
   };
   auto esc = [&](Step s, uint32_t now) {
     if (g_CurrentScreen != g_ControlCenter || g_NewGameNeeded || !Battle()) return;
-    if (newGame.empty() && s == ToBack) newGame = Battle()->levelPath;
+    if (newGame.empty() && s == ToBack) newGame = Battle()->LevelPath();
     Press(now + 10, key::Esc);
     step = s;
   };
@@ -58,7 +58,7 @@ TEST_F(GameRun, ASavedGameOutlivesTheMenuAndARestart) {
                   switch (step) {
                     case Begin: {
                       if (now < 300 || g_CurrentScreen != g_ControlCenter || !Battle()) return;
-                      ASSERT_EQ(Battle()->levelPath, "maps/map003.cfg");
+                      ASSERT_EQ(Battle()->LevelPath(), "maps/map003.cfg");
                       // As if levels 1 and 2 had been won.
                       c.StandardLevelNum = 1;
                       c.Score = 1234;
@@ -111,8 +111,8 @@ TEST_F(GameRun, ASavedGameOutlivesTheMenuAndARestart) {
                       return;
                     case Loading:
                       if (g_CurrentScreen != g_ControlCenter || g_NewGameNeeded || !Battle()) return;
-                      level = Battle()->levelPath;
-                      lives = Battle()->lives;
+                      level = Battle()->LevelPath();
+                      lives = Battle()->Lives();
                       total = g_ControlCenter->Score;
                       hp.QuitAt(now + 100, 0);
                       again = Done;

@@ -93,12 +93,12 @@ TEST_F(GameRun, AWholeGameFromTheIntroToTheExit) {
         step = LevelOne;
         return;
       case LevelOne:
-        if (g_CurrentScreen == g_ControlCenter && Battle() && Battle()->levelPath == "maps/map001.cfg") {
+        if (g_CurrentScreen == g_ControlCenter && Battle() && Battle()->LevelPath() == "maps/map001.cfg") {
           bot.Keys(hp, *Battle());
-          score = Battle()->score;
-          towers = Battle()->towersDestroyed;
-          robots = Battle()->robotsDestroyed;
-          time = Battle()->elapsed + 30;  // the tick that ends it counts too
+          score = Battle()->Score();
+          towers = Battle()->TowersDestroyed();
+          robots = Battle()->RobotsDestroyed();
+          time = Battle()->Elapsed() + 30;  // the tick that ends it counts too
         }
         if (g_CurrentScreen != g_StatisticsWnd) return;
         releaseKeys();
@@ -116,7 +116,7 @@ TEST_F(GameRun, AWholeGameFromTheIntroToTheExit) {
       }
       case LevelTwo:
         // The player does nothing and is shot; the game over asks a name.
-        if (Battle() && Battle()->levelPath == "maps/map002.cfg") levelTwoScore = Battle()->score;
+        if (Battle() && Battle()->LevelPath() == "maps/map002.cfg") levelTwoScore = Battle()->Score();
         if (!Idle(g_GameOverWnd)) return;
         lostState = g_ControlCenter->FieldState();
         nameAsked = static_cast<AGameOverWnd*>(g_GameOverWnd)->nameEdit != nullptr;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -60,48 +61,66 @@ TEST(ResampleTable, Cases) {
       {2, 2, true, {{4096, -1}, {4096, -1}}},
       {2, 2, false, {{4096, -1}, {4096, -1}}},
       {1, 1, false, {{4096, -1}}},
-      // Refused: a target longer than the source, an empty side, beyond 16 bits.
+      // Refused: a target longer than the source, an empty side, beyond the
+      // side pictures are held to.
       {2, 3, true, {}},
       {0, 0, false, {}},
       {4, 0, true, {}},
-      {65536, 1, true, {}},
+      {kMaxResampleSide + 1, 1, true, {}},
+      {kMaxResampleSide + 1, kMaxResampleSide + 1, false, {}},
+      {5000, 3, true, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.n << " " << c.m << (c.shrink ? " shrink" : ""));
     EXPECT_EQ(BuildResampleTable(c.n, c.m, c.shrink), c.table);
   }
-  EXPECT_EQ(BuildResampleTable(65535, 65535, false).size(), 65535u);
+  EXPECT_EQ(BuildResampleTable(kMaxResampleSide, kMaxResampleSide, false).size(), size_t(kMaxResampleSide));
 }
 
 // Every table crosses exactly m boundaries of the other side, ends on the
 // last one, and gives each pixel of the other side at most one whole share,
 // so the accumulators and sums can never step past their row or overflow.
+// Every pair of short sides, and long sides at small and large ratios up to
+// the longest side taken (where a share of a straddling pixel is smallest).
 TEST(ResampleTable, EveryTableCoversTheOtherSideOnce) {
+  std::vector<std::pair<int, int>> sides;
+  for (int n = 1; n <= 40; ++n)
+    for (int m = 1; m <= n; ++m) sides.push_back({n, m});
+  for (int n : {41, 1000, 2049, kMaxResampleSide - 1, kMaxResampleSide})
+    for (int m : {1, 2, 3, 7, 40, n / 3, n / 2, n - 1, n}) sides.push_back({n, m});
   for (bool shrink : {true, false})
-    for (int n = 1; n <= 40; ++n)
-      for (int m = 1; m <= n; ++m) {
-        SCOPED_TRACE(testing::Message() << n << " " << m << (shrink ? " shrink" : ""));
-        const Table t = BuildResampleTable(n, m, shrink);
-        ASSERT_EQ(t.size(), size_t(n));
-        EXPECT_EQ(t.back().spill, -1);
-        // With shrink each boundary is one target pixel; without, each is a
-        // source pixel used up.
-        std::vector<int> share(size_t(m) + 1, 0);
-        int pixel = 0;
-        for (const ResamplePair& p : t) {
-          ASSERT_LT(pixel, m);
-          share[size_t(pixel)] += p.weight;
-          if (p.spill != 0) ++pixel;
-          if (p.spill > 0) share[size_t(pixel)] += p.spill;
+    for (const auto [n, m] : sides) {
+      SCOPED_TRACE(testing::Message() << n << " " << m << (shrink ? " shrink" : ""));
+      const Table t = BuildResampleTable(n, m, shrink);
+      ASSERT_EQ(t.size(), size_t(n));
+      EXPECT_EQ(t.back().spill, -1);
+      // With shrink each boundary is one target pixel; without, each is a
+      // source pixel used up.
+      std::vector<int> share(size_t(m) + 1, 0);
+      int pixel = 0;
+      for (const ResamplePair& p : t) {
+        ASSERT_LT(pixel, m);
+        share[size_t(pixel)] += p.weight;
+        if (p.spill != 0) ++pixel;
+        if (p.spill > 0) share[size_t(pixel)] += p.spill;
+      }
+      EXPECT_EQ(pixel, m);
+      if (shrink) {
+        // Only truncation is lost: under 1 for each of the at most
+        // n / m + 2 entries that reach a pixel.
+        for (int i = 0; i < m; ++i) {
+          ASSERT_LE(share[size_t(i)], 4096) << i;
+          ASSERT_GE(share[size_t(i)], 4096 - (n / m + 2)) << i;
         }
-        EXPECT_EQ(pixel, m);
-        if (shrink) {
-          for (int i = 0; i < m; ++i) {
-            EXPECT_LE(share[size_t(i)], 4096) << i;
-            EXPECT_GE(share[size_t(i)], 4096 - 2 * n) << i;  // only truncation is lost
-          }
+      } else {
+        // Each target pixel is one whole share, split over at most two
+        // source pixels with under 1 lost to each split.
+        for (const ResamplePair& p : t) {
+          ASSERT_LE(p.weight + std::max(p.spill, 0), 4096);
+          ASSERT_GE(p.weight + std::max(p.spill, 0), 4095);
         }
       }
+    }
 }
 
 TEST(ShrinkPixels, TwoByTwoToOneIsTheAverageRoundedDown) {
@@ -164,17 +183,38 @@ TEST(PixelRoutines, RefuseTargetsOfTheOtherKindAndLongSides) {
     EXPECT_FALSE(done);
     EXPECT_EQ(golden::FromBitmap(*c.target), before);
   }
-  // A row of 65536 pixels does not fit the 16-bit sizes.
-  std::vector<uint8_t> from(65536 * 3 + 1, 7), to(65536 * 3 + 1, 9);
-  const PixelBlock longFrom{from.data(), 65536, 1, 65536 * 3}, longTo{to.data(), 65536, 1, 65536 * 3};
+  // A row one pixel longer than pictures are held to is refused.
+  constexpr int kLong = kMaxResampleSide + 1;
+  std::vector<uint8_t> from(kLong * 3 + 1, 7), to(kLong * 3 + 1, 9);
+  const PixelBlock longFrom{from.data(), kLong, 1, kLong * 3}, longTo{to.data(), kLong, 1, kLong * 3};
   EXPECT_FALSE(ShrinkPixels(longFrom, longTo));
   EXPECT_FALSE(EnlargePixels(longFrom, longTo));
-  EXPECT_EQ(to, std::vector<uint8_t>(65536 * 3 + 1, 9));
+  EXPECT_EQ(to, std::vector<uint8_t>(kLong * 3 + 1, 9));
   // The same row one pixel shorter is taken.
-  const PixelBlock shortFrom{from.data(), 65535, 1, 65535 * 3}, shortTo{to.data(), 65535, 1, 65535 * 3};
+  const PixelBlock shortFrom{from.data(), kLong - 1, 1, (kLong - 1) * 3};
+  const PixelBlock shortTo{to.data(), kLong - 1, 1, (kLong - 1) * 3};
   EXPECT_TRUE(ShrinkPixels(shortFrom, shortTo));
   EXPECT_EQ(to[0], 7);
-  EXPECT_EQ(to[65535 * 3], 9);
+  EXPECT_EQ(to[(kLong - 1) * 3], 9);
+}
+
+// A white row shrunk to three pixels stays white at the longest side taken;
+// a longer one, whose shares round away whole pixel boundaries (158, 207, 0
+// from 5000 pixels), is refused and its target left as it was.
+TEST(ShrinkPixels, ALongWhiteRowStaysWhiteAndALongerOneIsRefused) {
+  std::vector<uint8_t> white(size_t(std::max(5000, kMaxResampleSide)) * 3, 255), out(9, 1);
+  const PixelBlock three{out.data(), 3, 1, 9};
+  ASSERT_TRUE(ShrinkPixels({white.data(), kMaxResampleSide, 1, kMaxResampleSide * 3}, three));
+  EXPECT_EQ(out, std::vector<uint8_t>(9, 255));
+  out.assign(9, 1);
+  EXPECT_FALSE(ShrinkPixels({white.data(), 5000, 1, 5000 * 3}, three));
+  EXPECT_EQ(out, std::vector<uint8_t>(9, 1));
+  // Spread from the longest side onto itself, every pixel is kept.
+  std::vector<uint8_t> copy(white.size(), 0);
+  ASSERT_TRUE(EnlargePixels({white.data(), kMaxResampleSide, 1, kMaxResampleSide * 3},
+                            {copy.data(), kMaxResampleSide, 1, kMaxResampleSide * 3}));
+  EXPECT_EQ(std::vector<uint8_t>(copy.begin(), copy.begin() + kMaxResampleSide * 3),
+            std::vector<uint8_t>(size_t(kMaxResampleSide) * 3, 255));
 }
 
 TEST(ScaledCopy, OwnSizeIsAnExactCopyInsideAKeyedFillBorder) {
@@ -196,7 +236,7 @@ TEST(ScaledCopy, RefusesEmptyAndOverlongSidesAndMissingPixels) {
   EXPECT_FALSE(src.ScaledCopy(0, 4));
   EXPECT_FALSE(src.ScaledCopy(4, 0));
   EXPECT_FALSE(src.ScaledCopy(-3, 4));
-  EXPECT_FALSE(src.ScaledCopy(65536, 1));
+  EXPECT_FALSE(src.ScaledCopy(kMaxResampleSide + 1, 1));
   EXPECT_FALSE(none.ScaledCopy(4, 4));
   // No room left in the section it should go to.
   auto* section = new DibSection;
@@ -386,7 +426,7 @@ TEST(MakeZoomClip, RefusesWhatItCannotZoom) {
       {"negative step", sprite.get(), 8, 16, -1},
       {"from above to", sprite.get(), 17, 16, 1},
       {"negative size", sprite.get(), -1, 16, 1},
-      {"size beyond 16 bits", sprite.get(), 65536, 65536, 1},
+      {"size beyond the longest side", sprite.get(), kMaxResampleSide + 1, kMaxResampleSide + 1, 1},
       {"one frame", &oneFrame, 8, 8, 1},
       {"states", &withStates, 8, 8, 1},
       {"frames without pixels", &noPixels, 8, 8, 1},

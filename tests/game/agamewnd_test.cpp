@@ -213,15 +213,15 @@ TEST_F(AGameWndTest, APauseFromTheFileShowsItsOverlays) {
   ASSERT_NE(c.lowerClip, nullptr);
   EXPECT_TRUE(Listed(c, c.pauseClip));
   EXPECT_TRUE(Listed(c, c.lowerClip));
-  const double tank = Battle()->player->sprite->y;
+  const double tank = Battle()->Player()->sprite->y;
   Tick(5);
-  EXPECT_EQ(Battle()->elapsed, 0);  // nothing moves
+  EXPECT_EQ(Battle()->Elapsed(), 0);  // nothing moves
   c.OnKeyDown(key::Down, 0);
   EXPECT_FALSE(c.Paused);
   EXPECT_EQ(c.pauseClip, nullptr);
   Tick();
-  EXPECT_EQ(Battle()->elapsed, 30);
-  EXPECT_EQ(Battle()->player->sprite->y, tank);
+  EXPECT_EQ(Battle()->Elapsed(), 30);
+  EXPECT_EQ(Battle()->Player()->sprite->y, tank);
 }
 
 // The overlays sit on the right edge (centred on x = 788), the lower one 20

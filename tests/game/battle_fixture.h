@@ -214,25 +214,32 @@ class BattleTest : public ::testing::Test {
       if (o->code == code) out.push_back(o);
     return out;
   }
-  // A robot tank with its parts, on the map and in the robot list.
+  // A robot tank with its parts, on the map and in the robot list, with
+  // 1000 hit points whatever its chassis.
   Robot* AddRobot(int col, int row, OMapObject::direction dir, double speed = 0, double offset = 0) {
-    Robot* r = battle->CreateRobot(RobotTank, Chassis1, Gun1, MachineGun1);
-    r->col = col;
-    r->row = row;
+    Robot* r = battle->PutRobot(col, row, {Chassis1, Gun1, MachineGun1});
+    r->hitPoints = 1000;
     r->dir = r->nextDir = dir;
     r->speed = r->nextSpeed = speed;
     r->offset = offset;
-    for (OMapObject* o : {static_cast<OMapObject*>(r), r->chassis, r->gun, r->machineGun, r->damageLook}) {
-      o->col = col;
-      o->row = row;
-      battle->AddMover(o);
-    }
-    battle->robots.push_back(r);
+    battle->PlaceSprite(r);
     return r;
+  }
+  // The lives the level starts with, as the game screen hands them on.
+  void SetLives(int lives) {
+    OConfig state;
+    state.SetInt("game.livesatstart", lives);
+    battle->LoadState(state);
+  }
+  // A demo array as the battle would write it out now.
+  std::vector<int> Recorded(const char* key) const {
+    OConfig out;
+    battle->SaveDemo(out);
+    return out.GetInts(key, ' ').value_or(std::vector<int>{});
   }
   // Puts the player on a cell with a move, its parts with it.
   void Place(int col, int row, OMapObject::direction dir, double speed = 0, double offset = 0) {
-    Robot* p = battle->player;
+    Robot* p = battle->Player();
     p->col = col;
     p->row = row;
     p->dir = p->nextDir = dir;

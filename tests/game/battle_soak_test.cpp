@@ -62,23 +62,23 @@ TEST_P(ShippedLevelInPlay, TwentyThousandTicksKeepTheBattleWhole) {
   const BattleField& b = *battle;
 
   size_t mostMovers = 0, mostRobots = 0;
-  int deaths = 0, lastLives = b.lives;
+  int deaths = 0, lastLives = b.Lives();
   for (int tick = 1; tick <= 20000; ++tick) {
     screen.SortByDepth();
     screen.OnTick(30);
     battle->Tick(30);
     ASSERT_TRUE(b.pendingAdditions.empty() && b.pendingRemovals.empty()) << tick;
-    ASSERT_LE(b.robots.size(), 7u) << tick;
-    ASSERT_TRUE(b.player && OnMovers(b, b.player)) << tick;
-    ASSERT_GE(b.lives, 0) << tick;
-    for (const Robot* r : b.robots) ASSERT_TRUE(OnMovers(b, r) && OnMovers(b, r->chassis)) << tick;
-    for (const OMapObject* t : b.towers) ASSERT_EQ(b.GridAt(t->col, t->row), t) << tick;
-    for (const OMapObject* o : b.bonuses) ASSERT_EQ(b.GridAt(o->col, o->row), o) << tick;
+    ASSERT_LE(b.Robots().size(), 7u) << tick;
+    ASSERT_TRUE(b.Player() && OnMovers(b, b.Player())) << tick;
+    ASSERT_GE(b.Lives(), 0) << tick;
+    for (const Robot* r : b.Robots()) ASSERT_TRUE(OnMovers(b, r) && OnMovers(b, r->chassis)) << tick;
+    for (const OMapObject* t : b.Towers()) ASSERT_EQ(b.GridAt(t->col, t->row), t) << tick;
+    for (const OMapObject* o : b.Bonuses()) ASSERT_EQ(b.GridAt(o->col, o->row), o) << tick;
     for (const OMapObject* o : b.movers) ASSERT_TRUE(b.IsOnMap(o->col, o->row)) << tick << " " << o->code;
     mostMovers = std::max(mostMovers, b.movers.size());
-    mostRobots = std::max(mostRobots, b.robots.size());
-    if (b.lives != lastLives) ++deaths;
-    lastLives = b.lives;
+    mostRobots = std::max(mostRobots, b.Robots().size());
+    if (b.Lives() != lastLives) ++deaths;
+    lastLives = b.Lives();
   }
   EXPECT_GT(mostRobots, 0u);
   EXPECT_GT(deaths, 0);

@@ -61,8 +61,8 @@ class BattleContacts : public BattleTest {
     return s;
   }
   void Unshield() {
-    battle->player->state = 0;
-    battle->player->timer = 0;
+    battle->Player()->state = 0;
+    battle->Player()->timer = 0;
   }
 };
 
@@ -83,7 +83,7 @@ TEST_F(BattleContacts, ThePlayerTouching) {
     std::function<void(BattleField&, OMapObject* touched, Robot* player)> check;
   } cases[] = {
       {"a weaker chassis stays", 'c',
-       [](BattleField& b) { b.player->chassis->code = Chassis3; },
+       [](BattleField& b) { b.Player()->chassis->code = Chassis3; },
        [this](BattleField& b, OMapObject* o, Robot* p) {
          EXPECT_FALSE(Removing(o));
          EXPECT_TRUE(sounds.empty());
@@ -92,14 +92,14 @@ TEST_F(BattleContacts, ThePlayerTouching) {
        }},
       {"the same chassis repairs", 'c',
        [](BattleField& b) {
-         b.player->chassis->code = Chassis2;
-         b.player->hitPoints = 100;
+         b.Player()->chassis->code = Chassis2;
+         b.Player()->hitPoints = 100;
        },
        [this](BattleField& b, OMapObject* o, Robot* p) {
          EXPECT_EQ(p->hitPoints, 500);
          EXPECT_TRUE(Removing(o));
          EXPECT_EQ(sounds, (std::vector<std::pair<int, bool>>{{battlesound::PartPickup, false}}));
-         EXPECT_EQ(Shown(b.armourDisplay), "0500");
+         EXPECT_EQ(Shown(b.ArmourDisplay()), "0500");
          EXPECT_TRUE(b.pendingAdditions.empty());
        }},
       {"a better chassis replaces the old one, left behind", 'c', nullptr,
@@ -117,7 +117,7 @@ TEST_F(BattleContacts, ThePlayerTouching) {
          EXPECT_DOUBLE_EQ(p->chassis->sprite->depth, -10);
          EXPECT_NE(std::find(b.movers.begin(), b.movers.end(), p->chassis), b.movers.end());
          EXPECT_EQ(p->hitPoints, 500);
-         EXPECT_EQ(Shown(b.armourDisplay), "0500");
+         EXPECT_EQ(Shown(b.ArmourDisplay()), "0500");
          for (OMapObject* part : {static_cast<OMapObject*>(p), p->chassis, p->gun, p->machineGun}) {
            EXPECT_EQ(part->dir, kUp);
            EXPECT_DOUBLE_EQ(part->speed, 4);
@@ -137,7 +137,7 @@ TEST_F(BattleContacts, ThePlayerTouching) {
          EXPECT_EQ(p->hitPoints, 250);  // a gun does not repair
          EXPECT_EQ(sounds.size(), 1u);
        }},
-      {"the same gun stays", 'g', [](BattleField& b) { b.player->gun->code = Gun2; },
+      {"the same gun stays", 'g', [](BattleField& b) { b.Player()->gun->code = Gun2; },
        [this](BattleField&, OMapObject* o, Robot*) {
          EXPECT_FALSE(Removing(o));
          EXPECT_TRUE(sounds.empty());
@@ -148,19 +148,19 @@ TEST_F(BattleContacts, ThePlayerTouching) {
          EXPECT_EQ(PendingOf(MachineGun1).size(), 1u);
          EXPECT_EQ(p->machineGun->code, MachineGun2);
        }},
-      {"a weaker machine gun stays", 'm', [](BattleField& b) { b.player->machineGun->code = MachineGun4; },
+      {"a weaker machine gun stays", 'm', [](BattleField& b) { b.Player()->machineGun->code = MachineGun4; },
        [this](BattleField&, OMapObject* o, Robot* p) {
          EXPECT_FALSE(Removing(o));
          EXPECT_EQ(p->machineGun->code, MachineGun4);
        }},
       {"Freeze stops the robots for 10 s", 'f', nullptr,
        [this](BattleField& b, OMapObject* o, Robot*) {
-         EXPECT_EQ(b.freezeTimer, 10000);
+         EXPECT_EQ(b.FreezeTimer(), 10000);
          EXPECT_EQ(o->state, 1);
-         EXPECT_DOUBLE_EQ(b.robots[0]->nextSpeed, 0);
+         EXPECT_DOUBLE_EQ(b.Robots()[0]->nextSpeed, 0);
          EXPECT_EQ(sounds, (std::vector<std::pair<int, bool>>{{battlesound::PowerUp, true}}));
        }},
-      {"Shield", 's', [](BattleField& b) { b.player->state = 0; },
+      {"Shield", 's', [](BattleField& b) { b.Player()->state = 0; },
        [this](BattleField&, OMapObject* o, Robot* p) {
          EXPECT_EQ(o->state, 1);
          EXPECT_EQ(p->state, 4);
@@ -170,14 +170,14 @@ TEST_F(BattleContacts, ThePlayerTouching) {
       {"Bomb kills every robot, silently", 'b', nullptr,
        [this](BattleField& b, OMapObject* o, Robot*) {
          EXPECT_EQ(o->state, 1);
-         EXPECT_TRUE(b.robots.empty());
-         EXPECT_EQ(b.robotsDestroyed, 2);
-         EXPECT_EQ(b.score, 20);
+         EXPECT_TRUE(b.Robots().empty());
+         EXPECT_EQ(b.RobotsDestroyed(), 2);
+         EXPECT_EQ(b.Score(), 20);
          EXPECT_TRUE(sounds.empty());
        }},
       {"a bonus already taken", 'f', [](BattleField& b) { b.GridAt(5, 3)->state = 1; },
        [this](BattleField& b, OMapObject*, Robot*) {
-         EXPECT_EQ(b.freezeTimer, 0);
+         EXPECT_EQ(b.FreezeTimer(), 0);
          EXPECT_TRUE(sounds.empty());
        }},
       {"a wall", '#', nullptr, [this](BattleField& b, OMapObject*, Robot*) {
@@ -196,8 +196,8 @@ TEST_F(BattleContacts, ThePlayerTouching) {
     if (t.before) t.before(b);
     sounds.clear();
     OMapObject* o = b.GridAt(5, 3);
-    b.OnContactBegin(b.player, o);
-    t.check(b, o, b.player);
+    b.OnContactBegin(b.Player(), o);
+    t.check(b, o, b.Player());
   }
 }
 
@@ -225,7 +225,7 @@ TEST_F(BattleContacts, AMissileTouching) {
     std::string row5 = "....";
     row5 += t.object;
     BattleField& b = OpenRows({t.object == '@' ? "" : "@", "", "", "", row5, "", "", "", "..........T"});
-    const size_t towersBefore = b.towers.size();
+    const size_t towersBefore = b.Towers().size();
     Missile* m = PutMissile(Missile3, t.owner, 4, 5, kRight, 10);
     OMapObject* o = b.GridAt(5, 5);
     b.OnContactBegin(m, o);
@@ -233,8 +233,8 @@ TEST_F(BattleContacts, AMissileTouching) {
     const std::vector<Explosion*> blasts = PendingBlasts();
     if (!t.stops) {
       EXPECT_TRUE(blasts.empty());
-      EXPECT_EQ(b.towers.size(), towersBefore);
-      EXPECT_EQ(b.score, 0);
+      EXPECT_EQ(b.Towers().size(), towersBefore);
+      EXPECT_EQ(b.Score(), 0);
       continue;
     }
     ASSERT_FALSE(blasts.empty());
@@ -248,9 +248,9 @@ TEST_F(BattleContacts, AMissileTouching) {
       EXPECT_EQ(b.State(), Running);
     }
     if (t.object == 'T') {
-      EXPECT_EQ(b.towers.size(), towersBefore - 1);
-      EXPECT_EQ(b.towersDestroyed, 1);
-      EXPECT_EQ(b.score, 30);
+      EXPECT_EQ(b.Towers().size(), towersBefore - 1);
+      EXPECT_EQ(b.TowersDestroyed(), 1);
+      EXPECT_EQ(b.Score(), 30);
       EXPECT_TRUE(Removing(o));
     }
   }
@@ -259,12 +259,12 @@ TEST_F(BattleContacts, AMissileTouching) {
 TEST_F(BattleContacts, ATowerHitTwiceInOneStepFallsOnce) {
   BattleField& b = OpenRows({"@", "", "", "", "....T"});
   OMapObject* tower = b.GridAt(5, 5);
-  ASSERT_EQ(b.towers.size(), 2u);
+  ASSERT_EQ(b.Towers().size(), 2u);
   b.OnContactBegin(PutMissile(Missile1, 0, 4, 5, kRight, 10), tower);
   b.OnContactBegin(PutMissile(Missile2, 0, 5, 4, kDown, 10), tower);
-  EXPECT_EQ(b.towers.size(), 1u);
-  EXPECT_EQ(b.towersDestroyed, 1);
-  EXPECT_EQ(b.score, 30);
+  EXPECT_EQ(b.Towers().size(), 1u);
+  EXPECT_EQ(b.TowersDestroyed(), 1);
+  EXPECT_EQ(b.Score(), 30);
   EXPECT_EQ(PendingBlasts().size(), 10u);  // both missiles blast
   Step();
   EXPECT_EQ(b.GridAt(5, 5), nullptr);
@@ -311,26 +311,26 @@ TEST_F(BattleContacts, EveryOverlapRule) {
        [](BattleField&, OMapObject* r, OMapObject*) { EXPECT_EQ(static_cast<Robot*>(r)->hitPoints, 1000); }},
       {"2. nor does it tell who fired: the player takes a quarter", [this](BattleField& b) {
          Unshield();
-         return std::pair<OMapObject*, OMapObject*>{PutSpark(1, 1, 1), b.player};
+         return std::pair<OMapObject*, OMapObject*>{PutSpark(1, 1, 1), b.Player()};
        },
-       [](BattleField& b, OMapObject*, OMapObject*) { EXPECT_EQ(b.player->hitPoints, 230); }},
+       [](BattleField& b, OMapObject*, OMapObject*) { EXPECT_EQ(b.Player()->hitPoints, 230); }},
       {"3. a robot's missile hits the player", [this](BattleField& b) {
          Unshield();
-         return std::pair<OMapObject*, OMapObject*>{b.player, PutMissile(Missile1, 1, 1, 1)};
+         return std::pair<OMapObject*, OMapObject*>{b.Player(), PutMissile(Missile1, 1, 1, 1)};
        },
        [this](BattleField& b, OMapObject* p, OMapObject* m) {
          EXPECT_EQ(static_cast<Robot*>(p)->hitPoints, 250 - 125);
          EXPECT_TRUE(Removing(m));
-         EXPECT_EQ(Shown(b.armourDisplay), "0125");
+         EXPECT_EQ(Shown(b.ArmourDisplay()), "0125");
          ASSERT_FALSE(PendingBlasts().empty());
          EXPECT_EQ(PendingBlasts()[0]->col, 1);
        }},
       {"3. the player's own passes", [this](BattleField& b) {
          Unshield();
-         return std::pair<OMapObject*, OMapObject*>{PutMissile(Missile1, 0, 1, 1), b.player};
+         return std::pair<OMapObject*, OMapObject*>{PutMissile(Missile1, 0, 1, 1), b.Player()};
        },
        [this](BattleField& b, OMapObject* m, OMapObject*) {
-         EXPECT_EQ(b.player->hitPoints, 250);
+         EXPECT_EQ(b.Player()->hitPoints, 250);
          EXPECT_FALSE(Removing(m));
        }},
       {"4. a Blast cracks a Wall", [this](BattleField& b) {
@@ -368,7 +368,7 @@ TEST_F(BattleContacts, EveryOverlapRule) {
          EXPECT_EQ(static_cast<GunMan*>(g)->hitPoints, 250 - 500);
          EXPECT_EQ(g->state, 1);  // dying
          EXPECT_EQ(g->timer, 500);
-         EXPECT_EQ(battle->score, 5);
+         EXPECT_EQ(battle->Score(), 5);
          EXPECT_TRUE(Removing(m));
          ASSERT_FALSE(PendingBlasts().empty());
          EXPECT_EQ(PendingBlasts()[0]->source, Missile1);
@@ -380,7 +380,7 @@ TEST_F(BattleContacts, EveryOverlapRule) {
        [this](BattleField&, OMapObject* m, OMapObject* g) {
          EXPECT_EQ(static_cast<GunMan*>(g)->hitPoints, 250);
          EXPECT_TRUE(Removing(m));
-         EXPECT_EQ(battle->score, 0);
+         EXPECT_EQ(battle->Score(), 0);
        }},
       {"6. a robot's missile passes turrets", [this](BattleField& b) {
          return std::pair<OMapObject*, OMapObject*>{PutMissile(Missile1, 1, 5, 3), b.GridAt(5, 3)};
@@ -434,10 +434,10 @@ TEST_F(BattleContacts, EveryOverlapRule) {
        [](BattleField&, OMapObject*, OMapObject* r) { EXPECT_LE(static_cast<Robot*>(r)->hitPoints, 0); }},
       {"11. and the player by a quarter", [this](BattleField& b) {
          Unshield();
-         b.player->hitPoints = 1000;
-         return std::pair<OMapObject*, OMapObject*>{b.player, PutBlast(1, 1, 2000, Explosive, 0)};
+         b.Player()->hitPoints = 1000;
+         return std::pair<OMapObject*, OMapObject*>{b.Player(), PutBlast(1, 1, 2000, Explosive, 0)};
        },
-       [](BattleField& b, OMapObject*, OMapObject*) { EXPECT_EQ(b.player->hitPoints, 500); }},
+       [](BattleField& b, OMapObject*, OMapObject*) { EXPECT_EQ(b.Player()->hitPoints, 500); }},
       {"11. any other Blast is harmless", [this](BattleField&) {
          return std::pair<OMapObject*, OMapObject*>{PutBlast(5, 5, 2000, Missile1, 1), AddRobot(5, 5, kLeft)};
        },
@@ -447,7 +447,7 @@ TEST_F(BattleContacts, EveryOverlapRule) {
        },
        [this](BattleField&, OMapObject* r, OMapObject* h) {
          EXPECT_LE(static_cast<Robot*>(r)->hitPoints, 0);
-         EXPECT_TRUE(battle->robots.empty());
+         EXPECT_TRUE(battle->Robots().empty());
          EXPECT_EQ(h->sprite->currentState, 1);
        }},
       {"12. not yet 10 pixels from it", [this](BattleField& b) {
@@ -545,26 +545,26 @@ TEST_F(BattleContacts, AMissile5KillsTheWeakestPlayerUnlessShielded) {
     BattleField& b = OpenRows({"@", "", "", "", ".."});
     Place(3, 5, kNone);
     if (!shielded) Unshield();
-    Robot* first = b.player;
+    Robot* first = b.Player();
     PutMissile(Missile5, 1, 6, 5, kLeft);
     sounds.clear();
-    for (int i = 0; i < 12 && b.player == first; ++i) Step();
+    for (int i = 0; i < 12 && b.Player() == first; ++i) Step();
     if (shielded) {
-      EXPECT_EQ(b.player, first);
+      EXPECT_EQ(b.Player(), first);
       EXPECT_EQ(first->hitPoints, 250);
-      EXPECT_EQ(Shown(b.armourDisplay), "0250");
-      EXPECT_EQ(b.lives, 5);
+      EXPECT_EQ(Shown(b.ArmourDisplay()), "0250");
+      EXPECT_EQ(b.Lives(), 5);
       continue;
     }
-    ASSERT_NE(b.player, first);  // a new tank on the Base
-    EXPECT_EQ(b.player->col, 1);
-    EXPECT_EQ(b.player->state, 4);
-    EXPECT_EQ(b.lives, 4);
-    EXPECT_EQ(Shown(b.livesDisplay), "04");
-    EXPECT_EQ(Shown(b.armourDisplay), "0250");
+    ASSERT_NE(b.Player(), first);  // a new tank on the Base
+    EXPECT_EQ(b.Player()->col, 1);
+    EXPECT_EQ(b.Player()->state, 4);
+    EXPECT_EQ(b.Lives(), 4);
+    EXPECT_EQ(Shown(b.LivesDisplay()), "04");
+    EXPECT_EQ(Shown(b.ArmourDisplay()), "0250");
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), std::make_pair(battlesound::PlayerDestroyed, true)),
               sounds.end());
-    EXPECT_EQ(MoversOf(PlayerTank), std::vector<OMapObject*>{b.player});
+    EXPECT_EQ(MoversOf(PlayerTank), std::vector<OMapObject*>{b.Player()});
     EXPECT_EQ(b.State(), Running);  // lives left, the Base stands
   }
 }
@@ -585,21 +585,21 @@ TEST_F(BattleContacts, HowALevelEnds) {
   for (const Case& t : cases) {
     SCOPED_TRACE(t.name);
     BattleField& b = OpenRows({"@"});
-    b.lives = t.lives;
-    b.base->sprite->visible = !t.baseFallen;
+    SetLives(t.lives);
+    b.BaseObject()->sprite->visible = !t.baseFallen;
     Unshield();
     if (t.lastTowerFalls) {
-      EXPECT_TRUE(b.DestroyTower(b.towers[0]));
-      EXPECT_FALSE(b.DestroyTower(b.base));  // not a standing Tower: nothing
-      EXPECT_EQ(b.towersDestroyed, 1);
+      EXPECT_TRUE(b.DestroyTower(b.Towers()[0]));
+      EXPECT_FALSE(b.DestroyTower(b.BaseObject()));  // not a standing Tower: nothing
+      EXPECT_EQ(b.TowersDestroyed(), 1);
     }
-    if (t.lives == 0 || !t.lastTowerFalls) b.DamageTank(b.player, 100000);
+    if (t.lives == 0 || !t.lastTowerFalls) b.DamageTank(b.Player(), 100000);
     EXPECT_EQ(b.State(), Running);  // through the end delay, if any
     Step(33);
     EXPECT_EQ(b.State(), Running);
     Step(2);
     EXPECT_EQ(b.State(), t.state);
-    EXPECT_EQ(b.lives, t.livesAfter);
+    EXPECT_EQ(b.Lives(), t.livesAfter);
   }
 }
 
@@ -609,23 +609,23 @@ TEST_F(BattleContacts, TheSameTickDoubleHit) {
   BattleField& b = OpenRows({"@"});
   Robot* r = AddRobot(5, 5, kNone);
   r->hitPoints = 400;
-  b.generator.Seed(3);  // a roll of 67: no drop
+  b.Reseed(3);  // a roll of 67: no drop
   b.DamageTank(r, 500);
   b.DamageTank(r, 500);
-  EXPECT_EQ(b.score, 10);
-  EXPECT_EQ(b.robotsDestroyed, 1);
+  EXPECT_EQ(b.Score(), 10);
+  EXPECT_EQ(b.RobotsDestroyed(), 1);
   EXPECT_EQ(b.pendingRemovals.size(), 5u);
   EXPECT_EQ(PendingBlasts().size(), 1u);
   Step();
 
   Unshield();
   Place(5, 5, kNone);
-  Robot* first = b.player;
+  Robot* first = b.Player();
   PutMissile(Missile5, 1, 7, 5, kLeft);
   PutMissile(Missile5, 1, 7, 5, kLeft);
-  for (int i = 0; i < 12 && b.player == first; ++i) Step();
-  EXPECT_NE(b.player, first);
-  EXPECT_EQ(b.lives, 4);
+  for (int i = 0; i < 12 && b.Player() == first; ++i) Step();
+  EXPECT_NE(b.Player(), first);
+  EXPECT_EQ(b.Lives(), 4);
   Step(3);
   EXPECT_EQ(MoversOf(PlayerTank).size(), 1u);
 }
@@ -652,10 +652,7 @@ TEST_F(BattleContacts, DeadRobotsDropAPartOnAFreeCellOnly) {
   for (const Case& t : cases) {
     SCOPED_TRACE(t.name);
     BattleField& b = OpenRows({"@"});
-    Robot* r = battle->CreateRobot(RobotTank, Chassis2, Gun3, MachineGun4);
-    for (OMapObject* o : {static_cast<OMapObject*>(r), r->chassis, r->gun, r->machineGun, r->damageLook})
-      Put(o, 5, 5);
-    b.robots.push_back(r);
+    Robot* r = b.PutRobot(5, 5, {Chassis2, Gun3, MachineGun4});
     r->hitPoints = 10;
     if (t.pending) {
       OMapObject* bonus = b.CreateObject(ShieldBonus);
@@ -663,7 +660,7 @@ TEST_F(BattleContacts, DeadRobotsDropAPartOnAFreeCellOnly) {
       bonus->row = 5;
       b.pendingAdditions.push_back(bonus);
     }
-    b.generator.Seed(t.seed);
+    b.Reseed(t.seed);
     b.DamageTank(r, 100);
     size_t parts = 0;
     for (OMapObject* o : b.pendingAdditions)
@@ -702,7 +699,7 @@ TEST_F(BattleContacts, TheDamageLookStaysWithinItsStates) {
 TEST_F(BattleContacts, ABWall3BreaksAtTheSecondMissile3AndFades) {
   BattleField& b = OpenRows({"@", "", "", "", "......3"});
   Place(4, 5, kRight);
-  b.player->gun->code = Gun3;
+  b.Player()->gun->code = Gun3;
   auto* wall = dynamic_cast<BWall*>(b.GridAt(7, 5));
   ASSERT_NE(wall, nullptr);
   Hold({key::Space});
@@ -739,8 +736,8 @@ TEST_F(BattleContacts, ExplosivesSetEachOtherOff) {
   }
   ASSERT_LT(ticks, 60);
   for (int c : {4, 6, 9, 12}) EXPECT_EQ(b.GridAt(c, 5), nullptr) << c;  // each within 3 of the last
-  EXPECT_TRUE(b.robots.empty());  // the robot below stood in a blast
-  EXPECT_EQ(b.robotsDestroyed, 1);
+  EXPECT_TRUE(b.Robots().empty());  // the robot below stood in a blast
+  EXPECT_EQ(b.RobotsDestroyed(), 1);
 }
 
 TEST_F(BattleContacts, ChassisDecidesWhetherAHazardKills) {
@@ -752,16 +749,16 @@ TEST_F(BattleContacts, ChassisDecidesWhetherAHazardKills) {
     SCOPED_TRACE(t.chassis);
     BattleField& b = OpenRows({"@", "", "", "", "....~"});
     Unshield();
-    b.player->chassis->code = t.chassis;
+    b.Player()->chassis->code = t.chassis;
     Place(3, 5, kRight);
-    Robot* first = b.player;
+    Robot* first = b.Player();
     Hold({key::Right});
     Step(50);
     if (t.dies) {
-      EXPECT_NE(b.player, first);
-      EXPECT_EQ(b.lives, 4);
+      EXPECT_NE(b.Player(), first);
+      EXPECT_EQ(b.Lives(), 4);
     } else {
-      EXPECT_EQ(b.player, first);
+      EXPECT_EQ(b.Player(), first);
       EXPECT_GT(first->col, 5);  // across
       EXPECT_EQ(first->hitPoints, 250);
       EXPECT_EQ(b.GridAt(5, 5)->sprite->currentState, 1);
@@ -774,15 +771,15 @@ TEST_F(BattleContacts, TimedObjects) {
   OMapObject* trap = b.GridAt(3, 2);
   trap->state = 2;
   trap->timer = 40;
-  b.player->timer = 100;
+  b.Player()->timer = 100;
   std::vector<std::pair<int, int>> states;  // (tick, state) at each change
   for (int tick = 1; tick <= 90; ++tick) {
     Step();
     if (states.empty() || states.back().second != trap->state) states.emplace_back(tick, trap->state);
-    if (tick == 3) EXPECT_EQ(b.player->state, 4);
+    if (tick == 3) EXPECT_EQ(b.Player()->state, 4);
     if (tick == 4) {
-      EXPECT_EQ(b.player->state, 0);  // the shield is over
-      EXPECT_EQ(b.player->timer, 0);
+      EXPECT_EQ(b.Player()->state, 0);  // the shield is over
+      EXPECT_EQ(b.Player()->timer, 0);
     }
     if (tick == 2) EXPECT_EQ(trap->sprite->currentState, 0);
     if (tick == 37) EXPECT_EQ(trap->sprite->currentState, 1);
@@ -795,28 +792,28 @@ TEST_F(BattleContacts, TimedObjects) {
 // blinks through its last 2 s in 200 ms steps.
 TEST_F(BattleContacts, BonusesComeBlinkAndGo) {
   BattleField& b = OpenRows({"@"});
-  b.towers[0]->timer = 1000000;  // no robots
+  b.Towers()[0]->timer = 1000000;  // no robots
   Step(333);
-  EXPECT_TRUE(b.bonuses.empty());
+  EXPECT_TRUE(b.Bonuses().empty());
   Step();
-  ASSERT_EQ(b.bonuses.size(), 1u);
-  OMapObject* bonus = b.bonuses[0];
+  ASSERT_EQ(b.Bonuses().size(), 1u);
+  OMapObject* bonus = b.Bonuses()[0];
   EXPECT_TRUE(IsBonus(bonus->code));
   EXPECT_EQ(b.GridAt(bonus->col, bonus->row), bonus);
   const int col = bonus->col, row = bonus->row;
   for (int k = 2; k <= 667; ++k) {
     Step();
     if (k == 667) break;
-    ASSERT_EQ(b.bonuses.size(), 1u) << k;
-    ASSERT_EQ(b.bonuses[0], bonus);
+    ASSERT_EQ(b.Bonuses().size(), 1u) << k;
+    ASSERT_EQ(b.Bonuses()[0], bonus);
     const int timer = 20000 - 30 * k;
     EXPECT_EQ(bonus->timer, timer);
     EXPECT_EQ(bonus->sprite->visible, timer > 2000 || (timer / 200) % 2 == 0) << timer;
   }
-  EXPECT_TRUE(b.bonuses.empty());  // gone, 20 s after it came
+  EXPECT_TRUE(b.Bonuses().empty());  // gone, 20 s after it came
   EXPECT_EQ(b.GridAt(col, row), nullptr);
   Step();
-  EXPECT_EQ(b.bonuses.size(), 1u);  // the next, 20 s after the last
+  EXPECT_EQ(b.Bonuses().size(), 1u);  // the next, 20 s after the last
 }
 
 // Up to 11 random cells are tried, column then row; the first free one gets
@@ -870,18 +867,18 @@ TEST_F(BattleContacts, ABonusIsPlacedOnTheFirstFreeCellOfItsTries) {
       part->row = tries[static_cast<size_t>(i)].second;
       b.pendingAdditions.push_back(part);
     }
-    b.bonusTimer = 0;
-    b.generator.Seed(t.seed);
+    b.SetBonusTimer(0);
+    b.Reseed(t.seed);
     b.UpdateBonuses(30);
-    EXPECT_EQ(b.bonusTimer, 20000);
+    EXPECT_EQ(b.BonusTimer(), 20000);
     if (!placed) {
-      EXPECT_TRUE(b.bonuses.empty());
+      EXPECT_TRUE(b.Bonuses().empty());
       continue;
     }
-    ASSERT_EQ(b.bonuses.size(), 1u);
-    EXPECT_EQ(b.bonuses[0]->code, code);
-    EXPECT_EQ(b.bonuses[0]->col, free.first);
-    EXPECT_EQ(b.bonuses[0]->row, free.second);
+    ASSERT_EQ(b.Bonuses().size(), 1u);
+    EXPECT_EQ(b.Bonuses()[0]->code, code);
+    EXPECT_EQ(b.Bonuses()[0]->col, free.first);
+    EXPECT_EQ(b.Bonuses()[0]->row, free.second);
   }
 }
 
@@ -891,14 +888,14 @@ TEST_F(BattleContacts, ATakenBonusLeavesAtTheNextTick) {
   Unshield();
   Hold({key::Right});
   int ticks = 0;
-  while (b.player->state != 4 && ticks < 30) {
+  while (b.Player()->state != 4 && ticks < 30) {
     Step();
     ++ticks;
   }
   ASSERT_LT(ticks, 30);
-  EXPECT_EQ(b.bonuses.size(), 1u);
+  EXPECT_EQ(b.Bonuses().size(), 1u);
   Step();
-  EXPECT_TRUE(b.bonuses.empty());
+  EXPECT_TRUE(b.Bonuses().empty());
   EXPECT_EQ(b.GridAt(5, 5), nullptr);
 }
 
@@ -915,15 +912,15 @@ TEST_F(BattleContacts, PlaybackPlacesTheRecordedGoodies) {
   battletest::WriteLevel(dir / "demo.cfg", cfg);
   BattleField& b = OpenFile((dir / "demo.cfg").string(), 1, "standard", 1, DemoMode::Playback);
   ASSERT_TRUE(b.Loaded()) << b.LoadFault();
-  b.bonusTimer = 0;  // the spawner places nothing by itself in a demo
+  b.SetBonusTimer(0);  // the spawner places nothing by itself in a demo
   Step(3);
   EXPECT_EQ(b.GridAt(3, 3)->code, ShieldBonus);
   EXPECT_EQ(b.GridAt(4, 4)->code, Chassis2);
   EXPECT_EQ(b.GridAt(5, 5)->code, Wall);  // taken: refused
   EXPECT_EQ(b.GridAt(6, 6), nullptr);     // no tank from a recording
-  ASSERT_EQ(b.bonuses.size(), 1u);
-  EXPECT_EQ(b.bonuses[0]->timer, 20000 - 60);
-  EXPECT_EQ(b.demoGoodies.size(), 4u);  // tick 4 is still to come
+  ASSERT_EQ(b.Bonuses().size(), 1u);
+  EXPECT_EQ(b.Bonuses()[0]->timer, 20000 - 60);
+  EXPECT_EQ(Recorded("demo.goodies").size(), 4u);  // tick 4 is still to come
   Step();
   EXPECT_EQ(b.GridAt(7, 7)->code, Gun3);
   Robot* r = AddRobot(8, 8, kNone);

@@ -76,15 +76,15 @@ TEST_F(BattleDemo, ReplayedKeySequences) {
     BattleField& b = OpenDemo(Open16(), {{"keys", t.keys}});
     ASSERT_TRUE(b.Loaded()) << b.LoadFault();
     Place(5, 5, kRight, 4, 0);
-    b.player->machineGunReload = 0;
+    b.Player()->machineGunReload = 0;
     Step();
-    EXPECT_EQ(b.player->dir, t.dir);
-    EXPECT_DOUBLE_EQ(b.player->speed, t.speed);
+    EXPECT_EQ(b.Player()->dir, t.dir);
+    EXPECT_DOUBLE_EQ(b.Player()->speed, t.speed);
     EXPECT_EQ(MoversOf(Spark).size(), t.sparks);
     EXPECT_EQ(MoversOf(Missile1).size(), t.missiles);
-    EXPECT_EQ(b.demoKeys.size(), t.left);
+    EXPECT_EQ(Recorded("demo.keys").size(), t.left);
     Step();
-    EXPECT_TRUE(b.demoKeys.empty()) << "a pair left behind is dropped the tick after";
+    EXPECT_TRUE(Recorded("demo.keys").empty()) << "a pair left behind is dropped the tick after";
   }
 }
 
@@ -101,15 +101,15 @@ TEST_F(BattleDemo, AStalledRecordNoLongerBlocksTheRest) {
   Place(5, 5, kRight, 4, 0);
   Robot* robot = AddRobot(9, 9, kNone);
   Step(4);
-  EXPECT_EQ(b.player->nextDir, kDown);
+  EXPECT_EQ(b.Player()->nextDir, kDown);
   EXPECT_EQ(robot->nextDir, kRight);
   Step(3);
   EXPECT_EQ(b.GridAt(3, 3)->code, ShieldBonus);
   EXPECT_EQ(b.GridAt(4, 4), nullptr);  // its tick had passed
   EXPECT_EQ(b.GridAt(5, 5)->code, BombBonus);
-  EXPECT_TRUE(b.demoKeys.empty());
-  EXPECT_TRUE(b.demoTurns.empty());
-  EXPECT_TRUE(b.demoGoodies.empty());
+  EXPECT_TRUE(Recorded("demo.keys").empty());
+  EXPECT_TRUE(Recorded("demo.turns").empty());
+  EXPECT_TRUE(Recorded("demo.goodies").empty());
 }
 
 // Recorded Tower, Trap and turret values replace the draws; a short array
@@ -154,10 +154,11 @@ TEST_F(BattleDemo, RecordedSetUpValuesAndTheirFallbacks) {
     trap(b.GridAt(3, 1), t.trap0);
     trap(b.GridAt(4, 1), t.trap1);
     const int drawn0 = r.Next() % 13333, drawn1 = r.Next() % 13333;
-    EXPECT_EQ(b.towers[0]->timer, t.tower0 < 0 ? drawn0 : t.tower0);
-    EXPECT_EQ(b.towers[1]->timer, t.tower1 < 0 ? drawn1 : t.tower1);
+    EXPECT_EQ(b.Towers()[0]->timer, t.tower0 < 0 ? drawn0 : t.tower0);
+    EXPECT_EQ(b.Towers()[1]->timer, t.tower1 < 0 ? drawn1 : t.tower1);
     const auto guide = t.arrays.find("guidetimers");
-    EXPECT_EQ(b.demoGuideTimers.size(), guide == t.arrays.end() ? 0 : guide->second.size()) << "not consumed";
+    EXPECT_EQ(Recorded("demo.guidetimers").size(), guide == t.arrays.end() ? 0 : guide->second.size())
+        << "not consumed";
     auto turret = [&](const OMapObject* o, const std::vector<int>& rec) {
       const int dir = rec.empty() ? r.Next() % 4 + 1 : rec[0];
       const int timer = rec.empty() ? r.Next() % 1000 : rec[1];
@@ -180,14 +181,14 @@ TEST_F(BattleDemo, StateRunsDuringTheEndDelay) {
     SCOPED_TRACE(t.name);
     BattleField& b = Open(Open16());
     if (t.lose) {
-      b.lives = 0;
-      b.player->state = 0;
-      b.DamageTank(b.player, 100000);
+      SetLives(0);
+      b.Player()->state = 0;
+      b.DamageTank(b.Player(), 100000);
     } else {
-      b.DestroyTower(b.towers[0]);
+      b.DestroyTower(b.Towers()[0]);
     }
-    EXPECT_EQ(b.endState, t.lose ? Lost : Running);
-    EXPECT_EQ(b.endDelay, 1000);
+    EXPECT_EQ(b.EndState(), t.lose ? Lost : Running);
+    EXPECT_EQ(b.EndDelay(), 1000);
     for (int tick = 1; tick <= 33; ++tick) {
       Step();
       ASSERT_EQ(b.State(), Running) << tick;
@@ -204,7 +205,7 @@ TEST_F(BattleDemo, ADemoEndsAtItsLastTick) {
     ASSERT_EQ(b.State(), Running) << tick;
   }
   Step();
-  EXPECT_EQ(b.demoTick, 5);
+  EXPECT_EQ(b.Demo().Tick(), 5);
   EXPECT_EQ(b.State(), Lost);
 
   // Without a last tick it ends at once; the game screen asks first.
@@ -216,11 +217,11 @@ TEST_F(BattleDemo, ADemoEndsAtItsLastTick) {
   BattleField& rec = Open(Open16(), 1, DemoMode::Recording);
   Step(3);
   EXPECT_EQ(rec.State(), Running);
-  rec.demoLast = 5;
+  rec.EndRecordingAt(5);
   Step();
   EXPECT_EQ(rec.State(), Running);
   Step();
-  EXPECT_EQ(rec.demoTick, 5);
+  EXPECT_EQ(rec.Demo().Tick(), 5);
   EXPECT_EQ(rec.State(), Lost);
 }
 
@@ -285,7 +286,7 @@ TEST_F(BattleDemo, ARecordingListsTheKeysAsPlaybackReadsThem) {
   Step();
   Hold({key::Down});
   Step(2);
-  EXPECT_EQ(std::vector<int>(b.demoKeys.begin(), b.demoKeys.end()),
+  EXPECT_EQ(Recorded("demo.keys"),
             (std::vector<int>{1, 18, 1, 32, 1, 37, 1, 17, 2, 17, 4, 40, 5, 40}));
 }
 
@@ -316,14 +317,14 @@ TEST_F(BattleDemo, ARecordingPlaysBackToTheSameState) {
     Step();
     recorded.push_back(rec.Checksum());
   }
-  EXPECT_GT(rec.robotsDestroyed + static_cast<int>(rec.robots.size()), 0) << "no robot came";
-  EXPECT_FALSE(rec.demoTurns.empty());
-  EXPECT_FALSE(rec.demoGoodies.empty()) << "no bonus was placed";
-  EXPECT_EQ(rec.demoGuideTimers.size(), 2u);
-  EXPECT_EQ(rec.demoTrapTimers.size(), 4u);
-  EXPECT_EQ(rec.demoGunMans.size(), 2u);
-  const int score = rec.score, lives = rec.lives;
-  OConfig demo = *rec.levelConfig;
+  EXPECT_GT(rec.RobotsDestroyed() + static_cast<int>(rec.Robots().size()), 0) << "no robot came";
+  EXPECT_FALSE(Recorded("demo.turns").empty());
+  EXPECT_FALSE(Recorded("demo.goodies").empty()) << "no bonus was placed";
+  EXPECT_EQ(Recorded("demo.guidetimers").size(), 2u);
+  EXPECT_EQ(Recorded("demo.traptimers").size(), 4u);
+  EXPECT_EQ(Recorded("demo.gunmans").size(), 2u);
+  const int score = rec.Score(), lives = rec.Lives();
+  OConfig demo = rec.LevelConfig();
   rec.SaveDemo(demo);
   EXPECT_EQ(demo.GetInt("demo.last", 0), kTicks);
   battletest::WriteLevel(dir / "recorded.cfg", demo);
@@ -335,8 +336,8 @@ TEST_F(BattleDemo, ARecordingPlaysBackToTheSameState) {
     Step();
     ASSERT_EQ(play.Checksum(), recorded[static_cast<size_t>(tick - 1)]) << "tick " << tick;
   }
-  EXPECT_EQ(play.score, score);
-  EXPECT_EQ(play.lives, lives);
+  EXPECT_EQ(play.Score(), score);
+  EXPECT_EQ(play.Lives(), lives);
   EXPECT_EQ(play.State(), Lost);  // the demo is over
 }
 
@@ -362,51 +363,55 @@ TEST_F(BattleDemo, DrawsOutsideTheBattleChangeNothingInIt) {
 
 TEST_F(BattleDemo, ACodeIsRecognisedAtItsFourthLetter) {
   BattleField& b = OpenRows({"@"});
-  b.player->state = 0;
-  b.player->timer = 0;
+  b.Player()->state = 0;
+  b.Player()->timer = 0;
   Type("xyzir");
-  EXPECT_EQ(b.typed, "yzir");
+  EXPECT_EQ(b.Typed(), "yzir");
   Type("o");
-  EXPECT_EQ(b.player->state, 0);
+  EXPECT_EQ(b.Player()->state, 0);
   Type("n");
-  EXPECT_EQ(b.typed, BattleField::kShieldCode);
-  EXPECT_EQ(b.player->state, objstate::Shielded);
-  EXPECT_EQ(b.player->timer, 5000000);
+  EXPECT_EQ(b.Typed(), BattleField::kShieldCode);
+  EXPECT_EQ(b.Player()->state, objstate::Shielded);
+  EXPECT_EQ(b.Player()->timer, 5000000);
 
   AddRobot(5, 5, kNone);
   AddRobot(7, 7, kNone);
   Type("bo");
   Type("xom");  // broken off: only the last four count
-  EXPECT_EQ(b.robots.size(), 2u);
+  EXPECT_EQ(b.Robots().size(), 2u);
   Type("boom");
-  EXPECT_TRUE(b.robots.empty());
-  EXPECT_EQ(b.score, 20);
-  EXPECT_EQ(b.robotsDestroyed, 2);
+  EXPECT_TRUE(b.Robots().empty());
+  EXPECT_EQ(b.Score(), 20);
+  EXPECT_EQ(b.RobotsDestroyed(), 2);
 }
 
 TEST_F(BattleDemo, CodesDoNothingInADemoOrARecording) {
   for (DemoMode mode : {DemoMode::Playback, DemoMode::Recording}) {
     SCOPED_TRACE(static_cast<int>(mode));
     BattleField& b = mode == DemoMode::Playback ? OpenDemo(Open16(), {}) : Open(Open16(), 1, mode);
-    b.player->state = 0;
+    b.Player()->state = 0;
     AddRobot(5, 5, kNone);
     Type(BattleField::kShieldCode);
     Type(BattleField::kBombCode);
-    EXPECT_EQ(b.player->state, 0);
-    EXPECT_EQ(b.robots.size(), 1u);
-    EXPECT_EQ(b.typed, "none");
+    EXPECT_EQ(b.Player()->state, 0);
+    EXPECT_EQ(b.Robots().size(), 1u);
+    EXPECT_EQ(b.Typed(), "none");
   }
 }
 
 // The six "game." keys written; of them only the lives at the start come
 // back, as the lives of a level begun anew.
 TEST_F(BattleDemo, TheBattleStateKeysRoundTrip) {
+  // Four lives at the start and two deaths; seven robots (70 points) and
+  // the Tower destroyed: every key its own value.
   BattleField& first = Open(Open16());
-  first.livesAtStart = 4;
-  first.lives = 2;
-  first.score = 130;
-  first.robotsDestroyed = 7;
-  first.towersDestroyed = 1;
+  SetLives(4);
+  for (int death = 0; death < 2; ++death) {
+    first.Player()->state = 0;
+    first.DamageTank(first.Player(), 100000);
+  }
+  for (int robot = 0; robot < 7; ++robot) first.DamageTank(AddRobot(5, 5, kNone), 100000);
+  ASSERT_TRUE(first.DestroyTower(first.Towers()[0]));
   Step(10);
   OConfig state;
   first.SaveState(state);
@@ -414,7 +419,7 @@ TEST_F(BattleDemo, TheBattleStateKeysRoundTrip) {
   ASSERT_EQ(back.LoadString(state.SaveText()), 0);
   EXPECT_EQ(back.GetInt("game.livesatstart", -1), 4);
   EXPECT_EQ(back.GetInt("game.lives", -1), 2);
-  EXPECT_EQ(back.GetInt("game.score", -1), 130);
+  EXPECT_EQ(back.GetInt("game.score", -1), 70);
   EXPECT_EQ(back.GetInt("game.stat.robots", -1), 7);
   EXPECT_EQ(back.GetInt("game.stat.towers", -1), 1);
   EXPECT_EQ(back.GetInt("game.stat.time", -1), 300);
@@ -438,12 +443,12 @@ TEST_F(BattleDemo, TheBattleStateKeysRoundTrip) {
     }
     BattleField& b = Open(Open16());
     b.LoadState(t.text ? in : back);
-    EXPECT_EQ(b.lives, t.lives);
-    EXPECT_EQ(b.livesAtStart, t.lives);
-    EXPECT_EQ(Shown(b.livesDisplay), t.shown);
-    EXPECT_EQ(b.score, 0);
-    EXPECT_EQ(b.robotsDestroyed, 0);
-    EXPECT_EQ(b.elapsed, 0);
+    EXPECT_EQ(b.Lives(), t.lives);
+    EXPECT_EQ(b.LivesAtStart(), t.lives);
+    EXPECT_EQ(Shown(b.LivesDisplay()), t.shown);
+    EXPECT_EQ(b.Score(), 0);
+    EXPECT_EQ(b.RobotsDestroyed(), 0);
+    EXPECT_EQ(b.Elapsed(), 0);
   }
 }
 

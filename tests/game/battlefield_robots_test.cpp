@@ -72,10 +72,10 @@ TEST_F(BattleRobots, TheDistanceGridCountsStepsAroundObstacles) {
       {"the border", 0, 0, -2},
       {"a walled-in cell", 13, 2, 0},
   };
-  for (const Case& t : cases) EXPECT_EQ(At(b.playerDistance, b, t.col, t.row), t.value) << t.name << t.col << t.row;
+  for (const Case& t : cases) EXPECT_EQ(At(b.PlayerDistance(), b, t.col, t.row), t.value) << t.name << t.col << t.row;
   b.BuildDistanceToBase();
-  EXPECT_EQ(At(b.baseDistance, b, 1, 1), 1);
-  EXPECT_EQ(At(b.baseDistance, b, 5, 5), 9);
+  EXPECT_EQ(At(b.BaseDistance(), b, 1, 1), 1);
+  EXPECT_EQ(At(b.BaseDistance(), b, 5, 5), 9);
 }
 
 TEST_F(BattleRobots, TheGridsAreRebuiltEvery500And5000Ms) {
@@ -84,17 +84,17 @@ TEST_F(BattleRobots, TheGridsAreRebuiltEvery500And5000Ms) {
   BattleField& b = Open(level);
   Place(5, 5, kNone);
   Step();
-  EXPECT_EQ(At(b.playerDistance, b, 5, 5), 1);  // both at the first tick
-  EXPECT_EQ(At(b.baseDistance, b, 1, 1), 1);
+  EXPECT_EQ(At(b.PlayerDistance(), b, 5, 5), 1);  // both at the first tick
+  EXPECT_EQ(At(b.BaseDistance(), b, 1, 1), 1);
   Place(6, 5, kNone);  // the targets move: only a rebuild sees it
-  b.base->col = 9;
+  b.BaseObject()->col = 9;
   int playerSeen = 0, baseSeen = 0;
   for (int tick = 2; tick <= 200; ++tick) {
     Step();
-    if (!playerSeen && At(b.playerDistance, b, 6, 5) == 1) playerSeen = tick;
-    if (!baseSeen && At(b.baseDistance, b, 9, 1) == 1) baseSeen = tick;
+    if (!playerSeen && At(b.PlayerDistance(), b, 6, 5) == 1) playerSeen = tick;
+    if (!baseSeen && At(b.BaseDistance(), b, 9, 1) == 1) baseSeen = tick;
   }
-  b.base->col = 1;
+  b.BaseObject()->col = 1;
   EXPECT_EQ(playerSeen, 18);  // 500 ms: the 17th tick after the first
   EXPECT_EQ(baseSeen, 168);   // 5000 ms
 }
@@ -137,11 +137,11 @@ TEST_F(BattleRobots, SteeringPicksACandidateOrGoesAnywhere) {
     r->nextDir = kDown;
     r->nextSpeed = 1;
     b.BuildDistanceToBase();
-    b.generator.Seed(t.seed);
+    b.Reseed(t.seed);
     Lcg expect(t.seed);
     b.SteerRobotToBase(0);
     if (!t.steers) {
-      EXPECT_EQ(b.generator.Next(), expect.Next()) << "no draw";
+      EXPECT_EQ(b.Draws().Next(), expect.Next()) << "no draw";
       EXPECT_EQ(r->nextDir, kDown);
       continue;
     }
@@ -160,7 +160,7 @@ TEST_F(BattleRobots, SteeringPicksACandidateOrGoesAnywhere) {
       EXPECT_EQ(o->nextDir, chosen);
       EXPECT_DOUBLE_EQ(o->nextSpeed, 4);
     }
-    EXPECT_EQ(b.generator.Next(), expect.Next()) << "no further draw";
+    EXPECT_EQ(b.Draws().Next(), expect.Next()) << "no further draw";
   }
 }
 
@@ -176,14 +176,15 @@ TEST_F(BattleRobots, CandidatesStandRightLeftDownUp) {
     SCOPED_TRACE(t.seed);
     BattleField& b = OpenRows({"@"});
     Robot* r = AddRobot(5, 5, kNone);
-    auto at = [&b](int c, int row) -> int& { return b.baseDistance[static_cast<size_t>(row * b.width + c)]; };
+    std::vector<int> grid(static_cast<size_t>(b.width * b.height), 0);
+    auto at = [&](int c, int row) -> int& { return grid[static_cast<size_t>(row * b.width + c)]; };
     at(5, 5) = 9;
     at(6, 5) = at(4, 5) = at(5, 6) = at(5, 4) = 8;
     Lcg expect(t.seed);
     ASSERT_GE(expect.Next() % 100, 40) << "the seed goes anywhere";
     ASSERT_EQ(expect.Next() % 4, t.pick) << "the seed picks another";
-    b.generator.Seed(t.seed);
-    b.SteerRobotToBase(0);
+    b.Reseed(t.seed);
+    b.SteerRobot(0, grid, 40, false);  // as toward the Base
     EXPECT_EQ(r->nextDir, t.chosen);
   }
 }
@@ -208,14 +209,14 @@ TEST_F(BattleRobots, EvenRobotsAttackTheBaseOddOnesThePlayer) {
     SCOPED_TRACE(fallen);
     BattleField& b = OpenRows({"@"});
     Place(10, 5, kNone);  // the Base lies left, the player right
-    b.base->sprite->visible = !fallen;
+    b.BaseObject()->sprite->visible = !fallen;
     for (int i = 0; i < 3; ++i) AddRobot(5, 5, kNone);
     b.BuildDistanceToBase();
     b.BuildDistanceToPlayer();
-    b.generator.Seed(2);  // rolls of 82, 67 and 78 (no random turn), picks 0, 0 and 1
+    b.Reseed(2);  // rolls of 82, 67 and 78 (no random turn), picks 0, 0 and 1
     b.UpdateRobots(30);
     const std::vector<D> expected = fallen ? std::vector<D>{kRight, kRight, kRight} : std::vector<D>{kLeft, kRight, kUp};
-    for (size_t k = 0; k < 3; ++k) EXPECT_EQ(b.robots[k]->nextDir, expected[k]) << k;
+    for (size_t k = 0; k < 3; ++k) EXPECT_EQ(b.Robots()[k]->nextDir, expected[k]) << k;
   }
 }
 
@@ -234,7 +235,7 @@ TEST_F(BattleRobots, TheFiringRangeDecidesTheWeapon) {
     Robot* r = AddRobot(2, 5, kRight, 0, 3);
     r->gunReload = t.gunReload;
     Place(2 + t.distance, 5, kNone);
-    b.RobotFireAt(r, b.player->col, b.player->row);
+    b.RobotFireAt(r, b.Player()->col, b.Player()->row);
     const std::vector<Missile*> missiles = Pending<Missile>(b);
     ASSERT_EQ(missiles.size(), t.missile ? 1u : 0u);
     if (t.missile) {
@@ -253,7 +254,7 @@ TEST_F(BattleRobots, TheFiringRangeDecidesTheWeapon) {
     const std::vector<OMapObject*> sparks = PendingOf(b, Spark);
     ASSERT_EQ(sparks.size(), t.spark ? 1u : 0u);
     if (t.spark) {
-      EXPECT_EQ(sparks[0]->col, b.player->col);  // the player is nearer than the wall
+      EXPECT_EQ(sparks[0]->col, b.Player()->col);  // the player is nearer than the wall
       EXPECT_EQ(sparks[0]->dir, kNone);
       EXPECT_EQ(sparks[0]->dx, -10);
       EXPECT_EQ(r->machineGunReload, 125);  // the full reload; the player's is halved
@@ -302,11 +303,11 @@ TEST_F(BattleRobots, AHunterFiresAheadWhenItKeepsItsWay) {
   } cases[] = {{5, kRight, 1}, {8, kDown, 0}};
   for (const Case& t : cases) {
     BattleField& b = OpenRows({"@"});
-    b.base->sprite->visible = false;
+    b.BaseObject()->sprite->visible = false;
     Place(12, 8, kNone);  // off the robot's lines: right or down lead nearer
     Robot* r = AddRobot(5, 5, kRight, 4, 0);
     b.BuildDistanceToPlayer();
-    b.generator.Seed(t.seed);
+    b.Reseed(t.seed);
     b.UpdateRobots(30);
     EXPECT_EQ(r->nextDir, t.dir);
     EXPECT_EQ(Pending<Missile>(b).size(), t.missiles);
@@ -319,14 +320,14 @@ TEST_F(BattleRobots, TowersSpawnUntilSevenRobotsAreAlive) {
   level.rows = {"@", "", "", "", ".....T"};
   level.rparams[{6, 5}] = "11-16-21";
   BattleField& b = Open(level);
-  OMapObject* tower = b.towers[0];
+  OMapObject* tower = b.Towers()[0];
   tower->timer = 45;
   Step();
   EXPECT_EQ(tower->timer, 15);
-  EXPECT_TRUE(b.robots.empty());
+  EXPECT_TRUE(b.Robots().empty());
   Step();
-  ASSERT_EQ(b.robots.size(), 1u);
-  Robot* r = b.robots[0];
+  ASSERT_EQ(b.Robots().size(), 1u);
+  Robot* r = b.Robots()[0];
   EXPECT_EQ(tower->timer, 40000);
   EXPECT_EQ(r->code, RobotTank);
   EXPECT_EQ(r->col, 6);
@@ -339,15 +340,15 @@ TEST_F(BattleRobots, TowersSpawnUntilSevenRobotsAreAlive) {
   const std::vector<OMapObject*> tank{r, r->chassis, r->gun, r->machineGun, r->damageLook};
   for (OMapObject* o : tank) EXPECT_NE(std::find(b.movers.begin(), b.movers.end(), o), b.movers.end());
 
-  while (b.robots.size() < 7) AddRobot(2, 8, kNone);
+  while (b.Robots().size() < 7) AddRobot(2, 8, kNone);
   tower->timer = 45;
   Step(5);
   EXPECT_EQ(tower->timer, 45);  // stands still
-  b.RemoveRobot(b.robots.back());
+  b.RemoveRobot(b.Robots().back());
   Step();
   EXPECT_EQ(tower->timer, 15);  // resumes with what it had left
   Step();
-  EXPECT_EQ(b.robots.size(), 7u);
+  EXPECT_EQ(b.Robots().size(), 7u);
 }
 
 // A turret turns a quarter clockwise every 1000 ms, whatever stands in front
@@ -357,7 +358,7 @@ TEST_F(BattleRobots, TurretsTurnAndFireEverySecond) {
   level.rows = {"@", "", "", "....G", "", "", "", "", "............T"};
   level.rparams[{5, 4}] = "09-18-19";
   BattleField& b = Open(level);
-  b.towers[0]->timer = 1000000;  // no robots
+  b.Towers()[0]->timer = 1000000;  // no robots
   auto* g = dynamic_cast<GunMan*>(b.GridAt(5, 4));
   ASSERT_NE(g, nullptr);
   g->dir = g->nextDir = kLeft;
@@ -394,13 +395,13 @@ TEST_F(BattleRobots, AFieldOfTurretsStaysWithinTheMoverBudget) {
     for (int c = 1; c <= 14; ++c)
       if (level.rows[static_cast<size_t>(r - 1)][static_cast<size_t>(c - 1)] == 'G') level.rparams[{c, r}] = "09-14-19";
   BattleField& b = Open(level);
-  b.towers[0]->timer = 1000000;  // no robots
+  b.Towers()[0]->timer = 1000000;  // no robots
   b.moverBudget = 60;
   const size_t tank = b.movers.size();  // the player and its parts
   size_t most = 0, fresh = 0;
   for (int tick = 1; tick <= 300; ++tick) {
-    b.player->state = 4;  // shielded for good
-    b.player->timer = 1000000;
+    b.Player()->state = 4;  // shielded for good
+    b.Player()->timer = 1000000;
     Step();
     most = std::max(most, b.movers.size());
     if (tick > 100)
@@ -417,12 +418,11 @@ TEST_F(BattleRobots, FrozenRobotsStopAndStandStill) {
   r->gunReload = 300;
   b.SyncTankParts(r);
   r->nextDir = kDown;
-  b.FreezeRobots();
+  b.Freeze(300);
   for (OMapObject* o : {static_cast<OMapObject*>(r), r->chassis, r->gun, r->machineGun}) {
     EXPECT_EQ(o->nextDir, kRight);
     EXPECT_DOUBLE_EQ(o->nextSpeed, 0);
   }
-  b.freezeTimer = 300;
   Step(5);
   EXPECT_EQ(r->gunReload, 300);  // robots do nothing while frozen
   EXPECT_DOUBLE_EQ(r->speed, 0);  // stopped on the centre
@@ -437,7 +437,7 @@ TEST_F(BattleRobots, ARemovedRobotLeavesAHarmlessBlastAndItsIndex) {
   Robot* first = AddRobot(5, 5, kNone);
   Robot* second = AddRobot(7, 7, kNone);
   b.RemoveRobot(first);
-  EXPECT_EQ(b.robots, std::vector<Robot*>{second});
+  EXPECT_EQ(b.Robots(), std::vector<Robot*>{second});
   const std::vector<OMapObject*> gone{first, first->damageLook, first->chassis, first->gun, first->machineGun};
   EXPECT_EQ(b.pendingRemovals, gone);
   const std::vector<Explosion*> blasts = Pending<Explosion>(b);
@@ -471,7 +471,7 @@ TEST_F(BattleRobots, PlaybackSteersOnlyByTheRecordedTurns) {
   }
   const std::vector<D> expected{kNone, kNone, kNone, kNone, kNone, kDown, kRight, kDown, kRight, kDown};
   EXPECT_EQ(seen, expected);
-  EXPECT_TRUE(b.demoTurns.empty());
+  EXPECT_TRUE(Recorded("demo.turns").empty());
 }
 
 }  // namespace

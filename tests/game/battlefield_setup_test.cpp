@@ -22,17 +22,17 @@ TEST_F(BattleSetUp, ALevelWithoutABaseGetsOneWhereItsTowerStood) {
   level.rows = {"T.........T"};  // one Tower on (1, 1), one on (11, 1)
   BattleField& b = Open(level);
   ASSERT_TRUE(b.Loaded()) << b.LoadFault();
-  ASSERT_NE(b.base, nullptr);
-  EXPECT_EQ(b.base->code, Base);
-  EXPECT_EQ(b.base->col, 1);
-  EXPECT_EQ(b.base->row, 1);
-  ASSERT_EQ(b.towers.size(), 1u);  // the replaced Tower is not kept
-  EXPECT_EQ(b.towers[0]->col, 11);
-  EXPECT_EQ(b.player->col, 1);
-  EXPECT_EQ(b.player->row, 1);
+  ASSERT_NE(b.BaseObject(), nullptr);
+  EXPECT_EQ(b.BaseObject()->code, Base);
+  EXPECT_EQ(b.BaseObject()->col, 1);
+  EXPECT_EQ(b.BaseObject()->row, 1);
+  ASSERT_EQ(b.Towers().size(), 1u);  // the replaced Tower is not kept
+  EXPECT_EQ(b.Towers()[0]->col, 11);
+  EXPECT_EQ(b.Player()->col, 1);
+  EXPECT_EQ(b.Player()->row, 1);
   EXPECT_EQ(b.page, 0);
   Step();
-  EXPECT_EQ(b.GridAt(1, 1), b.base);  // joins the grid at the first commit
+  EXPECT_EQ(b.GridAt(1, 1), b.BaseObject());  // joins the grid at the first commit
   EXPECT_EQ(b.State(), Running);
 }
 
@@ -47,8 +47,8 @@ TEST_F(BattleSetUp, TheFirstPageIsTheBases) {
   EXPECT_EQ(b.page, 3);
   EXPECT_EQ(b.viewCol, 15);
   EXPECT_EQ(b.viewRow, 11);
-  EXPECT_EQ(b.player->col, 20);
-  EXPECT_EQ(b.player->row, 16);
+  EXPECT_EQ(b.Player()->col, 20);
+  EXPECT_EQ(b.Player()->row, 16);
 }
 
 TEST_F(BattleSetUp, ObjectsGetTheirData) {
@@ -84,7 +84,7 @@ TEST_F(BattleSetUp, ObjectsGetTheirData) {
     }
   }
   // The player: a tank of its own four parts, each a mover, at the Base.
-  Robot* p = b.player;
+  Robot* p = b.Player();
   EXPECT_EQ(p->code, PlayerTank);
   EXPECT_EQ(p->hitPoints, 250);
   EXPECT_EQ(p->machineGunReload, 125);
@@ -174,10 +174,10 @@ TEST_F(BattleSetUp, RandomDrawsComeInTheirOrder) {
   // Row 3: the Hazard at (3, 3): its frame time.
   EXPECT_EQ(b.GridAt(3, 3)->sprite->states[0]->frameDelay, r.Next() % 50 + 50);
   // The Towers, (6, 2) then (6, 3).
-  ASSERT_EQ(b.towers.size(), 2u);
-  EXPECT_EQ(b.towers[0]->row, 2);
-  EXPECT_EQ(b.towers[0]->timer, r.Next() % 13333);
-  EXPECT_EQ(b.towers[1]->timer, r.Next() % 13333);
+  ASSERT_EQ(b.Towers().size(), 2u);
+  EXPECT_EQ(b.Towers()[0]->row, 2);
+  EXPECT_EQ(b.Towers()[0]->timer, r.Next() % 13333);
+  EXPECT_EQ(b.Towers()[1]->timer, r.Next() % 13333);
   // The turrets column by column: (4, 3) before (7, 1); direction, then timer.
   const int facing[] = {-1, 2, 3, 1, 0};  // sprite state by direction
   for (auto [c, row] : {std::pair{4, 3}, {7, 1}}) {
@@ -189,7 +189,7 @@ TEST_F(BattleSetUp, RandomDrawsComeInTheirOrder) {
     EXPECT_EQ(g->sprite->currentState, facing[dir]);
   }
   // The first tick: the shielded player's sparkle, y first, then x, then its state.
-  const double px = b.player->sprite->x, py = b.player->sprite->y;
+  const double px = b.Player()->sprite->x, py = b.Player()->sprite->y;
   const size_t before = screen.clips.size();
   battle->Tick(30);
   ASSERT_EQ(screen.clips.size(), before + 1);
@@ -209,15 +209,15 @@ TEST_F(BattleSetUp, AMissingThemeIsTheMainOneAndBadEntriesShowNothing) {
   game.SetInts("themes.short", shortTable, ' ');
   BattleField& b = Open(level);
   ASSERT_TRUE(b.Loaded()) << b.LoadFault();
-  EXPECT_EQ(b.themeTable.size(), 41u);
+  EXPECT_EQ(b.ThemeTable().size(), 41u);
   EXPECT_EQ(b.GridAt(4, 1)->sprite->stateCount, 4);
 
   level.theme = "short";
   BattleField& s = Open(level);
   ASSERT_TRUE(s.Loaded()) << s.LoadFault();
-  EXPECT_EQ(s.themeTable.size(), 6u);
+  EXPECT_EQ(s.ThemeTable().size(), 6u);
   EXPECT_EQ(s.GridAt(0, 0)->sprite->stateCount, 4);  // Wall: entry 1
-  for (OMapObject* o : {s.GridAt(4, 1), s.GridAt(4, 2), static_cast<OMapObject*>(s.player)}) {
+  for (OMapObject* o : {s.GridAt(4, 1), s.GridAt(4, 2), static_cast<OMapObject*>(s.Player())}) {
     EXPECT_NE(o->sprite, nullptr);
     EXPECT_EQ(o->sprite->stateCount + o->sprite->frameCount, 0) << o->code;
   }
@@ -229,11 +229,11 @@ TEST_F(BattleSetUp, BonusesPaintedIntoTheLevelJoinTheBonusList) {
   level.rows = {"@.f", "..sb.T"};
   BattleField& b = Open(level);
   ASSERT_TRUE(b.Loaded()) << b.LoadFault();
-  ASSERT_EQ(b.bonuses.size(), 3u);
-  EXPECT_EQ(b.bonuses[0]->code, FreezeBonus);  // row by row
-  EXPECT_EQ(b.bonuses[1]->code, ShieldBonus);
-  EXPECT_EQ(b.bonuses[2]->code, BombBonus);
-  for (OMapObject* o : b.bonuses) EXPECT_EQ(o->timer, 20000);
+  ASSERT_EQ(b.Bonuses().size(), 3u);
+  EXPECT_EQ(b.Bonuses()[0]->code, FreezeBonus);  // row by row
+  EXPECT_EQ(b.Bonuses()[1]->code, ShieldBonus);
+  EXPECT_EQ(b.Bonuses()[2]->code, BombBonus);
+  for (OMapObject* o : b.Bonuses()) EXPECT_EQ(o->timer, 20000);
 }
 
 TEST_F(BattleSetUp, ARefusedAdditionLeavesNoPointerBehind) {
@@ -241,14 +241,11 @@ TEST_F(BattleSetUp, ARefusedAdditionLeavesNoPointerBehind) {
   level.rows = {"@.1", ".....T"};
   BattleField& b = Open(level);
   ASSERT_TRUE(b.Loaded()) << b.LoadFault();
-  OMapObject* bonus = b.CreateObject(ShieldBonus);
-  bonus->col = 3;  // onto the breakable wall
-  bonus->row = 1;
   EXPECT_FALSE(b.IsFreeForAddition(3, 1));
-  b.pendingAdditions.push_back(bonus);
-  b.bonuses.push_back(bonus);
+  b.PlaceGoodie({ShieldBonus, 3, 1});  // onto the breakable wall
+  ASSERT_EQ(b.Bonuses().size(), 1u);
   Step();
-  EXPECT_TRUE(b.bonuses.empty());
+  EXPECT_TRUE(b.Bonuses().empty());
   EXPECT_EQ(b.GridAt(3, 1)->code, BWall1);
 }
 
@@ -263,7 +260,8 @@ TEST_F(BattleSetUp, FrameAndDisplaysStandAroundTheView) {
   struct Frame {
     const OClip* clip;
     double x, y;
-  } frames[] = {{b.frameTop, 8, 0}, {b.frameBottom, 8, 596}, {b.frameLeft, 0, 0}, {b.frameRight, 792, 0}};
+  } frames[] = {{b.FrameClips()[0], 8, 0}, {b.FrameClips()[1], 8, 596}, {b.FrameClips()[2], 0, 0},
+                {b.FrameClips()[3], 792, 0}};
   for (const Frame& f : frames) {
     EXPECT_DOUBLE_EQ(f.clip->x, f.x);
     EXPECT_DOUBLE_EQ(f.clip->y, f.y);
@@ -274,12 +272,12 @@ TEST_F(BattleSetUp, FrameAndDisplaysStandAroundTheView) {
     for (const OClip* digit : d->digits) s += static_cast<char>('0' + digit->currentState);
     return s;
   };
-  EXPECT_EQ(shown(b.livesDisplay), "05");
-  EXPECT_EQ(shown(b.armourDisplay), "0250");
-  EXPECT_EQ(shown(b.scoreDisplay), "00000");
-  EXPECT_EQ(shown(b.levelDisplay), "007");
-  EXPECT_DOUBLE_EQ(b.levelDisplay->x, 422);
-  EXPECT_DOUBLE_EQ(b.levelDisplay->digits[0]->depth, -100000);
+  EXPECT_EQ(shown(b.LivesDisplay()), "05");
+  EXPECT_EQ(shown(b.ArmourDisplay()), "0250");
+  EXPECT_EQ(shown(b.ScoreDisplay()), "00000");
+  EXPECT_EQ(shown(b.LevelDisplay()), "007");
+  EXPECT_DOUBLE_EQ(b.LevelDisplay()->x, 422);
+  EXPECT_DOUBLE_EQ(b.LevelDisplay()->digits[0]->depth, -100000);
 }
 
 TEST_F(BattleSetUp, AClosedBattleTakesEverythingOffTheScreen) {
@@ -330,10 +328,10 @@ TEST_F(BattleSetUp, ALevelThatDoesNotOpenLeavesAnEmptyBattle) {
     EXPECT_FALSE(b.Loaded());
     EXPECT_EQ(b.LoadFault(), t.fault);
     EXPECT_EQ(b.State(), Lost);
-    EXPECT_EQ(b.player, nullptr);
+    EXPECT_EQ(b.Player(), nullptr);
     EXPECT_TRUE(b.grid.empty());
     Step(3);  // does nothing
-    EXPECT_EQ(b.elapsed, 0);
+    EXPECT_EQ(b.Elapsed(), 0);
     battle.reset();
     EXPECT_TRUE(screen.clips.empty());
   }

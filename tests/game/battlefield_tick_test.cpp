@@ -45,15 +45,15 @@ TEST_F(BattleStep, TheControls) {
     Place(5, 5, kRight, 4, 0);
     Hold(t.keys);
     Step();
-    EXPECT_EQ(b.player->dir, t.dir);
-    EXPECT_DOUBLE_EQ(b.player->speed, t.speed);
+    EXPECT_EQ(b.Player()->dir, t.dir);
+    EXPECT_DOUBLE_EQ(b.Player()->speed, t.speed);
   }
 }
 
 TEST_F(BattleStep, AltAndSpaceInOneTickFireBothWeapons) {
   BattleField& b = Open(Open16());
   Place(5, 5, kRight);
-  b.player->machineGunReload = 0;
+  b.Player()->machineGunReload = 0;
   Hold({key::Alt, key::Space});
   Step();
   ASSERT_EQ(sounds.size(), 2u);
@@ -71,8 +71,8 @@ TEST_F(BattleStep, AltAndSpaceInOneTickFireBothWeapons) {
   EXPECT_DOUBLE_EQ(m->speed, 7);
   EXPECT_DOUBLE_EQ(m->offset, 0);  // queued: it takes its first step next tick
   EXPECT_EQ(m->dy, 15);
-  EXPECT_EQ(b.player->gunReload, 833);
-  EXPECT_EQ(b.player->machineGunReload, 62);
+  EXPECT_EQ(b.Player()->gunReload, 833);
+  EXPECT_EQ(b.Player()->machineGunReload, 62);
   Step();
   EXPECT_DOUBLE_EQ(m->offset, 7);
 }
@@ -89,19 +89,19 @@ TEST_F(BattleStep, TheFirstShotIsImmediateThenTheGunReloads) {
     seen = MoversOf(Missile1).size();
   }
   EXPECT_EQ(shots, (std::vector<int>{1, 29, 57}));  // 833 ms: the 28th tick after
-  EXPECT_EQ(b.player->gunReload, 833 - 3 * 30);
+  EXPECT_EQ(b.Player()->gunReload, 833 - 3 * 30);
 }
 
 TEST_F(BattleStep, BeforeItsFirstMoveThePlayerOnlyReloadsTheMachineGun) {
   BattleField& b = Open(Open16());
-  ASSERT_EQ(b.player->dir, kNone);
+  ASSERT_EQ(b.Player()->dir, kNone);
   Hold({key::Alt, key::Space});
   Step(4);
   EXPECT_TRUE(sounds.empty());  // 125 ms of reload at the start
   Step();
   ASSERT_EQ(sounds.size(), 1u);
   EXPECT_GE(sounds[0].first, 8);
-  EXPECT_EQ(b.player->machineGunReload, 62);
+  EXPECT_EQ(b.Player()->machineGunReload, 62);
   EXPECT_TRUE(MoversOf(Spark).empty());
   EXPECT_TRUE(MoversOf(Missile1).empty());
 }
@@ -141,7 +141,7 @@ TEST_F(BattleStep, TheMachineGunHitsTheFirstWallOrANearerRobot) {
       Place(3, 9, kUp);
     else
       Place(2, 5, kRight);
-    b.player->machineGunReload = 0;
+    b.Player()->machineGunReload = 0;
     Hold({key::Alt});
     Step();
     ASSERT_EQ(MoversOf(Spark).size(), 1u);
@@ -166,9 +166,9 @@ TEST_F(BattleStep, TheMachineGunStopsAtTheMapEdge) {
   border = nullptr;
   Place(2, 5, kRight);
   int col = 0, row = 0;
-  EXPECT_EQ(b.ScanLine(b.player, col, row), 13);
+  EXPECT_EQ(b.ScanLine(b.Player(), col, row), 13);
   EXPECT_EQ(col, 15);
-  b.player->machineGunReload = 0;
+  b.Player()->machineGunReload = 0;
   Hold({key::Alt});
   Step();
   ASSERT_EQ(MoversOf(Spark).size(), 1u);
@@ -191,8 +191,8 @@ TEST_F(BattleStep, TheTracerRunsFromTheMuzzleToTheSpark) {
     SCOPED_TRACE(t.col);
     BattleField& b = Open(level, 77);
     Place(t.col, t.row, kRight, 0, t.offset);
-    b.player->machineGunReload = 0;
-    b.player->state = 0;  // no shield sparkles
+    b.Player()->machineGunReload = 0;
+    b.Player()->state = 0;  // no shield sparkles
     const size_t before = screen.clips.size();
     Hold({key::Alt});
     b.Tick(30);
@@ -224,7 +224,7 @@ TEST_F(BattleStep, SparklesEndEvenWhenTheirSpriteNeverEndsThem) {
   BattleField& b = Open(Open16());
   Step(10);  // shielded: one sparkle a tick
   EXPECT_GE(EffectsOnScreen(), 10);
-  b.player->state = 0;
+  b.Player()->state = 0;
   Step(34);
   EXPECT_EQ(EffectsOnScreen(), 0);
 }
@@ -239,14 +239,14 @@ TEST_F(BattleStep, ThePageFlipsBeforeTheKeysAreRead) {
   BattleField& b = Open(level);
   Hold({key::Right});
   int ticks = 0;
-  while (!(b.PageOf(b.player) == 1 && b.page == 0) && ticks < 100) {
+  while (!(b.PageOf(b.Player()) == 1 && b.page == 0) && ticks < 100) {
     Step();
     ++ticks;
   }
   ASSERT_LT(ticks, 100);
-  EXPECT_EQ(b.player->col, 15);
-  b.player->machineGunReload = 0;
-  b.player->state = 0;
+  EXPECT_EQ(b.Player()->col, 15);
+  b.Player()->machineGunReload = 0;
+  b.Player()->state = 0;
   Hold({key::Right, key::Alt});
   b.Tick(30);
   EXPECT_EQ(b.page, 1);
@@ -264,24 +264,24 @@ TEST_F(BattleStep, ThePageFlipsBeforeTheKeysAreRead) {
 // the machine gun's sound takes the first draw and the bonus the next ones.
 TEST_F(BattleStep, TheKeysAreReadBeforeTheBonusesArePlaced) {
   BattleField& b = OpenRows({"@"});
-  b.towers[0]->timer = 1000000;  // no robots
-  b.bonusTimer = 30;             // due in this tick
-  b.player->machineGunReload = 0;
+  b.Towers()[0]->timer = 1000000;  // no robots
+  b.SetBonusTimer(30);           // due in this tick
+  b.Player()->machineGunReload = 0;
   Hold({key::Alt});  // before its first move: a sound and the reload only
   const uint32_t seed = 2;
   Lcg expect(seed);
   const int sound = battlesound::MachineGun + expect.Next() % 3;
   const int col = expect.Next() % b.width, row = expect.Next() % b.height;
-  const int code = b.bonusCodes[static_cast<size_t>(expect.Next()) % b.bonusCodes.size()];
+  const int code = BattleField::kBonusCodes[static_cast<size_t>(expect.Next()) % std::size(BattleField::kBonusCodes)];
   ASSERT_EQ(b.GridAt(col, row), nullptr) << "the seed tries a taken cell";
-  b.generator.Seed(seed);
+  b.Reseed(seed);
   Step();
   ASSERT_FALSE(sounds.empty());
   EXPECT_EQ(sounds.back(), std::make_pair(sound, true));
-  ASSERT_EQ(b.bonuses.size(), 1u);
-  EXPECT_EQ(b.bonuses[0]->col, col);
-  EXPECT_EQ(b.bonuses[0]->row, row);
-  EXPECT_EQ(b.bonuses[0]->code, code);
+  ASSERT_EQ(b.Bonuses().size(), 1u);
+  EXPECT_EQ(b.Bonuses()[0]->col, col);
+  EXPECT_EQ(b.Bonuses()[0]->row, row);
+  EXPECT_EQ(b.Bonuses()[0]->code, code);
 }
 
 TEST_F(BattleStep, ALevelWithoutTowersIsWonAtItsFirstTick) {
@@ -295,7 +295,7 @@ TEST_F(BattleStep, ALevelWithoutTowersIsWonAtItsFirstTick) {
   BattleField& t = Open(Open16());
   Step(100);
   EXPECT_EQ(t.State(), Running);
-  EXPECT_EQ(t.elapsed, 3000);
+  EXPECT_EQ(t.Elapsed(), 3000);
 }
 
 // On no-turn floor a moving tank keeps its move unless its chassis is a
@@ -307,12 +307,12 @@ TEST_F(BattleStep, NoTurnFloorHoldsTheWeakerChassisWhileTheyMove) {
     for (double speed : {4.0, 0.0}) {
       SCOPED_TRACE(testing::Message() << chassis << " at speed " << speed);
       BattleField& b = Open(level);
-      b.player->chassis->code = chassis;
+      b.Player()->chassis->code = chassis;
       Place(5, 5, kRight, speed, 0);
       Hold({key::Up});
       Step();
       const bool turns = speed == 0 || chassis >= Chassis4;
-      EXPECT_EQ(b.player->dir, turns ? kUp : kRight);
+      EXPECT_EQ(b.Player()->dir, turns ? kUp : kRight);
     }
 }
 
@@ -326,7 +326,7 @@ TEST_F(BattleStep, ABlockedTankStopsOnNoTurnFloorAndPushesElsewhere) {
     Place(4, row, kRight, 4, -8);
     Hold({key::Right});
     Step(3);
-    Robot* p = b.player;
+    Robot* p = b.Player();
     EXPECT_EQ(p->col, 4);
     EXPECT_DOUBLE_EQ(p->offset, 0);
     if (row == 7) {
@@ -352,7 +352,7 @@ TEST_F(BattleStep, SpritesFaceTheirMove) {
   for (const Case& t : cases) {
     Hold(t.keys);
     Step(12);  // at least one cell centre on the way
-    Robot* p = b.player;
+    Robot* p = b.Player();
     ASSERT_EQ(p->dir, t.dir);
     for (OMapObject* o : {static_cast<OMapObject*>(p), p->chassis, p->gun, p->machineGun})
       EXPECT_EQ(o->sprite->currentState, t.state) << o->code;
@@ -360,7 +360,7 @@ TEST_F(BattleStep, SpritesFaceTheirMove) {
   }
   Hold({key::Ctrl});
   Step(12);
-  EXPECT_TRUE(b.player->chassis->sprite->stopped);
+  EXPECT_TRUE(b.Player()->chassis->sprite->stopped);
 
   struct Shot {
     D dir;
@@ -383,11 +383,11 @@ TEST_F(BattleStep, TanksPassAFallenBase) {
   for (bool fallen : {false, true}) {
     SCOPED_TRACE(fallen);
     BattleField& b = Open(level);
-    b.base->sprite->visible = !fallen;
+    b.BaseObject()->sprite->visible = !fallen;
     Place(4, 1, kLeft, 4, 0);
     Hold({key::Left});
     Step(40);
-    EXPECT_EQ(b.player->col, fallen ? 1 : 2);
+    EXPECT_EQ(b.Player()->col, fallen ? 1 : 2);
   }
 }
 
@@ -417,20 +417,19 @@ TEST_F(BattleStep, ATankQueuedForRemovalTakesNoMoreContacts) {
   Missile* m = b.CreateMissile(Missile1, 0, 15);
   b.pendingAdditions.push_back(m);
   EXPECT_TRUE(b.TakesContacts(r));
-  b.pendingRemovals.push_back(r);
+  b.RemoveRobot(r);  // it and its parts are queued for removal
   b.pendingRemovals.push_back(m);
   EXPECT_FALSE(b.TakesContacts(r));
   EXPECT_TRUE(b.TakesContacts(m));  // only tanks are held back
-  Robot* old = b.player;
+  Robot* old = b.Player();
   EXPECT_TRUE(b.IsPlayer(old));
   b.pendingRemovals.push_back(old);
   b.SpawnPlayer();  // the old tank stays on the map until the commit
   EXPECT_FALSE(b.IsPlayer(old));
   EXPECT_FALSE(b.TakesContacts(old));
-  EXPECT_TRUE(b.IsPlayer(b.player));
-  b.robots.clear();
+  EXPECT_TRUE(b.IsPlayer(b.Player()));
   Step();
-  EXPECT_EQ(MoversOf(PlayerTank), std::vector<OMapObject*>{b.player});
+  EXPECT_EQ(MoversOf(PlayerTank), std::vector<OMapObject*>{b.Player()});
 }
 
 // The same shots with and without a sound hook: heard with one, and without
@@ -441,11 +440,11 @@ TEST_F(BattleStep, WithoutASoundHookTheBattlePlaysTheSame) {
     sounds.clear();
     BattleField& b = Open(Open16());
     Place(5, 5, kRight);
-    b.player->machineGunReload = 0;
+    b.Player()->machineGunReload = 0;
     Hold({key::Alt, key::Space});
     Step(3);
     EXPECT_EQ(MoversOf(Missile1).size(), 1u);
-    return std::make_pair(b.Checksum(), b.generator.Next());
+    return std::make_pair(b.Checksum(), b.Draws().Next());
   };
   const auto heard = run(true);
   EXPECT_FALSE(sounds.empty());

@@ -30,7 +30,7 @@ TEST_F(ControlCenterTest, StartOpensTheFirstStandardLevelWithItsSideButtons) {
   ControlCenter& c = Start();
   EXPECT_TRUE(hp.Messages().empty());
   ASSERT_NE(Battle(), nullptr);
-  EXPECT_EQ(Battle()->levelPath, "maps/map001.cfg");
+  EXPECT_EQ(Battle()->LevelPath(), "maps/map001.cfg");
   EXPECT_EQ(c.currentMap, "maps/map001.cfg");
   EXPECT_EQ(c.mapFormat, "maps/map%03d.cfg");
   EXPECT_EQ(c.setName, "standard");
@@ -77,7 +77,7 @@ TEST_F(ControlCenterTest, MapSpritesAreLentToTheScreen) {
       }
   EXPECT_GT(shown, 200);
   // A die frame on the player's sprite: the screen drops it, the tank keeps it.
-  OClip* tank = battle->player->sprite;
+  OClip* tank = battle->Player()->sprite;
   for (int s = 0; s < tank->stateCount; ++s) tank->SetFrameAction(FrameDie, 0, 0, -1, s);
   for (int i = 0; i < 10; ++i) c.OEngine::OnTick(30);
   EXPECT_EQ(std::count(c.clips.begin(), c.clips.end(), tank), 0);
@@ -127,9 +127,9 @@ TEST_F(ControlCenterTest, AWonLevelAddsTheBonusAndCarriesTheLivesOver) {
   EXPECT_EQ(c.Score, 700 + 250 + 1000);
   EXPECT_EQ(g_PendingScreen, &statistics);
   ASSERT_NE(Battle(), nullptr);
-  EXPECT_EQ(Battle()->levelPath, "maps/map002.cfg");
-  EXPECT_EQ(Battle()->lives, 4);
-  EXPECT_EQ(Battle()->livesAtStart, 4);
+  EXPECT_EQ(Battle()->LevelPath(), "maps/map002.cfg");
+  EXPECT_EQ(Battle()->Lives(), 4);
+  EXPECT_EQ(Battle()->LivesAtStart(), 4);
   EXPECT_EQ(c.currentMap, "maps/map002.cfg");
   EXPECT_FALSE(c.stopped);
 }
@@ -148,7 +148,7 @@ TEST_F(ControlCenterTest, ScoresAndLivesStopAtTheIntRange) {
   Tick();
   EXPECT_EQ(c.Score, INT_MAX);
   ASSERT_NE(Battle(), nullptr);
-  EXPECT_EQ(Battle()->livesAtStart, INT_MAX);
+  EXPECT_EQ(Battle()->LivesAtStart(), INT_MAX);
 }
 
 // The last level of the set won: no statistics, the game is over at once
@@ -274,7 +274,7 @@ TEST_F(ControlCenterTest, NewGameFallsBackToLevelsThatExist) {
   EXPECT_FALSE(c.CustomMode);
   EXPECT_EQ(c.StandardLevelNum, 2);
   ASSERT_NE(Battle(), nullptr);
-  EXPECT_EQ(Battle()->levelPath, "maps/map002.cfg");
+  EXPECT_EQ(Battle()->LevelPath(), "maps/map002.cfg");
 
   AddLevel(kCustomSet, 3);
   AddLevel(kCustomSet, 5);
@@ -282,7 +282,7 @@ TEST_F(ControlCenterTest, NewGameFallsBackToLevelsThatExist) {
   c.NewGame();
   EXPECT_EQ(hp.Messages().back(), "Level 2 of the custom set was not found.\nThe game starts at level 3.");
   EXPECT_EQ(c.CustomLevelNum, 3);
-  EXPECT_EQ(Battle()->levelPath, "custom/map003.cfg");
+  EXPECT_EQ(Battle()->LevelPath(), "custom/map003.cfg");
   EXPECT_EQ(c.setName, "custom");
   c.NewGame();  // now it is there: no message
   EXPECT_EQ(hp.Messages().size(), 3u);
@@ -303,7 +303,7 @@ TEST_F(ControlCenterTest, ALinkInTheCustomSetIsNoLevel) {
   ASSERT_EQ(hp.Messages().size(), 1u);
   EXPECT_EQ(hp.Messages()[0], "Level 7 of the custom set was not found.\nThe game starts at level 1.");
   ASSERT_NE(Battle(), nullptr);
-  EXPECT_EQ(Battle()->levelPath, "custom/map001.cfg");
+  EXPECT_EQ(Battle()->LevelPath(), "custom/map001.cfg");
   EXPECT_EQ(c.CountCustomMaps(), 1);
   EXPECT_EQ(c.NextMapPath("custom/map001.cfg", kCustomSet.pattern), "");
 }
@@ -396,8 +396,8 @@ TEST_F(ControlCenterTest, ASavedGameReopensItsLevel) {
   EXPECT_FALSE(g_NewGameNeeded);
   EXPECT_EQ(c.Score, 1500);
   ASSERT_NE(Battle(), nullptr);
-  EXPECT_EQ(Battle()->levelPath, "maps/map002.cfg");
-  EXPECT_EQ(Battle()->lives, 3);
+  EXPECT_EQ(Battle()->LevelPath(), "maps/map002.cfg");
+  EXPECT_EQ(Battle()->Lives(), 3);
   EXPECT_EQ(c.mapFormat, "maps/map%03d.cfg");
   EXPECT_EQ(c.CurrentMapNumber(), 2);
   EXPECT_TRUE(hp.Messages().empty());
@@ -424,7 +424,7 @@ TEST_F(ControlCenterTest, ASavedGameWithoutItsLevelStartsANewGame) {
   }
   Tick();  // the new game
   EXPECT_FALSE(g_NewGameNeeded);
-  EXPECT_EQ(Battle()->levelPath, "maps/map001.cfg");
+  EXPECT_EQ(Battle()->LevelPath(), "maps/map001.cfg");
 }
 
 // In the editor or in a test play a save keeps the game saved before, and

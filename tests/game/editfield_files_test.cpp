@@ -141,6 +141,25 @@ TEST_F(FilesTest, DeletingALevelClosesTheGap) {
   EXPECT_TRUE(hp.Messages().empty());
 }
 
+// With no level after it that could move into its number and none before
+// it that opens, a delete starts a new level; the levels that would not move
+// stay on disk as they were.
+TEST_F(FilesTest, ADeleteWithNothingToOpenStartsANewLevel) {
+  AddMarked(1, 1);
+  std::ofstream(customset::PathOf(2)) << "garbage";  // unreadable: it cannot move down
+  AddMarked(3, 3);
+  EditField& e = Open();
+  ASSERT_EQ(e.CurrentLevelNumber(), 1);
+  Click(e.deleteButton);
+  e.OnConfirm();
+  EXPECT_TRUE(e.levelPath.empty());
+  EXPECT_EQ(e.CurrentLevelNumber(), 0);
+  EXPECT_EQ(e.width, 16);
+  EXPECT_EQ(CodeAt(1, 1), -1);
+  EXPECT_EQ(Set(), (std::vector<int>{2, 3}));
+  EXPECT_EQ(MarkOf(3), MarkCode(3));
+}
+
 TEST_F(FilesTest, TheWalkButtonsSaveAndMoveThroughTheSet) {
   for (int n = 1; n <= 3; ++n) AddMarked(n, n);
   AddMarked(1200, 4);  // a gap the walk steps over

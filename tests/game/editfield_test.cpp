@@ -73,6 +73,23 @@ TEST_F(EditorTest, AnEmptySetOpensANewWalledLevelWithTheToolsInPlace) {
   EXPECT_DOUBLE_EQ(e.levelDisplay->digits[0]->x, 67);
 }
 
+// A control or panel whose icon did not load is not made (the check boxes
+// and the panel were made, never shown and never freed); without the boxes
+// painting draws.
+TEST_F(EditorTest, WhatHasNoIconIsNotMade) {
+  for (int n : {3, 4, 8, 38}) icons[static_cast<size_t>(n)] = std::make_unique<OClip>();
+  EditField& e = Open();
+  EXPECT_EQ(e.drawBox, nullptr);
+  EXPECT_EQ(e.eraseBox, nullptr);
+  EXPECT_EQ(e.saveButton, nullptr);
+  EXPECT_EQ(e.panel, nullptr);
+  ASSERT_NE(e.newButton, nullptr);
+  EXPECT_TRUE(OnScreen(e.newButton));
+  Choose(kWallIndex);
+  PaintCell(3, 3);
+  EXPECT_EQ(CodeAt(3, 3), Wall);
+}
+
 // The editor takes everything it showed with it; the screen keeps nothing.
 TEST_F(EditorTest, DeletingTheEditorEmptiesTheScreen) {
   Open();

@@ -124,8 +124,8 @@ TEST_F(EditModeTest, TestPlayAndBackToTheEditor) {
   Tick();
   ASSERT_NE(Battle(), nullptr);
   EXPECT_TRUE(c.testPlay);
-  EXPECT_EQ(Battle()->levelPath, "custom/map001.cfg");
-  EXPECT_EQ(Battle()->base->col, 3);
+  EXPECT_EQ(Battle()->LevelPath(), "custom/map001.cfg");
+  EXPECT_EQ(Battle()->BaseObject()->col, 3);
   EXPECT_TRUE(c.editorButton->visible);
   Tick(3);
   ASSERT_NE(Editor(), nullptr);
@@ -151,7 +151,7 @@ TEST_F(EditModeTest, TestPlayAndBackToTheEditor) {
   c.EditMode = false;
   c.NewGame();
   ASSERT_NE(Battle(), nullptr);
-  EXPECT_EQ(Battle()->levelPath, "maps/map001.cfg");
+  EXPECT_EQ(Battle()->LevelPath(), "maps/map001.cfg");
 }
 
 // Deleting custom levels keeps the start level and a saved custom game on a

@@ -66,8 +66,8 @@ TEST_F(DemoScreenTest, ADemoPlaysARandomLevelThatCanPlay) {
   c.BeginDemo(true);
   EXPECT_TRUE(c.demoMode);
   ASSERT_NE(Battle(), nullptr);
-  EXPECT_EQ(Battle()->demoMode, DemoMode::Playback);
-  EXPECT_EQ(Battle()->levelPath, c.currentMap);
+  EXPECT_EQ(Battle()->Demo().Mode(), DemoMode::Playback);
+  EXPECT_EQ(Battle()->LevelPath(), c.currentMap);
   EXPECT_EQ(c.mapFormat, "demo/map%03d.cfg");
   EXPECT_EQ(c.setName, "demo");
   std::map<std::string, int> picks;
@@ -75,8 +75,8 @@ TEST_F(DemoScreenTest, ADemoPlaysARandomLevelThatCanPlay) {
     hp.Advance(37);  // the next pick draws from a generator seeded by the clock
     c.StartDemo();
     ASSERT_NE(Battle(), nullptr);
-    EXPECT_EQ(c.CurrentMapNumber(), LevelNumberOf(kDemoSet, Battle()->levelPath));
-    ++picks[Battle()->levelPath];
+    EXPECT_EQ(c.CurrentMapNumber(), LevelNumberOf(kDemoSet, Battle()->LevelPath()));
+    ++picks[Battle()->LevelPath()];
   }
   EXPECT_EQ(picks.size(), 3u);
   for (const auto& [path, count] : picks) {
@@ -99,7 +99,7 @@ TEST_F(DemoScreenTest, ADemoLevelThatEndsIsFollowedByAnother) {
   for (int i = 0; i < 12; ++i) {
     Tick();
     ASSERT_NE(Battle(), nullptr);
-    ticks.push_back(Battle()->demoTick);
+    ticks.push_back(Battle()->Demo().Tick());
   }
   // Ticks 1-3 play, the fourth ends the level and the next one opens.
   EXPECT_EQ(ticks, (std::vector<int>{1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0}));
@@ -125,12 +125,12 @@ TEST_F(DemoScreenTest, ChoosingTheDemoAgainKeepsTheFirstSnapshot) {
   ASSERT_NE(upper, nullptr);
   ASSERT_NE(lower, nullptr);
   Tick(5);
-  EXPECT_EQ(Battle()->demoTick, 5);
+  EXPECT_EQ(Battle()->Demo().Tick(), 5);
   c.Score = 5;
   c.BeginDemo(true);
   ASSERT_NE(Battle(), nullptr);
-  EXPECT_EQ(Battle()->demoTick, 0);  // a level from its beginning
-  EXPECT_EQ(Battle()->demoMode, DemoMode::Playback);
+  EXPECT_EQ(Battle()->Demo().Tick(), 0);  // a level from its beginning
+  EXPECT_EQ(Battle()->Demo().Mode(), DemoMode::Playback);
   EXPECT_EQ(c.demoClip, upper);
   EXPECT_EQ(c.lowerClip, lower);
   EXPECT_EQ(Listed(c, upper) + Listed(c, lower), 2);
@@ -204,7 +204,7 @@ TEST_F(DemoScreenTest, NoDemoThatCanPlayLeavesTheGameAsItWas) {
     ControlCenter& c = Start();
     Tick(2);
     BattleField* game = Battle();
-    const int elapsed = game->elapsed;
+    const int elapsed = game->Elapsed();
     c.BeginDemo(true);
     EXPECT_FALSE(c.demoMode);
     EXPECT_EQ(c.field, game);
@@ -214,7 +214,7 @@ TEST_F(DemoScreenTest, NoDemoThatCanPlayLeavesTheGameAsItWas) {
     EXPECT_EQ(c.currentMap, "maps/map001.cfg");
     EXPECT_EQ(c.setName, "standard");
     Tick(3);
-    EXPECT_EQ(Battle()->elapsed, elapsed + 90);
+    EXPECT_EQ(Battle()->Elapsed(), elapsed + 90);
     Drop();
   }
 }
@@ -287,7 +287,7 @@ TEST_F(DemoScreenTest, WaysOutOfADemo) {
       EXPECT_FALSE(c.snapshotValid);
       EXPECT_FALSE(c.Sound);
       EXPECT_EQ(c.Score, 0);
-      EXPECT_EQ(Battle()->demoMode, DemoMode::Off);
+      EXPECT_EQ(Battle()->Demo().Mode(), DemoMode::Off);
     }
     Drop();
   }
@@ -320,11 +320,11 @@ TEST_F(DemoScreenTest, ASavedGameBringsBackItsLivesAndTotal) {
     c.LoadState();
     EXPECT_FALSE(g_NewGameNeeded);
     ASSERT_NE(Battle(), nullptr);
-    EXPECT_EQ(Battle()->levelPath, "maps/map002.cfg");
-    EXPECT_EQ(Battle()->lives, 3);
-    EXPECT_EQ(Battle()->livesAtStart, 3);
-    EXPECT_EQ(Battle()->score, 0);
-    EXPECT_EQ(Battle()->elapsed, 0);
+    EXPECT_EQ(Battle()->LevelPath(), "maps/map002.cfg");
+    EXPECT_EQ(Battle()->Lives(), 3);
+    EXPECT_EQ(Battle()->LivesAtStart(), 3);
+    EXPECT_EQ(Battle()->Score(), 0);
+    EXPECT_EQ(Battle()->Elapsed(), 0);
     EXPECT_EQ(c.Score, oldFile ? 2200 : 1500) << oldFile;
     Drop();
   }
@@ -348,7 +348,7 @@ TEST_F(DemoScreenTest, OnlyALevelInPlayIsSaved) {
        [&] {
          c.BeginDemo(true);
          c.EndDemo(true);
-         ASSERT_EQ(Battle()->demoMode, DemoMode::Playback);
+         ASSERT_EQ(Battle()->Demo().Mode(), DemoMode::Playback);
        }},
       {"no field",
        [&] {
@@ -399,9 +399,9 @@ TEST_F(DemoScreenTest, ASaveMidBattleLeavesTheBattlesDrawsAlone) {
         c.PlayerName.clear();
       }
       sums.push_back(Battle()->Checksum());
-      robots = robots || !Battle()->robots.empty();
+      robots = robots || !Battle()->Robots().empty();
     }
-    rng::Generator after = Battle()->generator;
+    rng::Generator after = Battle()->Draws();
     for (int i = 0; i < 8; ++i) sums.push_back(static_cast<uint64_t>(after.Next()));
     return sums;
   };

@@ -389,6 +389,28 @@ TEST(MapStep, AMoverAddedDuringThePassStepsInTheSamePass) {
   EXPECT_DOUBLE_EQ(n->offset, 4);
 }
 
+// A grid object ticks after the movers' pass, so a mover it adds (a Tower's
+// new robot) takes its first step in the next tick.
+TEST(MapStep, AMoverAddedByAGridObjectStepsInTheNextTick) {
+  RecordingField f;
+  ASSERT_TRUE(f.LoadPlain(16, 12));
+  f.Put("tower", Tower, 7, 3)->timer = 0;
+  OMapObject* n = f.Make("n", RobotTank, 7, 3, kRight, 4);
+  bool added = false;
+  f.onTick = [&](OMapObject* o, int) {
+    if (o->code != Tower || added) return;
+    added = true;
+    f.AddMover(n);
+  };
+  f.Tick(30);
+  EXPECT_EQ(f.Events("tick"), (Log{"tick tower"}));
+  EXPECT_DOUBLE_EQ(n->offset, 0);
+  f.log.clear();
+  f.Tick(30);
+  EXPECT_EQ(f.Events("tick"), (Log{"tick n", "tick tower"}));
+  EXPECT_DOUBLE_EQ(n->offset, 4);
+}
+
 TEST(MapStep, GridObjectsWithATimerTickAfterTheMoversInRowOrder) {
   RecordingField f;
   ASSERT_TRUE(f.LoadPlain(16, 12));
