@@ -12,6 +12,7 @@
 
 #include "platform/framebuffer.h"
 #include "platform/headless/fake_audio.h"
+#include "platform/keylatch.h"
 #include "platform/platform.h"
 
 namespace headless {
@@ -100,6 +101,7 @@ class Headless : public plat::Platform {
   uint32_t Seconds() override { return now_ / 1000; }
   bool IsKeyHeld(int vk) override;
   bool PollKey(int vk) override;
+  void ForgetKeyPresses() override { keys_.ForgetPresses(); }
   void GetCursorPos(int& x, int& y) override;
   bool IsInFront() override { return inFront_ && !minimised_; }
   bool GetClipboardText(std::string& text) override;
@@ -125,8 +127,7 @@ class Headless : public plat::Platform {
   std::vector<Timed> timeline_;  // kept sorted by (at, seq)
   std::deque<plat::Event> posted_;
 
-  bool held_[key::Count] = {};
-  bool pressed_[key::Count] = {};
+  plat::KeyLatch keys_;
   int cursorX_ = 0, cursorY_ = 0;
   bool inFront_ = true;
   std::string clipboard_;
