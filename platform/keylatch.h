@@ -20,6 +20,11 @@ class KeyLatch {
     held_[vk] = true;
     for (int k = 0; k < key::Count; ++k) pressed_[k] = pressed_[k] || held_[k];
   }
+  // A key set down directly, without the order of events (a test script
+  // that sets every key at once): it latches itself alone.
+  void Hold(int vk) {
+    if (Valid(vk)) held_[vk] = pressed_[vk] = true;
+  }
   void Release(int vk) {
     if (Valid(vk)) held_[vk] = false;
   }

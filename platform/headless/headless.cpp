@@ -60,7 +60,7 @@ void Headless::QuitAt(uint32_t at, int code) {
 }
 
 void Headless::SetKeyHeld(int vk, bool held) {
-  if (held) keys_.Press(vk);
+  if (held) keys_.Hold(vk);
   else keys_.Release(vk);
 }
 

@@ -47,6 +47,8 @@ class Headless : public plat::Platform {
   // Called while a message box is up, with its text.
   std::function<void(const std::string&)> onMessage;
 
+  // Sets a key down or up at once, outside the event order: a key set
+  // down is latched for the next poll like a press, but latches no other.
   void SetKeyHeld(int vk, bool held);
   void SetCursor(int x, int y) { cursorX_ = x; cursorY_ = y; }
   void SetInFront(bool inFront) { inFront_ = inFront; }
