@@ -255,12 +255,17 @@ bool AGameWnd::InFront() const {
   return !p || p->IsInFront();
 }
 
+void AGameWnd::ForgetKeyPresses() {
+  if (plat::Platform* p = owner ? owner->GetPlatform() : nullptr) p->ForgetKeyPresses();
+}
+
 void AGameWnd::Activate(OEngine** currentSlot) {
   if (owner) {
     if (WindowMode) owner->EnterFullScreen();
     else owner->LeaveFullScreen();
   }
   OEngine::Activate(currentSlot);
+  ForgetKeyPresses();  // the key that ended the intro
   NewGame();
   SortByDepth();  // the new field's clips go under the side buttons
   RedrawAll();
@@ -334,6 +339,10 @@ int AGameWnd::OnKeyDown(int vk, int mods) {
 void AGameWnd::OnControlClick(OClipControl*) {}
 
 void AGameWnd::OnChildClosed(OEngine* child, int result) {
+  // The battle is current again: what was pressed meanwhile (arrows that
+  // moved a menu's focus or scrolled the help) does not drive the tank; a
+  // key still held does.
+  ForgetKeyPresses();
   if (child && child == g_RestartWnd) {
     g_NewGameNeeded = result == DialogOk;
   } else if (child && child == g_MenuWnd) {

@@ -89,6 +89,8 @@ class AGameWnd : public OEngine {
 
  protected:
   bool InFront() const;
+  // Keys pressed while another screen had the input were meant for it.
+  void ForgetKeyPresses();
   // The two pause overlays on the right edge, made again.
   void AddPauseOverlays();
   // Two overlays (shared backgrounds) centred on the right edge, the lower

@@ -102,8 +102,12 @@ class Platform {
   // Key held right now.
   virtual bool IsKeyHeld(int vk) = 0;
   // Key held now or pressed since the last poll of that key, so a tap
-  // shorter than a tick is not lost.
+  // shorter than a tick is not lost. A press also latches every key held
+  // at that moment, so keys pressed together read as held together.
   virtual bool PollKey(int vk) = 0;
+  // Drops the presses latched for PollKey (they were made for another
+  // screen); keys held now still read as down.
+  virtual void ForgetKeyPresses() = 0;
   virtual void GetCursorPos(int& x, int& y) = 0;
   // The window has input focus and is not minimised.
   virtual bool IsInFront() = 0;

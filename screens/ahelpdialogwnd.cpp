@@ -98,8 +98,11 @@ OClipControl* AHelpDialogWnd::OnLButtonUp(int px, int py) {
 }
 
 // A click on an arrow, or Enter on a focused one, scrolls at least a step.
+// Only the arrows: on the thumb the press would start a drag that follows
+// the pointer, wherever it stands when Enter is pressed.
 void AHelpDialogWnd::OnControlClick(OClipControl* control) {
   AFramedWnd::OnControlClick(control);
+  if (!control || (control != helpView->upArrow && control != helpView->downArrow)) return;
   helpView->OnMouseDown(control);
   helpView->Tick();
   helpView->OnMouseUp();

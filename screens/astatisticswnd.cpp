@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "app/shared.h"
 #include "engine/oclipbutton.h"
+#include "engine/owindow.h"
 #include "game/controlcenter.h"
 #include "text/ascrolltext.h"
 
@@ -102,12 +103,33 @@ void AStatisticsWnd::Activate(OEngine** slot) {
   AFramedWnd::Activate(slot);
 }
 
-// Every key closes: Enter presses the close button and Esc cancels first,
-// and the later close with DialogOk replaces either.
+// Every key pressed after the frame has come to rest closes: Enter presses
+// the close button and Esc cancels first, and the later close with
+// DialogOk replaces either. A key held since the battle (it repeats) does
+// not, or the figures would be gone before they were seen.
 int AStatisticsWnd::OnKeyDown(int vk, int mods) {
+  if (vk >= 0 && vk < key::Count && heldSinceArrival[vk]) return 0;
   AFramedWnd::OnKeyDown(vk, mods);
   Close(DialogOk);
   return 0;
+}
+
+int AStatisticsWnd::OnKeyUp(int vk, int) {
+  if (vk >= 0 && vk < key::Count) heldSinceArrival[vk] = false;
+  return 0;
+}
+
+// A key let go while Alt was held sends no key-up here.
+void AStatisticsWnd::OnTick(int ms) {
+  if (plat::Platform* p = owner ? owner->GetPlatform() : nullptr) {
+    for (int k = 0; k < key::Count; ++k) heldSinceArrival[k] = heldSinceArrival[k] && p->IsKeyHeld(k);
+  }
+  AFramedWnd::OnTick(ms);
+}
+
+void AStatisticsWnd::OnOpened() {
+  plat::Platform* p = owner ? owner->GetPlatform() : nullptr;
+  for (int k = 0; k < key::Count; ++k) heldSinceArrival[k] = p && p->IsKeyHeld(k);
 }
 
 // Also while the frame still slides in.

@@ -60,9 +60,8 @@ void Headless::QuitAt(uint32_t at, int code) {
 }
 
 void Headless::SetKeyHeld(int vk, bool held) {
-  if (vk < 0 || vk >= key::Count) return;
-  held_[vk] = held;
-  if (held) pressed_[vk] = true;
+  if (held) keys_.Hold(vk);
+  else keys_.Release(vk);
 }
 
 uint32_t Headless::Pixel(int x, int y) const {
@@ -184,10 +183,10 @@ void Headless::Resize(int w, int h) {
 void Headless::Apply(const plat::Event& e) {
   switch (e.type) {
     case plat::EventType::KeyDown:
-      if (e.key >= 0 && e.key < key::Count) held_[e.key] = pressed_[e.key] = true;
+      keys_.Press(e.key);
       break;
     case plat::EventType::KeyUp:
-      if (e.key >= 0 && e.key < key::Count) held_[e.key] = false;
+      keys_.Release(e.key);
       break;
     case plat::EventType::MouseMove:
     case plat::EventType::LButtonDown:
@@ -218,7 +217,7 @@ bool Headless::PollEvent(plat::Event& event) {
   }
   if (event.type == plat::EventType::KeyDown || event.type == plat::EventType::KeyUp) {
     // As on the desktop: every key while Alt is held, F10, and Alt itself.
-    event.system = event.system || event.key == key::Alt || event.key == key::F10 || held_[key::Alt];
+    event.system = event.system || event.key == key::Alt || event.key == key::F10 || keys_.Held(key::Alt);
   }
   Apply(event);
   return true;
@@ -251,14 +250,9 @@ void Headless::Present() {
   ++presents_;
 }
 
-bool Headless::IsKeyHeld(int vk) { return vk >= 0 && vk < key::Count && held_[vk]; }
+bool Headless::IsKeyHeld(int vk) { return keys_.Held(vk); }
 
-bool Headless::PollKey(int vk) {
-  if (vk < 0 || vk >= key::Count) return false;
-  bool down = held_[vk] || pressed_[vk];
-  pressed_[vk] = false;
-  return down;
-}
+bool Headless::PollKey(int vk) { return keys_.Poll(vk); }
 
 void Headless::GetCursorPos(int& x, int& y) {
   x = cursorX_;

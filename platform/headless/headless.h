@@ -12,6 +12,7 @@
 
 #include "platform/framebuffer.h"
 #include "platform/headless/fake_audio.h"
+#include "platform/keylatch.h"
 #include "platform/platform.h"
 
 namespace headless {
@@ -46,6 +47,8 @@ class Headless : public plat::Platform {
   // Called while a message box is up, with its text.
   std::function<void(const std::string&)> onMessage;
 
+  // Sets a key down or up at once, outside the event order: a key set
+  // down is latched for the next poll like a press, but latches no other.
   void SetKeyHeld(int vk, bool held);
   void SetCursor(int x, int y) { cursorX_ = x; cursorY_ = y; }
   void SetInFront(bool inFront) { inFront_ = inFront; }
@@ -100,6 +103,7 @@ class Headless : public plat::Platform {
   uint32_t Seconds() override { return now_ / 1000; }
   bool IsKeyHeld(int vk) override;
   bool PollKey(int vk) override;
+  void ForgetKeyPresses() override { keys_.ForgetPresses(); }
   void GetCursorPos(int& x, int& y) override;
   bool IsInFront() override { return inFront_ && !minimised_; }
   bool GetClipboardText(std::string& text) override;
@@ -125,8 +129,7 @@ class Headless : public plat::Platform {
   std::vector<Timed> timeline_;  // kept sorted by (at, seq)
   std::deque<plat::Event> posted_;
 
-  bool held_[key::Count] = {};
-  bool pressed_[key::Count] = {};
+  plat::KeyLatch keys_;
   int cursorX_ = 0, cursorY_ = 0;
   bool inFront_ = true;
   std::string clipboard_;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/framebuffer.h"
+#include "platform/keylatch.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_x11.h"
 #include "platform/text1252.h"
@@ -32,8 +33,7 @@ struct SdlPlatform::State {
   uint32_t background = 0;
   plat::FrameBuffer frame;
   std::deque<plat::Event> queue;
-  bool held[key::Count] = {};
-  bool pressed[key::Count] = {};
+  plat::KeyLatch keys;
   int mouseX = 0, mouseY = 0;
   std::vector<pid_t> children;
   SdlAudio* audio = nullptr;
@@ -105,7 +105,7 @@ void SdlPlatform::State::Translate(const SDL_Event& ev) {
           e.active = ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
           if (!e.active) {
             // Keys released while another window has the focus never arrive.
-            std::fill(std::begin(held), std::end(held), false);
+            keys.ReleaseAll();
           }
           queue.push_back(e);
           break;
@@ -117,9 +117,9 @@ void SdlPlatform::State::Translate(const SDL_Event& ev) {
       int vk = VirtualKey(ev.key.keysym);
       if (vk <= 0) break;
       bool down = ev.type == SDL_KEYDOWN;
-      bool alt = held[key::Alt] || vk == key::Alt;
-      if (down) held[vk] = pressed[vk] = true;
-      else held[vk] = false;
+      bool alt = keys.Held(key::Alt) || vk == key::Alt;
+      if (down) keys.Press(vk);
+      else keys.Release(vk);
       e.type = down ? plat::EventType::KeyDown : plat::EventType::KeyUp;
       e.key = vk;
       e.system = alt || vk == key::F10;
@@ -128,13 +128,13 @@ void SdlPlatform::State::Translate(const SDL_Event& ev) {
         // The control characters a keyboard makes besides typed text.
         int ch = 0;
         if (vk == key::Backspace || vk == key::Tab || vk == key::Enter || vk == key::Esc) ch = vk;
-        else if (held[key::Ctrl] && vk >= key::A && vk <= key::A + 25) ch = vk - key::A + 1;
+        else if (keys.Held(key::Ctrl) && vk >= key::A && vk <= key::A + 25) ch = vk - key::A + 1;
         if (ch) PushChar(ch);
       }
       break;
     }
     case SDL_TEXTINPUT:
-      if (held[key::Alt] || held[key::Ctrl]) break;
+      if (keys.Held(key::Alt) || keys.Held(key::Ctrl)) break;
       for (unsigned char b : plat::Utf8To1252(ev.text.text))
         if (b >= 32) PushChar(b);
       break;
@@ -412,15 +412,14 @@ uint32_t SdlPlatform::Milliseconds() { return SDL_GetTicks(); }
 
 uint32_t SdlPlatform::Seconds() { return static_cast<uint32_t>(std::time(nullptr)); }
 
-bool SdlPlatform::IsKeyHeld(int vk) { return vk >= 0 && vk < key::Count && s_->held[vk]; }
+bool SdlPlatform::IsKeyHeld(int vk) { return s_->keys.Held(vk); }
 
 bool SdlPlatform::PollKey(int vk) {
-  if (vk < 0 || vk >= key::Count) return false;
   SDL_PumpEvents();
-  bool down = s_->held[vk] || s_->pressed[vk];
-  s_->pressed[vk] = false;
-  return down;
+  return s_->keys.Poll(vk);
 }
+
+void SdlPlatform::ForgetKeyPresses() { s_->keys.ForgetPresses(); }
 
 void SdlPlatform::GetCursorPos(int& x, int& y) {
   if (s_->window && !s_->fullScreen) {

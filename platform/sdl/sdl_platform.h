@@ -37,6 +37,7 @@ class SdlPlatform : public plat::Platform {
   uint32_t Seconds() override;
   bool IsKeyHeld(int vk) override;
   bool PollKey(int vk) override;
+  void ForgetKeyPresses() override;
   void GetCursorPos(int& x, int& y) override;
   bool IsInFront() override;
   bool GetClipboardText(std::string& text) override;

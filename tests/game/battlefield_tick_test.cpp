@@ -50,6 +50,47 @@ TEST_F(BattleStep, TheControls) {
   }
 }
 
+// Ctrl+Right tapped between two steps turns on the spot, whichever way the
+// presses and releases fall around the steps: the keys arrive as events
+// before each step, as the window's loop hands them on.
+TEST_F(BattleStep, ACtrlArrowTapBetweenTwoStepsTurns) {
+  enum { CtrlDown, CtrlUp, RightDown, RightUp, StepNow };
+  struct Case {
+    const char* name;
+    std::initializer_list<int> script;
+  } cases[] = {
+      {"all of it between two steps", {CtrlDown, RightDown, RightUp, CtrlUp, StepNow}},
+      {"Ctrl already down at the step before", {CtrlDown, StepNow, RightDown, RightUp, CtrlUp, StepNow}},
+      {"Ctrl let go first", {CtrlDown, StepNow, RightDown, CtrlUp, RightUp, StepNow}},
+      {"Right down at the step before", {RightDown, StepNow, CtrlDown, RightUp, CtrlUp, StepNow}},
+      {"both down at the step before", {CtrlDown, RightDown, StepNow, RightUp, CtrlUp, StepNow}},
+  };
+  headless::Headless& hp = window.platform;
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    BattleField& b = Open(Open16());
+    Place(5, 5, kUp);
+    for (int s : t.script) {
+      const uint32_t now = hp.Milliseconds();
+      switch (s) {
+        case CtrlDown: hp.KeyDownAt(now, key::Ctrl); break;
+        case CtrlUp: hp.KeyUpAt(now, key::Ctrl); break;
+        case RightDown: hp.KeyDownAt(now, key::Right); break;
+        case RightUp: hp.KeyUpAt(now, key::Right); break;
+        case StepNow: {
+          plat::Event e;
+          while (hp.PollEvent(e)) {
+          }
+          Step();
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(b.player->nextDir, kRight);
+    EXPECT_DOUBLE_EQ(b.player->nextSpeed, 0);
+  }
+}
+
 TEST_F(BattleStep, AltAndSpaceInOneTickFireBothWeapons) {
   BattleField& b = Open(Open16());
   Place(5, 5, kRight);

@@ -21,6 +21,37 @@ TEST(Headless, PolledKeyCountsATapShorterThanAPoll) {
   EXPECT_TRUE(hp.PollKey(key::Up));  // held keys stay down
 }
 
+// A press latches the keys held with it: Ctrl seen at one poll, then Right
+// tapped and Ctrl let go, reads as Ctrl+Right at the next. Forgotten
+// presses read as up; held keys stay down.
+TEST(Headless, APressLatchesTheKeysHeldWithItAndPressesCanBeForgotten) {
+  headless::Headless hp;
+  plat::Event e;
+  hp.KeyDownAt(0, key::Ctrl);
+  while (hp.PollEvent(e)) {
+  }
+  EXPECT_TRUE(hp.PollKey(key::Ctrl));
+  hp.KeyDownAt(0, key::Right);
+  hp.KeyUpAt(0, key::Right);
+  hp.KeyUpAt(0, key::Ctrl);
+  while (hp.PollEvent(e)) {
+  }
+  EXPECT_TRUE(hp.PollKey(key::Right));
+  EXPECT_TRUE(hp.PollKey(key::Ctrl));
+  EXPECT_FALSE(hp.PollKey(key::Ctrl));
+  EXPECT_FALSE(hp.PollKey(key::Up));  // not held with anything
+
+  hp.KeyDownAt(0, key::Up);
+  hp.KeyUpAt(0, key::Up);
+  hp.KeyDownAt(0, key::Down);
+  while (hp.PollEvent(e)) {
+  }
+  hp.ForgetKeyPresses();
+  EXPECT_FALSE(hp.PollKey(key::Up));
+  EXPECT_TRUE(hp.PollKey(key::Down));  // still held
+  EXPECT_TRUE(hp.IsKeyHeld(key::Down));
+}
+
 TEST(Headless, KeysWhileAltIsHeldAreSystemKeys) {
   headless::Headless hp;
   hp.KeyDownAt(0, 'A');

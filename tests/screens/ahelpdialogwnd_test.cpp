@@ -124,6 +124,39 @@ TEST_F(HelpTest, TheArrowsScrollFifteenPixelsAStep) {
   EXPECT_EQ(help->FocusedControl(), help->closeButton);
 }
 
+// Enter or Space on the focused thumb leaves the text where it is, wherever
+// the pointer stands (a drag would follow the pointer), and the thumb keeps
+// its place; a mouse drag of the thumb still moves the text.
+TEST_F(HelpTest, EnterOrSpaceOnTheThumbDoesNotDragIt) {
+  Make();
+  Open();
+  const OClipButton* thumb = help->helpView->thumb;
+  for (int vk : {key::Enter, key::Space}) {
+    SCOPED_TRACE(vk);
+    Key(key::PageDown);
+    const int before = Scroll();
+    const double thumbY = thumb->y;
+    help->focusedControl = help->IndexOf(thumb);
+    // Down in the middle of the track, well away from the thumb.
+    hp.SetCursor(static_cast<int>(thumb->x) + thumb->width / 2, static_cast<int>(thumb->y) + 200);
+    Key(vk);
+    Tick(2);
+    EXPECT_EQ(Scroll(), before);
+    EXPECT_EQ(thumb->y, thumbY);
+    EXPECT_FALSE(help->helpView->dragging);
+  }
+  help->helpView->ScrollTo(0);
+  Tick();
+  const int x = static_cast<int>(thumb->x) + thumb->width / 2, y = static_cast<int>(thumb->y) + thumb->height / 2;
+  const int before = Scroll();
+  g_MainWindow.OnMouseMove(x, y);
+  g_MainWindow.OnLButtonDown(x, y);
+  hp.SetCursor(x, y + 40);
+  Tick();
+  g_MainWindow.OnLButtonUp(x, y + 40);
+  EXPECT_GT(Scroll(), before);
+}
+
 // The data set's help text, laid out with every picture it names.
 TEST_F(HelpTest, ShowsTheDataSetsHelpText) {
   Make();

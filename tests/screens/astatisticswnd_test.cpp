@@ -132,4 +132,32 @@ TEST_F(StatisticsTest, KeysDuringTheSlideAreLost) {
   EXPECT_EQ(statistics->frameState, FrameOpening);
 }
 
+// A key already down when the frame comes to rest repeats its key-down
+// without closing; once let go (by a key-up, or seen released at a tick
+// when it went up while Alt was held), its next press closes.
+TEST_F(StatisticsTest, AKeyHeldWhenItArrivesClosesOnlyWhenPressedAgain) {
+  for (bool keyUp : {true, false}) {
+    SCOPED_TRACE(keyUp ? "let go with a key-up" : "let go unseen");
+    below->closed.clear();
+    ShowStatisticsWnd(125000, 3, 17, 250, 0);
+    Tick(5);
+    hp.SetKeyHeld(key::Up, true);
+    Tick(22);
+    ASSERT_EQ(statistics->frameState, FrameIdle);
+    for (int i = 0; i < 3; ++i) {
+      g_MainWindow.OnKeyDown(key::Up, 0);  // the repeats
+      Tick();
+    }
+    EXPECT_EQ(statistics->frameState, FrameIdle);
+    hp.SetKeyHeld(key::Up, false);
+    if (keyUp) g_MainWindow.OnKeyUp(key::Up, 0);
+    else Tick();
+    hp.SetKeyHeld(key::Up, true);
+    g_MainWindow.OnKeyDown(key::Up, 0);
+    hp.SetKeyHeld(key::Up, false);
+    EXPECT_EQ(statistics->frameState, FrameClosing);
+    EXPECT_EQ(Result(), DialogOk);
+  }
+}
+
 }  // namespace
