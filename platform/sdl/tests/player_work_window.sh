@@ -9,9 +9,9 @@
 #  3. a finished game's top-ten row, with the name typed for it, is still in
 #     the table after a Load.
 # Every step's picture is kept as OUT/player_work_NAME.png for review.
-# PART... chooses among saved-game, keys and top-ten (keys needs saved-game
+# STEP... chooses among saved-game, keys and top-ten (keys needs saved-game
 # before it); the default is all three.
-# Usage: with-xvfb.sh player_work_window.sh GAME DATATOOL DATA_DIR OUT_DIR [PART...]
+# Usage: with-xvfb.sh player_work_window.sh GAME DATATOOL DATA_DIR OUT_DIR [STEP...]
 set -u
 game=$1 datatool=$2 data=$3 out=$4
 shift 4
