@@ -86,8 +86,8 @@ TEST_F(BattleStep, ACtrlArrowTapBetweenTwoStepsTurns) {
         }
       }
     }
-    EXPECT_EQ(b.player->nextDir, kRight);
-    EXPECT_DOUBLE_EQ(b.player->nextSpeed, 0);
+    EXPECT_EQ(b.Player()->nextDir, kRight);
+    EXPECT_DOUBLE_EQ(b.Player()->nextSpeed, 0);
   }
 }
 
