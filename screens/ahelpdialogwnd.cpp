@@ -6,7 +6,7 @@
 #include "engine/cryptkeys.h"
 #include "engine/oclipbutton.h"
 #include "platform/keys.h"
-#include "text/atextbox.h"
+#include "text/afileview.h"
 #include "text/helpview.h"
 
 namespace {
