@@ -12,7 +12,7 @@ enum class CentreIn { Screen800x600, ClientSize };
 void Show(OEngine* dialog, CentreIn where) {
   // A dialog on the stack already cannot be activated again: refuse before
   // anything hides or moves.
-  if (!dialog || (g_CurrentScreen && g_CurrentScreen->IsOnStack(dialog))) return;
+  if (!dialog || dialog->AlreadyShown(&g_CurrentScreen)) return;
   int w = 800, h = 600;
   if (where == CentreIn::ClientSize) {
     w = g_MainWindow.width;

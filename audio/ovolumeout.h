@@ -13,6 +13,9 @@ class OVolumeOut {
  public:
   using ChangeCallback = void (*)(int volume, int user);
 
+  // Every line has one volume control over the whole range.
+  static constexpr int kMaxVolume = 65535;
+
   // Without an audio layer the instance stays closed: every query gives -1
   // and every change is ignored.
   OVolumeOut(VolumeLine line, plat::Audio* audio);
@@ -20,36 +23,26 @@ class OVolumeOut {
   OVolumeOut(const OVolumeOut&) = delete;
   OVolumeOut& operator=(const OVolumeOut&) = delete;
 
-  bool IsOpen() const { return hasVolume; }
+  bool IsOpen() const { return mixer != nullptr; }
   void Enable() { SetLineEnabled(true); }   // unmutes the line
   void Disable() { SetLineEnabled(false); }  // mutes it
-  int GetSteps() const { return hasVolume ? static_cast<int>(steps) : -1; }
-  int GetMin() const { return hasVolume ? static_cast<int>(min) : -1; }
-  int GetMax() const { return hasVolume ? static_cast<int>(max) : -1; }
+  int GetSteps() const { return mixer ? kMaxVolume + 1 : -1; }
+  int GetMin() const { return mixer ? 0 : -1; }
+  int GetMax() const { return mixer ? kMaxVolume : -1; }
   int GetVolume() const;
-  // Values outside min..max (as unsigned numbers, so -1 too) change nothing.
+  // Values above the maximum (as unsigned numbers, so -1 too) change nothing.
   void SetVolume(uint32_t volume);
   // Called with the new volume when this line's volume changes.
   void SetChangeCallback(ChangeCallback cb, int userValue);
-  // A change of the line with this control id.
-  void OnControlChange(uint32_t changedControl);
+  // A change of some line of the mixer.
+  void OnLineChange(plat::MixerLine changed);
 
   VolumeLine lineKind;
-  bool open = false;
-  bool lineFound = false;
-  bool hasVolume = false;
-  plat::Audio* mixer = nullptr;
-  uint32_t controlId = 0;
-  uint32_t min = static_cast<uint32_t>(-1);
-  uint32_t max = static_cast<uint32_t>(-1);
-  uint32_t steps = 0;
+  plat::Audio* mixer = nullptr;  // null while closed
   ChangeCallback callback = nullptr;
   int user = 0;
 
  private:
-  bool OpenMixer(plat::Audio* audio);
-  bool FindVolumeControl();
-  void Close();
   void SetLineEnabled(bool on);
   plat::MixerLine Line() const { return static_cast<plat::MixerLine>(lineKind); }
 };

@@ -115,6 +115,7 @@ OEngine::~OEngine() {
   delete backBuffer;
   backBuffer = nullptr;
   OEngine::ClearAll(true);
+  for (OClip* c : owned) delete c;  // never listed, or taken off again
 }
 
 bool OEngine::SetArea(int px, int py, int w, int h) {
@@ -134,6 +135,7 @@ bool OEngine::Listed(const OClip* clip) const { return std::find(clips.begin(), 
 void OEngine::Discard(OClip* clip) {
   auto c = std::find(controls.begin(), controls.end(), clip);
   if (c != controls.end()) controls.erase(c);  // no event may reach a freed control
+  std::erase(owned, clip);
   if (clip->lent) return;  // its owner deletes it
   if (tickDepth > 0) {
     if (std::find(doomed.begin(), doomed.end(), clip) == doomed.end()) doomed.push_back(clip);
@@ -153,7 +155,11 @@ void OEngine::ClearAll(bool del) {
 
 void OEngine::RemoveClip(OClip* clip, bool del) {
   auto it = std::find(clips.begin(), clips.end(), clip);
-  if (it == clips.end()) return;
+  if (it == clips.end()) {
+    // One of its own that no list took (its picture did not load).
+    if (del && std::find(owned.begin(), owned.end(), clip) != owned.end()) Discard(clip);
+    return;
+  }
   InvalidateClip(clip);
   clips.erase(it);
   ++listChanges;
@@ -451,7 +457,7 @@ void OEngine::OnClipPathEnd(OClip*, PointSpeed) {}
 
 void OEngine::Activate(OEngine** slot) {
   // A screen is never its own parent and stands on the stack only once.
-  if (slot && *slot && (*slot)->IsOnStack(this)) return;
+  if (AlreadyShown(slot)) return;
   delete backBuffer;
   backBuffer = new OBitmap(width, height, nullptr);
   if (!slot) return;

@@ -52,6 +52,19 @@ class OEngine {
   static int Sign(double v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
   // True when the screen is this one or lies below it on the modal stack.
   bool IsOnStack(const OEngine* screen) const;
+  // True when this screen already stands on the stack that *slot tops:
+  // Activate then leaves it as it stands.
+  bool AlreadyShown(OEngine* const* slot) const { return slot && *slot && (*slot)->IsOnStack(this); }
+
+  // Takes a clip the screen made for itself ahead of listing it (a control
+  // made with the screen and listed once its picture has loaded): removed
+  // with the delete flag it goes whether listed or not, and at the screen's
+  // end it goes with the lists or, unlisted, on its own.
+  template <class T>
+  T* Own(T* clip) {
+    owned.push_back(clip);
+    return clip;
+  }
 
   // A screen deletes the clips it lists (removal with the delete flag, death
   // in a tick, ClearAll (true), its own end), except those lent to it
@@ -82,6 +95,7 @@ class OEngine {
   int tickDepth = 0;
   uint32_t tickPass = 0;
   std::vector<OClip*> doomed;
+  std::vector<OClip*> owned;  // see Own; a clip leaves it as it is deleted
   uint64_t listChanges = 0;  // grows with every change of `clips`
 };
 

@@ -14,23 +14,12 @@ constexpr int kYesX = 270, kNoRight = 290;
 constexpr int kTitleDrop = 100;
 constexpr int kSaveTitleShift = 10;  // the save question sits a little left
 
-// A button made by the constructor but never laid out is nobody's control.
-void DeleteUnlisted(AFramedWnd& dialog, OClipButton*& button) {
-  if (button && dialog.IndexOf(button) == dialog.controls.size()) delete button;
-  button = nullptr;
-}
-
 }  // namespace
 
 AConfirmWnd::AConfirmWnd(OWindow* ownerWindow, int px, int py, int w, int h, int yes, int no, int title)
     : AFramedWnd(ownerWindow, px, py, w, h), yesPicture(yes), noPicture(no), titlePicture(title) {
-  yesButton = new OClipButton;
-  noButton = new OClipButton;
-}
-
-AConfirmWnd::~AConfirmWnd() {
-  DeleteUnlisted(*this, yesButton);
-  DeleteUnlisted(*this, noButton);
+  yesButton = Own(new OClipButton);
+  noButton = Own(new OClipButton);
 }
 
 bool AConfirmWnd::Layout() {
@@ -86,10 +75,8 @@ void ARestartWnd::OnCancel() {
 
 ASaveGameWnd::ASaveGameWnd(OWindow* ownerWindow, int px, int py, int w, int h)
     : AConfirmWnd(ownerWindow, px, py, w, h, kSaveButton, kNoButton, 27) {
-  skipButton = new OClipButton;
+  skipButton = Own(new OClipButton);
 }
-
-ASaveGameWnd::~ASaveGameWnd() { DeleteUnlisted(*this, skipButton); }
 
 bool ASaveGameWnd::Layout() {
   AConfirmWnd::Layout();

@@ -12,8 +12,6 @@ inline constexpr int ExitDeclined = 3;
 // What the four share: the buttons and the layout.
 class AConfirmWnd : public AFramedWnd {
  public:
-  ~AConfirmWnd() override;
-
   bool Layout() override;
   void OnOk() override;      // closes with DialogOk
   void OnCancel() override;  // closes with DialogCancel
@@ -54,7 +52,6 @@ class ARestartWnd : public AConfirmWnd {
 class ASaveGameWnd : public AConfirmWnd {
  public:
   ASaveGameWnd(OWindow* owner, int x, int y, int width, int height);
-  ~ASaveGameWnd() override;
   bool Layout() override;
   void OnControlClick(OClipControl* control) override;
   void OnOk() override;

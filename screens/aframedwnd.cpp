@@ -109,6 +109,8 @@ void AFramedWnd::SetTitle(OClip* clip) {
 void AFramedWnd::OnOk() {}
 void AFramedWnd::OnCancel() {}
 void AFramedWnd::OnOpened() {}
+void AFramedWnd::Prepare() {}
+void AFramedWnd::OnActivated() {}
 
 int AFramedWnd::RestY() const {
   const int h = frameClip ? frameClip->height : 0;
@@ -140,7 +142,8 @@ void AFramedWnd::SlideTo(int y) {
 
 void AFramedWnd::Activate(OEngine** slot) {
   // The engine refuses a screen already on the stack: leave it as it stands.
-  if (slot && *slot && (*slot)->IsOnStack(this)) return;
+  if (AlreadyShown(slot)) return;
+  Prepare();
   // A menu closed without its slide (a close request) kept its backdrop.
   if (dimOverlay) {
     RemoveClip(dimOverlay, true);
@@ -171,6 +174,7 @@ void AFramedWnd::Activate(OEngine** slot) {
   SlideTo(RestY());
   Play(SoundSlideIn);
   OEngine::Activate(slot);
+  OnActivated();
 }
 
 void AFramedWnd::SlideIn() {

@@ -62,6 +62,11 @@ class AFramedWnd : public OEngine {
   virtual void SlideIn();
   // The opening slide has ended and the contents show.
   virtual void OnOpened();
+  // Each showing, once Activate has found the dialog not on the stack yet:
+  // Prepare fills it before it starts to slide in, OnActivated follows once
+  // it is the current screen.
+  virtual void Prepare();
+  virtual void OnActivated();
   // Takes the backdrop away and hands storedResult to the screen below.
   virtual void Finish();
 

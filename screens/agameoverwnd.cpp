@@ -1,6 +1,5 @@
 #include "screens/agameoverwnd.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -47,18 +46,16 @@ void Centre(OClip* clip, int screenWidth, double y, double depth) {
 
 AGameOverWnd::AGameOverWnd(OWindow* ownerWindow, int px, int py, int w, int h)
     : AFramedWnd(ownerWindow, px, py, w, h) {
-  okControl = new OClipButton;
-  layoutAnchor = new OClip;
-  scorePanel = new OClip;
-  captionClip = new OClip;
+  okControl = Own(new OClipButton);
+  layoutAnchor = Own(new OClip);
+  scorePanel = Own(new OClip);
+  captionClip = Own(new OClip);
 }
 
-// The digits are lent to the screen; the clips it lists go with it.
+// The digits are lent to the screen.
 AGameOverWnd::~AGameOverWnd() {
   delete scoreDigits;
   scoreDigits = nullptr;
-  for (OClip* c : {static_cast<OClip*>(okControl), layoutAnchor, scorePanel, captionClip})
-    if (std::find(clips.begin(), clips.end(), c) == clips.end()) delete c;  // never laid out
 }
 
 bool AGameOverWnd::Layout() {
@@ -108,8 +105,7 @@ bool AGameOverWnd::Qualifies(int score, bool customSet, const TScoresTable& scor
   return best.size() < 10 || score > best.back()->first;
 }
 
-void AGameOverWnd::Activate(OEngine** slot) {
-  if (slot && *slot && (*slot)->IsOnStack(this)) return;
+void AGameOverWnd::Prepare() {
   g_NewGameNeeded = true;
   AGameWnd* game = g_ControlCenter;
   const int state = game ? game->FieldState() : kLost;
@@ -128,10 +124,10 @@ void AGameOverWnd::Activate(OEngine** slot) {
     Centre(scorePanel, width, anchorBottom + 130, 2);
     MakeDigits(score);
     Centre(okControl, width, height - okControl->height - 110, -4);
-    nameFrame = new OClip;
+    nameFrame = Own(new OClip);
     nameFrame->CopyFrom(SharedBackground(kNameFrame));
     Centre(nameFrame, width, anchorBottom + 200, -2);
-    nameEdit = new OClipEdit;
+    nameEdit = Own(new OClipEdit);
     nameEdit->CopyFrom(SharedButton(kPanelButton));
     Centre(nameEdit, width, nameFrame->y + nameFrame->height + 15, -2);
     nameEdit->style = NameStyle();
@@ -149,7 +145,12 @@ void AGameOverWnd::Activate(OEngine** slot) {
     captionClip->SetFrame(1);
   }
   SortByDepth();
-  AFramedWnd::Activate(slot);
+}
+
+// After the slide's sound: on the wave channel a sound that does not
+// interrupt is dropped while another one plays.
+void AGameOverWnd::OnActivated() {
+  const int state = g_ControlCenter ? g_ControlCenter->FieldState() : kLost;
   if (g_Sound) g_Sound->Play(state == kWon ? SoundWon : SoundLost, false);
 }
 

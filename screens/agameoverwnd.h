@@ -16,7 +16,8 @@ class AGameOverWnd : public AFramedWnd {
   ~AGameOverWnd() override;
 
   void OnChildClosed(OEngine* child, int result) override;
-  void Activate(OEngine** currentSlot) override;
+  void Prepare() override;
+  void OnActivated() override;
   bool Layout() override;
   void OnOk() override;
   void OnCancel() override;

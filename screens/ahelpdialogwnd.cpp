@@ -6,7 +6,7 @@
 #include "engine/cryptkeys.h"
 #include "engine/oclipbutton.h"
 #include "platform/keys.h"
-#include "text/atextbox.h"
+#include "text/afileview.h"
 #include "text/helpview.h"
 
 namespace {
@@ -28,7 +28,7 @@ const OBitmap* FirstPicture(const OClip* clip) {
 
 AHelpDialogWnd::AHelpDialogWnd(OWindow* ownerWindow, int px, int py, int w, int h, OClip* title)
     : AFramedWnd(ownerWindow, px, py, w, h, title) {
-  closeButton = new OClipButton;
+  closeButton = Own(new OClipButton);
   // The track: the track button stretched to the view's height.
   OClip track;
   const OClipButton* trackButton = SharedButton(helpview::kTrackButton);
@@ -49,7 +49,6 @@ AHelpDialogWnd::AHelpDialogWnd(OWindow* ownerWindow, int px, int py, int w, int 
 AHelpDialogWnd::~AHelpDialogWnd() {
   delete helpView;
   helpView = nullptr;
-  if (closeButton && IndexOf(closeButton) == controls.size()) delete closeButton;  // never laid out
 }
 
 void AHelpDialogWnd::PlaceCloseButton() {
@@ -70,14 +69,14 @@ bool AHelpDialogWnd::Layout() {
   return true;
 }
 
-void AHelpDialogWnd::Activate(OEngine** slot) {
+void AHelpDialogWnd::Prepare() {
   helpView->ScrollTo(0);
   PlaceCloseButton();
-  AFramedWnd::Activate(slot);
-  // The view's arrows and thumb come first in the control list; the up
-  // arrow took the focus look while the dialog opened.
-  FocusOn(IndexOf(closeButton));
 }
+
+// The view's arrows and thumb come first in the control list; the up arrow
+// took the focus look while the dialog opened.
+void AHelpDialogWnd::OnActivated() { FocusOn(IndexOf(closeButton)); }
 
 void AHelpDialogWnd::OnTick(int ms) {
   AFramedWnd::OnTick(ms);

@@ -19,7 +19,8 @@ class AHelpDialogWnd : public AFramedWnd {
   int OnKeyUp(int virtualKey, int modifiers) override;
   void OnControlClick(OClipControl* control) override;
   void OnChildClosed(OEngine* child, int result) override;
-  void Activate(OEngine** currentSlot) override;
+  void Prepare() override;
+  void OnActivated() override;
   bool Layout() override;
   void OnOk() override;
   void OnCancel() override;

@@ -52,17 +52,14 @@ AMenuWnd::AMenuWnd(OWindow* ownerWindow, int px, int py, int w, int h) : AFramed
   for (OClipButton** b : {&playButton, &loadButton, &saveButton, &helpButton, &top10Button, &editorButton,
                           &exitButton, &reklamaButton, &demoButton, &resumeButton, &webButton, &optionsButton,
                           &levelUpButton, &levelDownButton})
-    *b = new OClipButton;
+    *b = Own(new OClipButton);
   levelDigits = new AClipNum(this, "clp/num.clp", 0, kDigitCount, 100, 100, 2, 0);
-  customBox = new OClipCheckBox;
+  customBox = Own(new OClipCheckBox);
 }
 
 AMenuWnd::~AMenuWnd() {
   delete levelDigits;
   levelDigits = nullptr;
-  // Controls the layout could not add (a picture missing) are still ours.
-  for (OClipControl* c : FocusOrder())
-    if (IndexOf(c) == controls.size()) delete c;
 }
 
 // The order of the control list, which is the focus order of Up and Down.
@@ -116,11 +113,10 @@ bool AMenuWnd::Layout() {
   return true;
 }
 
-void AMenuWnd::Activate(OEngine** slot) {
-  if (slot && *slot && (*slot)->IsOnStack(this)) return;
-  // The first frame the window gets shows the set and level of this showing.
-  blitOnRedraw = false;
-  AFramedWnd::Activate(slot);
+// The first frame the window gets shows the set and level of this showing.
+void AMenuWnd::Prepare() { blitOnRedraw = false; }
+
+void AMenuWnd::OnActivated() {
   editorAsked = false;
   if (AGameWnd* game = g_ControlCenter) {
     customLevelCount = game->CountCustomMaps();

@@ -23,13 +23,14 @@ class AMenuWnd : public AFramedWnd {
   OClipControl* OnLButtonUp(int x, int y) override;
   void OnControlClick(OClipControl* control) override;
   void OnChildClosed(OEngine* child, int result) override;
-  void Activate(OEngine** currentSlot) override;
   bool Layout() override;
   // Resume: straight back to the game, or first the restart question when
   // the set or the start level changed.
   void OnOk() override;
   void OnCancel() override;  // Esc leaves the menu open
   void OnOpened() override;
+  void Prepare() override;
+  void OnActivated() override;
 
   OClipButton* playButton = nullptr;
   OClipButton* loadButton = nullptr;

@@ -51,28 +51,18 @@ void PlayOrStopMusic() {
   else g_Music->Stop();
 }
 
-template <class T>
-void DeleteUnlisted(AFramedWnd& dialog, T*& control) {
-  if (control && dialog.IndexOf(control) == dialog.controls.size()) delete control;
-}
-
 }  // namespace
 
 AOptionsWnd::AOptionsWnd(OWindow* ownerWindow, int px, int py, int w, int h) : AFramedWnd(ownerWindow, px, py, w, h) {
-  soundBox = new OClipCheckBox;
-  fullScreenBox = new OClipCheckBox;
-  musicBox = new OClipCheckBox;
+  soundBox = Own(new OClipCheckBox);
+  fullScreenBox = Own(new OClipCheckBox);
+  musicBox = Own(new OClipCheckBox);
 }
 
 AOptionsWnd::~AOptionsWnd() {
   delete soundBar;
   delete musicBar;
   soundBar = musicBar = nullptr;
-  DeleteUnlisted(*this, soundBox);
-  DeleteUnlisted(*this, musicBox);
-  DeleteUnlisted(*this, fullScreenBox);
-  DeleteUnlisted(*this, okControl);
-  DeleteUnlisted(*this, cancelControl);
 }
 
 int AOptionsWnd::SegmentVolume(int segment) { return segment * kMaxVolume / 4; }
@@ -86,8 +76,8 @@ int AOptionsWnd::SliderValue(int volume) {
 }
 
 bool AOptionsWnd::Layout() {
-  okControl = new OClipButton;
-  cancelControl = new OClipButton;
+  okControl = Own(new OClipButton);
+  cancelControl = Own(new OClipButton);
   CopySharedButton(okControl, kOkButton);
   CopySharedButton(cancelControl, kCancelButton);
   okButton = okControl;
@@ -123,7 +113,7 @@ bool AOptionsWnd::Layout() {
   return true;
 }
 
-void AOptionsWnd::Activate(OEngine** slot) {
+void AOptionsWnd::Prepare() {
   SetChecked(soundBox, g_Sound && g_Sound->enabled);
   SetChecked(fullScreenBox, owner && owner->fullScreen);
   savedFullScreen = owner && owner->fullScreen;
@@ -134,7 +124,6 @@ void AOptionsWnd::Activate(OEngine** slot) {
   soundBar->SetValue(SliderValue(savedSoundVolume));
   musicBar->SetValue(SliderValue(savedMusicVolume));
   SetChecked(musicBox, g_MusicEnabled);
-  AFramedWnd::Activate(slot);
 }
 
 void AOptionsWnd::SwitchScreenMode() {

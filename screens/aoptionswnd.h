@@ -14,7 +14,7 @@ class AOptionsWnd : public AFramedWnd {
   ~AOptionsWnd() override;
 
   OClipControl* OnLButtonUp(int x, int y) override;
-  void Activate(OEngine** currentSlot) override;
+  void Prepare() override;
   bool Layout() override;
   void OnOk() override;
   void OnCancel() override;

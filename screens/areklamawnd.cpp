@@ -80,7 +80,7 @@ bool AReklamaWnd::Layout() {
 }
 
 void AReklamaWnd::Activate(OEngine** slot) {
-  if (slot && *slot && (*slot)->IsOnStack(this)) return;
+  if (AlreadyShown(slot)) return;  // before it moves the window: the engine refuses it too
   const int pw = backgroundClip ? backgroundClip->width : width;
   const int ph = backgroundClip ? backgroundClip->height : height;
   const bool fromMenu = slot && *slot && *slot == g_MenuWnd;

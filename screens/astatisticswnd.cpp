@@ -45,7 +45,7 @@ std::string AStatisticsWnd::FormatTime(int ms) {
 }
 
 bool AStatisticsWnd::Layout() {
-  closeButton = new OClipButton;
+  closeButton = Own(new OClipButton);
   CopySharedButton(closeButton, kCloseButton);
   okButton = closeButton;
   closeButton->x = (width - closeButton->width) / 2;
@@ -53,10 +53,6 @@ bool AStatisticsWnd::Layout() {
   closeButton->depth = -4;
   titleClip = CopyOfSharedBackground(kTitleBackground);
   AFramedWnd::Layout();
-  if (IndexOf(closeButton) == controls.size()) {  // no picture: nobody's control
-    delete closeButton;
-    closeButton = okButton = nullptr;
-  }
   if (titleClip) titleClip->y += kTitleDrop;
 
   const TextStyle style = FigureStyle();
@@ -87,7 +83,7 @@ bool AStatisticsWnd::Layout() {
   return true;
 }
 
-void AStatisticsWnd::Activate(OEngine** slot) {
+void AStatisticsWnd::Prepare() {
   const int total = g_ControlCenter ? g_ControlCenter->Score : 0;
   const std::pair<AScrollText*, std::string> values[] = {
       {timeValue, FormatTime(levelTime)},       {towersValue, Number(towersDestroyed)},
@@ -100,7 +96,6 @@ void AStatisticsWnd::Activate(OEngine** slot) {
     view->AddText(text, AlignRightClip, false);
     view->Render(0, false);
   }
-  AFramedWnd::Activate(slot);
 }
 
 // Every key pressed after the frame has come to rest closes: Enter presses

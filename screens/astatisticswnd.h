@@ -20,7 +20,7 @@ class AStatisticsWnd : public AFramedWnd {
   int OnKeyUp(int virtualKey, int modifiers) override;
   void OnTick(int elapsedMs) override;
   // Prints the figures, the total score as it stands now.
-  void Activate(OEngine** currentSlot) override;
+  void Prepare() override;
   bool Layout() override;
   void OnOk() override;
   void OnCancel() override;

@@ -44,11 +44,7 @@ void AddFillers(TScoresTable& scores) { scores.AddFillers("00-00-00", "NOBODY", 
 }  // namespace
 
 ATop10Wnd::ATop10Wnd(OWindow* ownerWindow, int px, int py, int w, int h) : AFramedWnd(ownerWindow, px, py, w, h) {
-  closeButton = new OClipButton;
-}
-
-ATop10Wnd::~ATop10Wnd() {
-  if (IndexOf(closeButton) == controls.size()) delete closeButton;  // never laid out
+  closeButton = Own(new OClipButton);
 }
 
 bool ATop10Wnd::Layout() {
@@ -74,11 +70,12 @@ bool ATop10Wnd::Layout() {
   return true;
 }
 
-void ATop10Wnd::Activate(OEngine** slot) {
-  if (slot && *slot && (*slot)->IsOnStack(this)) return;
+void ATop10Wnd::Prepare() {
   if (TScoresTable* scores = Scores()) AddFillers(*scores);
   FillRows();
-  AFramedWnd::Activate(slot);
+}
+
+void ATop10Wnd::OnActivated() {
   if (g_ControlCenter) g_ControlCenter->stopped = false;
 }
 
@@ -108,9 +105,10 @@ void ATop10Wnd::FillRows() {
     return;
   }
   if (!clearButton) {
-    clearButton = new OClipButton;
+    // Without their pictures the list refuses them; they are ours then.
+    clearButton = Own(new OClipButton);
     clearButton->CopyFrom(SharedButton(kClearButton));
-    submitButton = new OClipButton;
+    submitButton = Own(new OClipButton);
     submitButton->CopyFrom(SharedButton(kSubmitButton));
     for (OClipButton* b : {clearButton, submitButton}) {
       b->y = height - closeButton->height - kButtonLift;

@@ -14,11 +14,11 @@ class AScrollText;
 class ATop10Wnd : public AFramedWnd {
  public:
   ATop10Wnd(OWindow* owner, int x, int y, int width, int height);
-  ~ATop10Wnd() override;
 
   void OnControlClick(OClipControl* control) override;
   void OnChildClosed(OEngine* child, int result) override;
-  void Activate(OEngine** currentSlot) override;
+  void Prepare() override;
+  void OnActivated() override;
   bool Layout() override;
   void OnOk() override;
   void OnCancel() override;

@@ -1,9 +1,10 @@
+#include "text/afileview.h"
+
 #include <algorithm>
 #include <cstdio>
 
 #include "engine/crypt.h"
 #include "platform/files.h"
-#include "text/atextbox.h"
 
 AFileView::AFileView(OEngine* owner_, int x_, int y_, int depth_, int width_, const OClip* upArrowClip,
                      const OClip* downArrowClip, const OClip* thumbClip, const OClip* trackClip,

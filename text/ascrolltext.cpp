@@ -77,6 +77,13 @@ bool StartsLower(std::string_view text, std::size_t at, std::string_view tag) {
 
 }  // namespace
 
+TextSize MeasureIn(OBitmap& canvas, const TextStyle& style, const std::string& text) {
+  g_TextStyle = style;
+  TextSize size;
+  if (!canvas.MeasureText(text.c_str(), size.w, size.h)) size = {};
+  return size;
+}
+
 std::string LowerCase(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = LowerByte(c);

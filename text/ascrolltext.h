@@ -79,3 +79,10 @@ std::string LowerCase(std::string_view text);
 // The markup pre-pass: every tag a blank-separated word followed by a blank,
 // "<br>" a paragraph end, "<tab>" and TAB a tab word.
 std::string SeparateTags(std::string_view text);
+
+struct TextSize {
+  int w = 0, h = 0;
+};
+// Text measured on a canvas in a style, which it leaves in g_TextStyle for
+// the drawing that follows; a failed measurement counts as 0 x 0.
+TextSize MeasureIn(OBitmap& canvas, const TextStyle& style, const std::string& text);

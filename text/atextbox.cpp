@@ -1,6 +1,7 @@
 #include "text/atextbox.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "engine/oclipbutton.h"
 #include "engine/oengine.h"
@@ -70,6 +71,8 @@ ATextBox::ATextBox(OEngine* owner_, int x_, int y_, int depth_, int width_, cons
   view->Render(0, false);
 
   if (owner) {
+    for (OClip* clip : std::initializer_list<OClip*>{track, upArrow, downArrow, view, thumb, frame})
+      if (clip) owner->Own(clip);
     owner->AddClip(track);
     owner->AddControl(upArrow);
     owner->AddControl(downArrow);
@@ -80,11 +83,10 @@ ATextBox::ATextBox(OEngine* owner_, int x_, int y_, int depth_, int width_, cons
   }
 }
 
-// A clip the owner refused (one without frames) is still the box's own.
+// The owner deletes them, also those it refused (without frames).
 void ATextBox::Drop(OClip* clip, bool control) {
   if (!clip) return;
-  const bool listed = owner && std::find(owner->clips.begin(), owner->clips.end(), clip) != owner->clips.end();
-  if (!listed)
+  if (!owner)
     delete clip;
   else if (control)
     owner->RemoveControl(static_cast<OClipControl*>(clip), true);

@@ -1,11 +1,9 @@
 // A scrollable text panel on an owner screen: a text view inside margins,
 // a scroll bar at its right (track, up and down arrows, thumb) and an
 // optional frame behind. Its clips and controls belong to the owner, which
-// forwards its tick, keys and mouse presses here. AFileView fills one from
-// a plain or enciphered file and scrolls it by pixel.
+// forwards its tick, keys and mouse presses here.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -73,27 +71,3 @@ class ATextBox {
   void Redraw();
   void Drop(OClip* clip, bool control);
 };
-
-class AFileView : public ATextBox {
- public:
-  // A non-empty key reads an enciphered file, an empty one a plain text
-  // file; either is laid out justified and scrolled by pixel.
-  AFileView(OEngine* owner, int x, int y, int depth, int width, const OClip* upArrowClip,
-            const OClip* downArrowClip, const OClip* thumbClip, const OClip* trackClip, const OClip* frameClip,
-            const std::string& fileName, std::string_view fileKey, const TextStyle& style, TextAlign alignment,
-            bool shadowFlag, int shadowColour, int marginTop, int marginLeft, int marginBottom, int marginRight);
-  ~AFileView() override;
-
-  // Markup whose line feeds count as blanks; "Invalid file" when the file
-  // is missing, too large or fails its check. The view's pictures go.
-  void LoadCipheredText(const std::string& name, std::string_view key);
-  // Words of a plain file, where "<br>" and a backslash-n word break the
-  // line; "Invalid file name" when it cannot be opened. Pictures stay.
-  void LoadPlainText(const std::string& name);
-
-  std::string fileName;
-  std::string fileKey;
-};
-
-// Files larger than this are not shown (a plain file shows its start).
-inline constexpr std::size_t kMaxShownFile = 1u << 20;

@@ -11,12 +11,9 @@ struct Extent {
   int pictureHeight = 0;  // what a picture standing alone raises its line to
 };
 
-// A failed measurement counts as nothing at all.
 Extent Measure(OBitmap& canvas, const TextStyle& style, const std::string& text) {
-  g_TextStyle = style;
-  Extent e;
-  if (!canvas.MeasureText(text.c_str(), e.w, e.h)) e = {};
-  return e;
+  const TextSize size = MeasureIn(canvas, style, text);
+  return {size.w, size.h};
 }
 
 // Sums stay far from overflow whatever the text holds.
@@ -60,11 +57,16 @@ class Layouter {
   bool Clipped() const { return align_ == AlignLeftClip || align_ == AlignRightClip; }
   int Blank(const TextStyle& s) { return Measure(*v_.canvas, s, " ").w; }
   void OpenLine();
+  // Spreads the line's gaps and stores it.
   void CloseLine();
+  // Stores the line as measured and starts the next one's height from
+  // `nextHeightOf` in the view's style.
+  void StoreLine(int lineWidth, int height, int gap, const char* nextHeightOf);
   std::string_view TakeWord();
   bool Tag(std::string_view word);
   void LoadPicture(std::string_view word, bool jpeg);
-  // False when the word was put back and the line closed.
+  // Each true when it closed the line: the word was put back for the next
+  // line, or stood alone on one.
   bool Word(std::string_view word, std::string_view before);
   bool Place(AScrollWord word, Extent e, std::string_view before);
   void StandAlone(AScrollWord word, Extent e);
@@ -87,7 +89,6 @@ class Layouter {
   int x_ = 0;
   int wordCount_ = 0;
   bool openedWithPicture_ = false;
-  bool closed_ = false;
 
   // Where the last unknown picture's word started, so that it is reported
   // once even when it is put back.
@@ -101,24 +102,25 @@ void Layouter::OpenLine() {
   x_ = indent_;
   wordCount_ = 0;
   openedWithPicture_ = false;
-  closed_ = false;
 }
 
 void Layouter::CloseLine() {
-  const int lineIndent = openedWithPicture_ ? 0 : indent_;
   if (lineHeight_ == 0) lineHeight_ = Measure(*v_.canvas, saved_, "W").h;
   const int blank = Blank(saved_);
   // Left and justified lines are spread to the right edge; right-aligned
   // and centred ones keep natural gaps, or their words would run past the
-  // edge and off the centre.
+  // edge and off the centre, and so do clipped ones, which may run past it.
   int gap = blank;
   if (align_ == AlignLeft || align_ == AlignJustify)
     gap = Add((canvasWidth_ - x_) / std::max(wordCount_ - 1, 1), blank);
-  line_.SetMetrics(x_, lineHeight_, align_, placement_, placePictures_, lineIndent, gap);
+  StoreLine(x_, lineHeight_, gap, " ");
+}
+
+void Layouter::StoreLine(int lineWidth, int height, int gap, const char* nextHeightOf) {
+  line_.SetMetrics(lineWidth, height, align_, placement_, placePictures_, openedWithPicture_ ? 0 : indent_, gap);
   v_.lines.push_back(std::move(line_));
   line_ = AScrollString();
-  lineHeight_ = Measure(*v_.canvas, v_.style, " ").h;
-  closed_ = true;
+  lineHeight_ = Measure(*v_.canvas, v_.style, nextHeightOf).h;
 }
 
 std::string_view Layouter::TakeWord() {
@@ -142,14 +144,15 @@ void Layouter::Paragraph(std::string_view text) {
     // The first word of a line is always taken, so a line that starts at or
     // past the right edge still moves the text on.
     bool taken = false;
-    while (!rest_.empty() && (Clipped() || x_ < canvasWidth_ || !taken) && !closed_) {
+    bool closed = false;
+    while (!closed && !rest_.empty() && (Clipped() || x_ < canvasWidth_ || !taken)) {
       const std::string_view before = rest_;
       const std::string_view word = TakeWord();
       taken = true;
       if (markup_ && Tag(word)) continue;
-      Word(word, before);
+      closed = Word(word, before);
     }
-    if (!closed_) CloseLine();
+    if (!closed) CloseLine();
   }
   if (any && !v_.lines.empty()) v_.lines.back().wordGap = Blank(v_.style);
 }
@@ -231,7 +234,7 @@ bool Layouter::Word(std::string_view text, std::string_view before) {
     if (x_ + e.w > canvasWidth_ && e.w < canvasWidth_ && !line_.words.empty()) {
       rest_ = before;
       CloseLine();
-      return false;
+      return true;
     }
     if (e.h < lineHeight_) placePictures_ = true;
     if (x_ == 0) {
@@ -271,7 +274,7 @@ bool Layouter::Place(AScrollWord word, Extent e, std::string_view before) {
     rest_ = before;
     --wordCount_;
     CloseLine();
-    return false;
+    return true;
   }
   word.style = v_.style;
   word.shadowStyle = v_.shadowStyle;
@@ -279,7 +282,7 @@ bool Layouter::Place(AScrollWord word, Extent e, std::string_view before) {
   word.width = e.w;
   line_.words.push_back(std::move(word));
   x_ = Add(Add(x_, e.w), Blank(v_.style));
-  return true;
+  return false;
 }
 
 void Layouter::StandAlone(AScrollWord word, Extent e) {
@@ -288,18 +291,12 @@ void Layouter::StandAlone(AScrollWord word, Extent e) {
     CloseLine();
     OpenLine();
   }
-  const int height = std::max(lineHeight_, e.pictureHeight);
   word.style = v_.style;
   word.shadowStyle = v_.shadowStyle;
   word.shadow = v_.shadowFlag;
   word.width = e.w;
   line_.words.push_back(std::move(word));
-  line_.SetMetrics(e.w, height, align_, placement_, placePictures_, openedWithPicture_ ? 0 : indent_,
-                   Blank(saved_));
-  v_.lines.push_back(std::move(line_));
-  line_ = AScrollString();
-  lineHeight_ = Measure(*v_.canvas, v_.style, "W").h;
-  closed_ = true;
+  StoreLine(e.w, std::max(lineHeight_, e.pictureHeight), Blank(saved_), "W");
 }
 
 void AScrollText::Layout(std::string text, TextAlign alignment, bool append, bool markup) {

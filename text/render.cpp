@@ -34,8 +34,7 @@ class LineDrawer {
     for (const AScrollWord& word : line.words) {
       if (x > canvasWidth) break;  // nothing more lands on the canvas
       if (!word.isPicture && word.text == "\t") {
-        g_TextStyle = word.style;
-        x += 5LL * Measure(" ").w;
+        x += 5LL * MeasureIn(canvas_, word.style, " ").w;
         continue;
       }
       if (word.isPicture)
@@ -47,18 +46,8 @@ class LineDrawer {
   }
 
  private:
-  struct Extent {
-    int w = 0, h = 0;
-  };
-  Extent Measure(const std::string& text) {
-    Extent e;
-    if (!canvas_.MeasureText(text.c_str(), e.w, e.h)) e = {};
-    return e;
-  }
-
   void Text(const AScrollString& line, const AScrollWord& word, int x, int y) {
-    g_TextStyle = word.style;
-    const Extent e = Measure(word.text);
+    const TextSize e = MeasureIn(canvas_, word.style, word.text);
     const int dy = line.placePictures ? 0 : Offset(line.placement, line.height, e.h);
     if (!word.shadow) {
       canvas_.DrawText(word.text.c_str(), x, y + dy);

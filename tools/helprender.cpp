@@ -11,7 +11,7 @@
 #include "engine/textstyle.h"
 #include "platform/files.h"
 #include "text/ascrolltext.h"
-#include "text/atextbox.h"
+#include "text/afileview.h"
 #include "text/helpview.h"
 #include "tools/commands.h"
 #include "tools/pngwrite.h"

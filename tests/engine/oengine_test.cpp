@@ -534,6 +534,45 @@ TEST_F(EngineTest, LentClipsAreNeverDeletedByTheScreen) {
   delete a;
 }
 
+// A clip the screen owns is deleted once, wherever it goes: at the removal
+// with the delete flag (listed or not), when it dies, by ClearAll, or at the
+// screen's end, listed or not. A clip it does not own and does not list is
+// left alone.
+TEST_F(EngineTest, OwnedClipsAreDeletedOnceListedOrNot) {
+  auto* stranger = new Probe("stranger");
+  {
+    Screen s(&window, 0, 0, 200, 100);
+    s.redrawMode = 0;
+    Probe* listed = s.Own(new Probe("listed"));
+    Probe* taken = s.Own(new Probe("taken"));  // taken off without the flag
+    Probe* removed = s.Own(new Probe("removed"));
+    Probe* unlisted = s.Own(new Probe("unlisted"));
+    Probe* dead = s.Own(new Probe("dead"));
+    s.Own(new Probe("never"));
+    for (Probe* p : {listed, taken, removed, dead}) ASSERT_TRUE(s.AddClip(p));
+    s.RemoveClip(taken, false);
+    s.RemoveClip(removed, true);
+    s.RemoveClip(unlisted, true);
+    s.RemoveClip(stranger, true);
+    dead->lifetime = 0;
+    s.OnTick(30);
+    g_log.push_back("end");
+  }
+  {
+    Screen s(&window, 0, 0, 200, 100);
+    ASSERT_TRUE(s.AddClip(s.Own(new Probe("cleared"))));
+    s.ClearAll(true);
+    g_log.push_back("end 2");
+  }
+  std::vector<std::string> deletions;
+  for (const std::string& line : g_log)
+    if (line.ends_with(" deleted") || line.starts_with("end")) deletions.push_back(line);
+  EXPECT_EQ(deletions, (std::vector<std::string>{"removed deleted", "unlisted deleted", "dead deleted", "end",
+                                                 "listed deleted", "taken deleted", "never deleted",
+                                                 "cleared deleted", "end 2"}));
+  delete stranger;
+}
+
 TEST_F(EngineTest, SkippedRedrawWaitsAndTheNextCoversBothTicks) {
   Screen s(&window, 0, 0, 100, 50);
   s.redrawMode = 3;

@@ -363,6 +363,23 @@ TEST_F(ControlCenterTest, MissingSpriteFilesAreNamedInOneMessage) {
   EXPECT_NE(Battle(), nullptr);
 }
 
+// A side button whose icon did not load is not made (nothing is left
+// unlisted and unfreed); the other side buttons stand, and a test play's
+// end without the back-to-editor button still works.
+TEST_F(ControlCenterTest, ASideButtonWithoutItsIconIsNotMade) {
+  for (const char* name : {"clp/set03/clp030.clp", "clp/set03/clp029.clp"}) ASSERT_TRUE(fs::remove(name)) << name;
+  AddLevel(kStandardSet, 1, true);
+  ControlCenter& c = Start();
+  EXPECT_EQ(c.exitButton, nullptr);
+  EXPECT_EQ(c.editorButton, nullptr);
+  for (OClipButton* b : {c.minimiseButton, c.windowButton, c.helpButton}) {
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(std::count(c.controls.begin(), c.controls.end(), b), 1);
+  }
+  c.NewGame();  // hides the back-to-editor button, which is not there
+  EXPECT_NE(Battle(), nullptr);
+}
+
 // Saved on the second level with 3 lives at its start and a total of 1500:
 // reopened from its beginning with 3 lives and the total, whatever the
 // pattern kept in the file says.

@@ -16,7 +16,7 @@
 #include "engine/oclipbutton.h"
 #include "tests/screens/screens_fixture.h"
 #include "tests/text/viewhelpers.h"
-#include "text/atextbox.h"
+#include "text/afileview.h"
 #include "text/helpview.h"
 
 namespace fs = std::filesystem;

@@ -194,6 +194,24 @@ TEST_F(OptionsTest, CancelPutsBackSwitchesAndVolumes) {
   EXPECT_EQ(g_Sound->enabled, 0);
 }
 
+// Activated again while it is up, the dialog changes nothing: it does not
+// slide in again, and Cancel still puts back what it found at the opening.
+TEST_F(OptionsTest, ActivatedAgainWhileUpItKeepsWhatCancelPutsBack) {
+  hp.Audio().SetLineVolume(plat::MixerLine::WaveOut, 49151);
+  Open();
+  Click(options->soundBox);  // off
+  Click(options->soundBar->segments[0]);
+  ASSERT_EQ(g_Sound->enabled, 0);
+  const int slideIns = Plays(SoundSlideIn);
+  options->Activate(&g_CurrentScreen);
+  EXPECT_EQ(options->frameState, FrameIdle);
+  EXPECT_EQ(Plays(SoundSlideIn), slideIns);
+  EXPECT_FALSE(options->soundBox->checked);
+  EXPECT_EQ(CloseBy(key::Esc), DialogCancel);
+  EXPECT_EQ(g_Sound->enabled, 1);
+  EXPECT_EQ(Line(plat::MixerLine::WaveOut), 49151u);
+}
+
 // Cancel starts a new track only when the music switch is put back: with
 // music on and the switch left alone, the track playing goes on.
 TEST_F(OptionsTest, CancelRestartsTheMusicOnlyWhenItsSwitchChanged) {

@@ -13,6 +13,7 @@
 #include "engine/oclipbutton.h"
 #include "tests/screens/screens_fixture.h"
 #include "tests/support/golden.h"
+#include "text/ascrolltext.h"
 
 namespace {
 
@@ -77,6 +78,29 @@ TEST_F(StatisticsTest, ShowsTheFiguresAndTheTotalAtTheOpening) {
   EXPECT_EQ(statistics->closeButton->y, 600 - statistics->closeButton->height - 100);
   EXPECT_EQ(statistics->titleClip->y, 10);
   EXPECT_TRUE(golden::MatchesGolden(screens_test::AtRest(*statistics), "screens/statistics"));
+}
+
+// Activated again while it is up, the dialog keeps the figures of its
+// opening and does not slide in again.
+TEST_F(StatisticsTest, ActivatedAgainWhileUpItKeepsItsFigures) {
+  auto shown = [](const AScrollText* view) {
+    std::string text;
+    for (const AScrollString& line : view->lines)
+      for (const AScrollWord& word : line.words) text += word.text + " ";
+    return text;
+  };
+  below->Score = 1000;
+  Show();
+  ASSERT_EQ(statistics->frameState, FrameIdle);
+  const std::string total = shown(statistics->totalScoreValue), time = shown(statistics->timeValue);
+  ASSERT_NE(total.find("1000"), std::string::npos);
+  below->Score = 5000;
+  statistics->levelTime = 0;
+  statistics->Activate(&g_CurrentScreen);
+  EXPECT_EQ(statistics->frameState, FrameIdle);
+  EXPECT_EQ(shown(statistics->totalScoreValue), total);
+  EXPECT_EQ(shown(statistics->timeValue), time);
+  EXPECT_EQ(g_CurrentScreen, statistics.get());
 }
 
 // Any key (Esc and Enter too), either mouse button, by the close button or

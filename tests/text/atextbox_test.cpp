@@ -20,6 +20,7 @@
 #include "tests/support/clipfixture.h"
 #include "tests/support/golden.h"
 #include "tests/text/viewhelpers.h"
+#include "text/afileview.h"
 
 namespace {
 

@@ -273,6 +273,34 @@ TEST_F(Layout, WrappedRightAndCentredLinesKeepNaturalGaps) {
   }
 }
 
+// A clipped line that a picture ends before its paragraph does keeps
+// natural gaps, whether it ran past the edge or stopped short of it:
+// spreading it to the edge would pull the words of a long one over each
+// other.
+TEST_F(Layout, ClippedLinesEndedByAPictureKeepNaturalGaps) {
+  const int blank = Measure(Plain(), " ").w;
+  struct Case {
+    const char* text;
+    int pictureWidth;
+    bool pastTheEdge;
+  };
+  for (const Case& c : {Case{"one two three four five six seven <pic_up_p> eight", 30, true},
+                        Case{"one two <pic_up_p> three", 90, false}}) {
+    for (TextAlign align : {AlignLeftClip, AlignRightClip}) {
+      SCOPED_TRACE(testing::Message() << c.text << " " << align);
+      OBitmap picture;
+      picture.Create(c.pictureWidth, 8, 0x00FF00);
+      auto view = View(100);
+      view->AddPicture("p", &picture);
+      view->AddText(c.text, align, false);
+      ASSERT_EQ(view->lines.size(), 2u);
+      EXPECT_EQ(view->lines[0].width > 100, c.pastTheEdge);
+      EXPECT_TRUE(view->lines[1].words[0].isPicture);
+      for (const AScrollString& line : view->lines) EXPECT_EQ(line.wordGap, blank);
+    }
+  }
+}
+
 class Pictures : public Layout {
  protected:
   static void WriteJpeg(const std::string& path, int w, int h) {
