@@ -45,6 +45,29 @@ status() {
   cut "$1" lives 60 2 44 18
   cut "$1" level 414 2 56 18
 }
+# status_after NAME BEFORE: a picture whose level digits differ from those of
+# the picture BEFORE and whose status line has held still over three shots,
+# so no rolling digit or sliding dialog is caught on its way.
+status_after() {
+  local still=0
+  status "$2"
+  for _ in $(seq 100); do
+    if try_shot "$1"; then
+      status "$1"
+      if ! cmp -s "$work/$1-level.ppm" "$work/$2-level.ppm" && [ -f "$work/$1-prev-lives.ppm" ] &&
+        cmp -s "$work/$1-lives.ppm" "$work/$1-prev-lives.ppm" && cmp -s "$work/$1-level.ppm" "$work/$1-prev-level.ppm"; then
+        still=$((still + 1))
+        [ "$still" -ge 2 ] && return
+      else
+        still=0
+      fi
+      cp "$work/$1-lives.ppm" "$work/$1-prev-lives.ppm"
+      cp "$work/$1-level.ppm" "$work/$1-prev-level.ppm"
+    fi
+    sleep 0.2
+  done
+  fail "$1: the status line never settled on another level"
+}
 # The mean difference of two pictures of one size, 0 to 1.
 difference() { pamarith -difference "$work/$1.ppm" "$work/$2.ppm" | pamsumm -mean -normalize -brief; }
 # Once the window is 800 x 600 and two pictures in a row agree: a settled
@@ -115,18 +138,14 @@ xdotool key Return  # past the intro to the menu
 settled start-menu
 # The game's own save of the level 3 it loads.
 click $menu_load
-sleep 1.5
-shot loaded
-status loaded
+status_after loaded start-menu
 esc_to_menu save-menu
 click $menu_save
 sleep 1
 # Play starts a new game on level 1, left by Back; then Exit.
 esc_to_menu play-menu
 click $menu_play
-sleep 1.5
-shot new-game
-status new-game
+status_after new-game play-menu
 cmp -s "$work/loaded-level.ppm" "$work/new-game-level.ppm" && fail "Play did not start a new game on another level"
 esc_to_menu back-menu
 click $menu_back
@@ -147,9 +166,7 @@ sleep 1
 xdotool key Return
 settled restart-menu
 click $menu_load
-sleep 1.5
-shot reloaded
-status reloaded
+status_after reloaded restart-menu
 cmp -s "$work/loaded-lives.ppm" "$work/reloaded-lives.ppm" || fail "the lives shown after the Load differ from those saved"
 cmp -s "$work/loaded-level.ppm" "$work/reloaded-level.ppm" || fail "the level shown after the Load differs from the one saved"
 echo "a game saved on level 3 outlived Play, Back, Exit and a restart"
@@ -164,8 +181,23 @@ esc_to_menu arrows-menu
 xdotool key --delay 80 Down Down Down Up Right Left
 click $menu_back
 sleep 1.5
-shot after-back
-cut after-back tank 96 108 64 64
+# The tank's cell once it has held still over three shots (the shield's
+# sparkles aside): the menu has gone, and a tank that drove off is away.
+still=0
+for _ in $(seq 100); do
+  if try_shot after-back && cut after-back tank 96 108 64 64; then
+    if [ -f "$work/after-back-prev-tank.ppm" ] &&
+      awk -v d="$(difference after-back-tank after-back-prev-tank)" 'BEGIN { exit !(d < 0.01) }'; then
+      still=$((still + 1))
+      [ "$still" -ge 2 ] && break
+    else
+      still=0
+    fi
+    cp "$work/after-back-tank.ppm" "$work/after-back-prev-tank.ppm"
+  fi
+  sleep 0.2
+done
+[ "$still" -ge 2 ] || fail "the tank's cell never held still after Back"
 moved=$(difference standing-tank after-back-tank)
 echo "the tank's cell after Esc, arrows and Back differs by $moved"
 awk -v d="$moved" 'BEGIN { exit !(d < 0.02) }' || fail "the tank drove off after Back (its cell differs by $moved)"
