@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
+
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
@@ -27,12 +28,12 @@ int NumberInName(std::string_view name) {
 }
 
 // A set holds its own files: a link (which could lead out of the data
-// folder), a pipe or a folder under a level's name is no level.
+// folder), a pipe or a folder under a level's name is no level. Whether it
+// would open is asked without opening it, so a pipe put there meanwhile
+// cannot hold the listing.
 bool Opens(const fs::path& path) {
   std::error_code error;
-  if (!fs::is_regular_file(fs::symlink_status(path, error))) return false;
-  std::ifstream in(path, std::ios::binary);
-  return static_cast<bool>(in);
+  return fs::is_regular_file(fs::symlink_status(path, error)) && plat::IsReadableFile(path.string());
 }
 
 // The numbers of the entries named as the set's pattern names them

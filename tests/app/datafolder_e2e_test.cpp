@@ -1,7 +1,9 @@
 // The whole program on a data folder with hostile files in it: a named pipe
-// where the options file, a sound or a sprite file should be, and an options
-// file nested far too deep. The game starts at once, within a memory
-// budget, and keeps a damaged options file aside.
+// where the options file, a custom level, a sound or a sprite file should
+// be, an options file nested far too deep, a help file of thousands of
+// picture tags and a link planted where the options file's temporary could
+// go. The game starts at once, within a memory budget, keeps a damaged
+// options file aside and writes through no link.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -18,6 +20,10 @@
 #include "tests/game/gamescreen_fixture.h"
 #include "tests/support/allocation_budget.h"
 #include "tests/support/playfolder.h"
+#include "screens/ahelpdialogwnd.h"
+#include "text/ascrolltext.h"
+#include "text/atextbox.h"
+#include "text/markuppicture.h"
 
 namespace fs = std::filesystem;
 
@@ -33,6 +39,7 @@ void EnterPlayCopyOwning(const std::string& name, const fs::path& file) {
     folder /= *part;
     fs::create_directory(folder);
     const fs::path next = folder / *std::next(part);
+    if (!fs::is_directory(testsupport::BuiltData() / folder)) continue;
     for (const fs::directory_entry& e : fs::directory_iterator(testsupport::BuiltData() / folder))
       if (folder / e.path().filename() != next) fs::create_symlink(e.path(), folder / e.path().filename());
   }
@@ -49,7 +56,31 @@ std::string Nested(int depth) {
   return text;
 }
 
-enum class Put { Pipe, DeepOptions };
+// A help text that names two sprite files under thousands of names, with
+// a picture tag for every hundredth: each name used to read its file again
+// and keep a picture of its own (gigabytes at start-up with a large one;
+// here a few hundred megabytes, which the test tells by what the view holds).
+std::string PictureTags(int names) {
+  std::string text;
+  for (int i = 0; i < names; ++i) {
+    const std::string name = "p" + std::to_string(i);
+    text += "<add_clip_" + name + (i % 250 ? "_clp/set01/clp028.clp> " : "_clp/bg22.clp> ");
+    if (i % 100 == 0) text += "<pic_up_" + name + "> ";
+  }
+  return text;
+}
+
+// The pictures the help view's markup holds: how many, and their pixels.
+std::pair<size_t, int64_t> HelpPictures() {
+  auto* help = dynamic_cast<AHelpDialogWnd*>(g_HelpWnd);
+  if (!help || !help->helpView) return {0, 0};
+  const AScrollText& view = *help->helpView->view;
+  int64_t pixels = 0;
+  for (const auto& picture : view.ownedPictures) pixels += HeldPixels(*picture);
+  return {view.ownedPictures.size(), pixels};
+}
+
+enum class Put { Pipe, DeepOptions, PictureTags, LinkOut };
 
 struct HostileFile {
   const char* name;
@@ -69,17 +100,31 @@ TEST_P(HostileDataFolder, TheGameStartsAtOnce) {
   const HostileFile& h = GetParam();
   EnterPlayCopyOwning(std::string("e2e-hostile-") + h.name, h.path);
   const std::string deep = EncipherFile(Nested(100000), CryptKey(CryptKind::Options));
-  if (h.put == Put::Pipe) ASSERT_EQ(mkfifo(h.path, 0600), 0);
-  else std::ofstream(h.path, std::ios::binary) << deep;
+  const std::string outside = "outside.txt";  // where a planted link leads
+  std::ofstream(outside) << "keep";
+  switch (h.put) {
+    case Put::Pipe: ASSERT_EQ(mkfifo(h.path, 0600), 0); break;
+    case Put::DeepOptions: std::ofstream(h.path, std::ios::binary) << deep; break;
+    case Put::PictureTags: {
+      const std::string help = EncipherFile(PictureTags(25000), CryptKey(CryptKind::Help));
+      ASSERT_GT(help.size(), 512u << 10);
+      ASSERT_LE(help.size(), kMaxShownFile);
+      std::ofstream(h.path, std::ios::binary) << help;
+      break;
+    }
+    case Put::LinkOut: fs::create_symlink(fs::absolute(outside), h.path); break;
+  }
 
   bool playing = false;
   bool soundsRegistered = false;
+  std::pair<size_t, int64_t> helpPictures;
   int rc = -1;
   {
     AllocationBudget budget(64 << 20);
     rc = Run(600, [&](uint32_t) {
       playing = g_CurrentScreen == g_ControlCenter && Battle();
       soundsRegistered = g_Sound && g_Sound->waves.size() == (std::string(h.path).starts_with("wav/") ? 13u : 14u);
+      helpPictures = std::max(helpPictures, HelpPictures());
     });
   }
   EXPECT_EQ(rc, 0);
@@ -94,15 +139,25 @@ TEST_P(HostileDataFolder, TheGameStartsAtOnce) {
     else EXPECT_EQ(Slurp("velmoquin.dat.bad"), deep);
   }
   EXPECT_EQ(gamescreen::ReadOptions().GetInt("Game.Options.WindowMode", -1), 1);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("velmoquin.dat")));
+  EXPECT_EQ(Slurp(outside), "keep");
+  if (h.put == Put::LinkOut) EXPECT_TRUE(fs::is_symlink(h.path));
+  // Each file once, within the pictures' budget.
+  if (h.put == Put::PictureTags) EXPECT_EQ(helpPictures.first, 2u);
+  EXPECT_LE(helpPictures.second, kMaxMarkupPixels);
+  if (h.put == Put::Pipe && std::string(h.path) != "velmoquin.dat") EXPECT_TRUE(fs::is_fifo(h.path));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     DataFolder, HostileDataFolder,
     ::testing::Values(HostileFile{"OptionsPipe", "velmoquin.dat", Put::Pipe, nullptr},
                       HostileFile{"DeepOptions", "velmoquin.dat", Put::DeepOptions, nullptr},
+                      HostileFile{"CustomLevelPipe", "custom/map001.cfg", Put::Pipe, nullptr},
                       HostileFile{"SoundPipe", "wav/i3.wav", Put::Pipe, nullptr},
                       HostileFile{"SpritePipe", "clp/set01/clp005.clp", Put::Pipe,
-                                  "error loading file\nclp/set01/clp005.clp\nplease reinstall the game"}),
+                                  "error loading file\nclp/set01/clp005.clp\nplease reinstall the game"},
+                      HostileFile{"HelpPictureTags", "help.dat", Put::PictureTags, nullptr},
+                      HostileFile{"OptionsTempLink", "velmoquin.dat.tmp", Put::LinkOut, nullptr}),
     [](const ::testing::TestParamInfo<HostileFile>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/allocation_budget.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -67,10 +69,14 @@ TEST_F(Files, TheSizeIsCheckedBeforeReading) {
   EXPECT_EQ(out, "12345");
   EXPECT_EQ(plat::ReadRegularFile(Path("limit"), 4, out), plat::FileRead::TooLarge);
   EXPECT_EQ(out, "12345");
-  // A sparse terabyte: refused at once, nothing allocated.
+  // A sparse terabyte: refused by its size, before anything is read into
+  // memory (reading up to the limit first took seconds at every walk).
   Write(Path("huge"), "");
   fs::resize_file(Path("huge"), 1ull << 40);
-  EXPECT_EQ(plat::ReadRegularFile(Path("huge"), 64u << 20, out), plat::FileRead::TooLarge);
+  {
+    AllocationBudget budget(1 << 20);
+    EXPECT_EQ(plat::ReadRegularFile(Path("huge"), 64u << 20, out), plat::FileRead::TooLarge);
+  }
   Write(Path("empty"), "");
   EXPECT_EQ(plat::ReadRegularFile(Path("empty"), 0, out), plat::FileRead::Ok);
   EXPECT_EQ(out, "");
