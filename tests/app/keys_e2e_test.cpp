@@ -51,6 +51,14 @@ class KeysAway : public GameRun, public ::testing::WithParamInterface<Away> {
       default: return g_MenuWnd;
     }
   }
+  // The level ends lost at the next tick, as the battle ends it: the game
+  // is over.
+  static void LoseTheLevel() {
+    auto* lost = new gamescreen::FakeField;
+    lost->state = Lost;
+    delete g_ControlCenter->field;
+    g_ControlCenter->field = lost;
+  }
   uint32_t Taps(uint32_t at, std::initializer_list<int> keys) {
     for (int vk : keys) Press(at += 20, vk);
     return at;
@@ -76,10 +84,10 @@ TEST_P(KeysAway, ArrowsTappedElsewhereDoNotDriveTheTank) {
   const int rc = Run(30000, [&](uint32_t now) {
     switch (step) {
       case Playing:
-        if (now < 300 || g_CurrentScreen != g_ControlCenter || !Battle() || !Battle()->player) return;
-        ASSERT_EQ(Battle()->player->dir, OMapObject::None);
+        if (now < 300 || g_CurrentScreen != g_ControlCenter || !Battle() || !Battle()->Player()) return;
+        ASSERT_EQ(Battle()->Player()->dir, OMapObject::None);
         if (away == Away::Help) Press(now + 10, key::F1);
-        else if (away == Away::GameOver) Battle()->endState = Lost;
+        else if (away == Away::GameOver) LoseTheLevel();
         else Press(now + 10, key::Esc);
         step = Opening;
         return;
@@ -110,8 +118,8 @@ TEST_P(KeysAway, ArrowsTappedElsewhereDoNotDriveTheTank) {
           menuPressed = true;
           Press(now + 10, key::Enter);
         }
-        if (g_CurrentScreen != g_ControlCenter || g_NewGameNeeded || !Battle() || !Battle()->player) return;
-        tank = Battle()->player;
+        if (g_CurrentScreen != g_ControlCenter || g_NewGameNeeded || !Battle() || !Battle()->Player()) return;
+        tank = Battle()->Player();
         col = tank->col;
         row = tank->row;
         backAt = now;
@@ -119,7 +127,7 @@ TEST_P(KeysAway, ArrowsTappedElsewhereDoNotDriveTheTank) {
         return;
       case Back:
         if (now < backAt + 300) return;
-        ASSERT_EQ(Battle()->player, tank);
+        ASSERT_EQ(Battle()->Player(), tank);
         dir = tank->dir;
         speed = tank->speed;
         sideways = tank->col != col || (tank->offset != 0 && dir != OMapObject::Down);
