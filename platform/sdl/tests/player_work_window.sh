@@ -70,6 +70,15 @@ at_rest() {
 }
 # A settled dialog or menu.
 settled() { at_rest "$1" 75 || fail "$1: the window never came to rest at 800 x 600"; }
+# after NAME BEFORE: settled once the window has left BEFORE's picture (a
+# busy game may take a key or click late).
+after() {
+  for _ in $(seq 75); do
+    try_shot "$1" && ! cmp -s "$work/$1.ppm" "$work/$2.ppm" && break
+    sleep 0.2
+  done
+  settled "$1"
+}
 # in_battle NAME: once the battle shows (its side buttons, no dialog's
 # backdrop) and its status line agrees in two pictures in a row, however
 # long a busy machine takes; the last picture is NAME.
@@ -176,7 +185,7 @@ click $menu_back
 in_battle back
 esc_to_menu exit-menu
 click $menu_exit
-settled exit-question
+after exit-question exit-menu
 xdotool key Return
 ended "Exit"
 saved=$(options)
@@ -256,14 +265,14 @@ for _ in $(seq 9); do xdotool key BackSpace; done  # over "Anonymous"
 xdotool type Eve
 settled name-typed
 xdotool key Return
-settled top-ten
+after top-ten name-typed
 xdotool key Return
-settled menu-after-top-ten
+after menu-after-top-ten top-ten
 click $menu_load
 in_battle after-load
 esc_to_menu menu-after-load
 click $menu_top10
-settled top-ten-after-load
+after top-ten-after-load menu-after-load
 quit_game
 table=$(options)
 grep -q 'PlayerName="Eve"' <<<"$table" || fail "the typed name is not remembered: $(grep PlayerName <<<"$table")"
