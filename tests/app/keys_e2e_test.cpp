@@ -51,12 +51,13 @@ class KeysAway : public GameRun, public ::testing::WithParamInterface<Away> {
       default: return g_MenuWnd;
     }
   }
-  // Six deaths in a row, the shield taken off each new tank: the level is lost.
-  static void LoseEveryLife(BattleField& b) {
-    for (int i = 0; i < 6 && b.Player(); ++i) {
-      b.Player()->state = 0;
-      b.DamageTank(b.Player(), 1 << 28);
-    }
+  // The level ends lost at the next tick, as the battle ends it: the game
+  // is over.
+  static void LoseTheLevel() {
+    auto* lost = new gamescreen::FakeField;
+    lost->state = Lost;
+    delete g_ControlCenter->field;
+    g_ControlCenter->field = lost;
   }
   uint32_t Taps(uint32_t at, std::initializer_list<int> keys) {
     for (int vk : keys) Press(at += 20, vk);
@@ -86,7 +87,7 @@ TEST_P(KeysAway, ArrowsTappedElsewhereDoNotDriveTheTank) {
         if (now < 300 || g_CurrentScreen != g_ControlCenter || !Battle() || !Battle()->Player()) return;
         ASSERT_EQ(Battle()->Player()->dir, OMapObject::None);
         if (away == Away::Help) Press(now + 10, key::F1);
-        else if (away == Away::GameOver) LoseEveryLife(*Battle());
+        else if (away == Away::GameOver) LoseTheLevel();
         else Press(now + 10, key::Esc);
         step = Opening;
         return;

@@ -226,9 +226,13 @@ TEST_F(AGameWndTest, APauseFromTheFileShowsItsOverlays) {
 
 // The overlays sit on the right edge (centred on x = 788), the lower one 20
 // pixels under the upper, and blink: shown first, hidden once more than
-// 600 ms have gathered, shown again 600 ms later.
+// 600 ms have gathered, shown again 600 ms later. The time an earlier game
+// screen gathered toward its blink is not this one's.
 TEST_F(AGameWndTest, PauseOverlaysAndTheirBlink) {
   AddLevel(kStandardSet, 1, true);
+  Start().Pause();
+  Tick(5);
+  Drop();
   ControlCenter& c = Start();
   c.Pause();
   ASSERT_NE(c.pauseClip, nullptr);

@@ -14,16 +14,7 @@ namespace {
 
 using namespace gamescreen;
 
-class DemoScreenTest : public GameScreenTest {
- protected:
-  // Ends the screen, so the next case starts it anew.
-  void Drop() {
-    cc.reset();
-    g_ControlCenter = nullptr;
-    g_CurrentScreen = nullptr;
-    FreeSharedBackgrounds();
-  }
-};
+using DemoScreenTest = GameScreenTest;
 
 // A demo level with one Tower; `last` < 0 leaves "demo.last" out.
 void AddDemo(int number, int last) {

@@ -126,6 +126,13 @@ class GameScreenTest : public ::testing::Test {
     g_ControlCenter = cc.get();
     return *cc;
   }
+  // Ends the screen, so the next Start makes it anew.
+  void Drop() {
+    cc.reset();
+    g_ControlCenter = nullptr;
+    g_CurrentScreen = nullptr;
+    FreeSharedBackgrounds();
+  }
   // Puts a fake field in the place of the battle.
   FakeField* Fake() {
     delete cc->field;

@@ -45,6 +45,17 @@ same() {
   cmp -s "$work/$1.ppm" "$work/$2.ppm" || fail "$2: the picture is not the one before"
 }
 click() { xdotool mousemove --window "$wid" "$1" "$2" click 1 mousemove --window "$wid" 5 595; }
+# after NAME BEFORE: the picture once it has left BEFORE's (a busy game may
+# take the click late) and come to rest.
+after() {
+  for _ in $(seq 75); do
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    xwd -silent -root | xwdtopnm 2>/dev/null | pamcut -left "$X" -top "$Y" -width 800 -height 600 >"$work/now.ppm" 2>/dev/null &&
+      ! cmp -s "$work/now.ppm" "$work/$2.ppm" && break
+    sleep 0.2
+  done
+  settled "$1"
+}
 
 sleep 1
 # Past the intro to the menu; on a busy machine it may have closed by itself.
@@ -57,11 +68,11 @@ xdotool key F4
 same menu F4-again
 
 click 605 240  # Options
-settled options
+after options menu
 click 222 362  # full screen
 settled ticked
 click 210 482  # OK
-settled menu-after-options
+after menu-after-options ticked
 xdotool key F4
 same menu-after-options F4-after-options
 xdotool key F4

@@ -45,51 +45,82 @@ status() {
   cut "$1" lives 60 2 44 18
   cut "$1" level 414 2 56 18
 }
-# status_after NAME BEFORE: a picture whose level digits differ from those of
-# the picture BEFORE and whose status line has held still over three shots,
-# so no rolling digit or sliding dialog is caught on its way.
-status_after() {
-  local still=0
-  status "$2"
-  for _ in $(seq 100); do
-    if try_shot "$1"; then
-      status "$1"
-      if ! cmp -s "$work/$1-level.ppm" "$work/$2-level.ppm" && [ -f "$work/$1-prev-lives.ppm" ] &&
-        cmp -s "$work/$1-lives.ppm" "$work/$1-prev-lives.ppm" && cmp -s "$work/$1-level.ppm" "$work/$1-prev-level.ppm"; then
-        still=$((still + 1))
-        [ "$still" -ge 2 ] && return
-      else
-        still=0
-      fi
-      cp "$work/$1-lives.ppm" "$work/$1-prev-lives.ppm"
-      cp "$work/$1-level.ppm" "$work/$1-prev-level.ppm"
-    fi
-    sleep 0.2
-  done
-  fail "$1: the status line never settled on another level"
-}
 # The mean difference of two pictures of one size, 0 to 1.
 difference() { pamarith -difference "$work/$1.ppm" "$work/$2.ppm" | pamsumm -mean -normalize -brief; }
-# Once the window is 800 x 600 and two pictures in a row agree: a settled
-# dialog or menu.
-settled() {
+# The column of the game screen's side buttons, which a dialog's frame never
+# covers: the battle shows its buttons there, a dialog (sliding or at rest)
+# its backdrop, as $work/backdrop-column.ppm holds it from the first menu.
+column() { cut "$1" column 780 0 20 85; }
+over_dialog() { column "$1" && cmp -s "$work/$1-column.ppm" "$work/backdrop-column.ppm"; }
+# at_rest NAME TRIES [menu]: true once the window is 800 x 600 and two
+# pictures in a row agree (with menu, pictures of a dialog only), within
+# TRIES pictures 0.2 s apart; the last is NAME.
+at_rest() {
   local prev=
-  for i in $(seq 75); do
+  for _ in $(seq "$2"); do
     eval "$(xdotool getwindowgeometry --shell "$wid")"
-    if [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] && try_shot "$1"; then
-      [ -n "$prev" ] && cmp -s "$work/$1.ppm" "$work/$prev.ppm" && return
+    if [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] && try_shot "$1" && { [ -z "${3:-}" ] || over_dialog "$1"; }; then
+      [ -n "$prev" ] && cmp -s "$work/$1.ppm" "$work/$prev.ppm" && return 0
       cp "$work/$1.ppm" "$work/$1-before.ppm"
       prev=$1-before
     fi
     sleep 0.2
   done
-  fail "$1: the window never came to rest at 800 x 600"
+  return 1
+}
+# A settled dialog or menu.
+settled() { at_rest "$1" 75 || fail "$1: the window never came to rest at 800 x 600"; }
+# after NAME BEFORE: settled once the window has left BEFORE's picture (a
+# busy game may take a key or click late).
+after() {
+  for _ in $(seq 75); do
+    try_shot "$1" && ! cmp -s "$work/$1.ppm" "$work/$2.ppm" && break
+    sleep 0.2
+  done
+  settled "$1"
+}
+# in_battle NAME: once the battle shows (its side buttons, no dialog's
+# backdrop) and its status line agrees in two pictures in a row, however
+# long a busy machine takes; the last picture is NAME.
+in_battle() {
+  local prev=
+  for _ in $(seq 150); do
+    if try_shot "$1" && ! over_dialog "$1"; then
+      status "$1"
+      if [ -n "$prev" ] && cmp -s "$work/$1-lives.ppm" "$work/$prev-lives.ppm" &&
+        cmp -s "$work/$1-level.ppm" "$work/$prev-level.ppm"; then return; fi
+      cp "$work/$1-lives.ppm" "$work/$1-before-lives.ppm"
+      cp "$work/$1-level.ppm" "$work/$1-before-level.ppm"
+      prev=$1-before
+    fi
+    sleep 0.2
+  done
+  fail "$1: the battle never showed"
+}
+# still_tank NAME: the tank's cell once two pictures in a row show it alike
+# (a dialog's frame sliding over it, or a tank driving through, does not),
+# as $work/NAME-tank.ppm.
+still_tank() {
+  local prev=
+  for _ in $(seq 50); do
+    if try_shot "$1" && ! over_dialog "$1" && cut "$1" tank 96 108 64 64; then
+      [ -n "$prev" ] && awk -v d="$(difference "$1-tank" "$prev")" 'BEGIN { exit !(d < 0.02) }' && return
+      cp "$work/$1-tank.ppm" "$work/$1-before-tank.ppm"
+      prev=$1-before-tank
+    fi
+    sleep 0.3
+  done
 }
 click() { xdotool mousemove --window "$wid" "$1" "$2" click 1 mousemove --window "$wid" 5 595; }
-# esc_to_menu NAME: Esc in the battle, and the menu settles.
+# esc_to_menu NAME: Esc in the battle until the menu has come to rest. An Esc
+# that comes while the menu still slides out reaches the menu, where Esc
+# does nothing.
 esc_to_menu() {
-  xdotool key Escape
-  settled "$1"
+  for _ in $(seq 5); do
+    xdotool key Escape
+    at_rest "$1" 25 menu && return
+  done
+  fail "$1: Esc brought no menu to rest"
 }
 # What the options file says, as text.
 options() {
@@ -136,23 +167,25 @@ start_game "$game" "$work"
 sleep 1
 xdotool key Return  # past the intro to the menu
 settled start-menu
+column start-menu
+cp "$work/start-menu-column.ppm" "$work/backdrop-column.ppm"
 # The game's own save of the level 3 it loads.
 click $menu_load
-status_after loaded start-menu
+in_battle loaded
 esc_to_menu save-menu
 click $menu_save
-sleep 1
+in_battle saved
 # Play starts a new game on level 1, left by Back; then Exit.
 esc_to_menu play-menu
 click $menu_play
-status_after new-game play-menu
+in_battle new-game
 cmp -s "$work/loaded-level.ppm" "$work/new-game-level.ppm" && fail "Play did not start a new game on another level"
 esc_to_menu back-menu
 click $menu_back
-sleep 1
+in_battle back
 esc_to_menu exit-menu
 click $menu_exit
-settled exit-question
+after exit-question exit-menu
 xdotool key Return
 ended "Exit"
 saved=$(options)
@@ -166,7 +199,7 @@ sleep 1
 xdotool key Return
 settled restart-menu
 click $menu_load
-status_after reloaded restart-menu
+in_battle reloaded
 cmp -s "$work/loaded-lives.ppm" "$work/reloaded-lives.ppm" || fail "the lives shown after the Load differ from those saved"
 cmp -s "$work/loaded-level.ppm" "$work/reloaded-level.ppm" || fail "the level shown after the Load differs from the one saved"
 echo "a game saved on level 3 outlived Play, Back, Exit and a restart"
@@ -175,29 +208,13 @@ echo "a game saved on level 3 outlived Play, Back, Exit and a restart"
 if part keys; then
 # The tank stands at the level's start; Esc, arrows that move the menu's
 # focus, and Back must leave it there.
-shot standing
-cut standing tank 96 108 64 64
+still_tank standing
 esc_to_menu arrows-menu
 xdotool key --delay 80 Down Down Down Up Right Left
 click $menu_back
-sleep 1.5
-# The tank's cell once it has held still over three shots (the shield's
-# sparkles aside): the menu has gone, and a tank that drove off is away.
-still=0
-for _ in $(seq 100); do
-  if try_shot after-back && cut after-back tank 96 108 64 64; then
-    if [ -f "$work/after-back-prev-tank.ppm" ] &&
-      awk -v d="$(difference after-back-tank after-back-prev-tank)" 'BEGIN { exit !(d < 0.01) }'; then
-      still=$((still + 1))
-      [ "$still" -ge 2 ] && break
-    else
-      still=0
-    fi
-    cp "$work/after-back-tank.ppm" "$work/after-back-prev-tank.ppm"
-  fi
-  sleep 0.2
-done
-[ "$still" -ge 2 ] || fail "the tank's cell never held still after Back"
+in_battle after-back
+sleep 1  # a tank set driving would be on its way
+still_tank after-back
 moved=$(difference standing-tank after-back-tank)
 echo "the tank's cell after Esc, arrows and Back differs by $moved"
 awk -v d="$moved" 'BEGIN { exit !(d < 0.02) }' || fail "the tank drove off after Back (its cell differs by $moved)"
@@ -228,6 +245,8 @@ start_game "$game" "$work"
 sleep 1
 xdotool key Return
 settled start-menu-2
+column start-menu-2
+cp "$work/start-menu-2-column.ppm" "$work/backdrop-column.ppm"
 click $menu_load
 # The game-over dialog has come once its "NEW HIGH SCORE!" line is lit.
 lit=
@@ -246,14 +265,14 @@ for _ in $(seq 9); do xdotool key BackSpace; done  # over "Anonymous"
 xdotool type Eve
 settled name-typed
 xdotool key Return
-settled top-ten
+after top-ten name-typed
 xdotool key Return
-settled menu-after-top-ten
+after menu-after-top-ten top-ten
 click $menu_load
-sleep 1.5
+in_battle after-load
 esc_to_menu menu-after-load
 click $menu_top10
-settled top-ten-after-load
+after top-ten-after-load menu-after-load
 quit_game
 table=$(options)
 grep -q 'PlayerName="Eve"' <<<"$table" || fail "the typed name is not remembered: $(grep PlayerName <<<"$table")"

@@ -2,8 +2,9 @@
 # The game in a real window: on an X server of its own (run it under
 # scripts/with-xvfb.sh), with SDL's dummy sound driver, it starts on the
 # built data in a window (Xvfb has no window manager to give a full screen
-# its place), shows the intro, then on a key the game, drives the tank and
-# fires, and ends on Alt+F4 with code 0. The window's picture is kept as
+# its place), shows the intro, then on a key the game with the menu over
+# it, leaves the menu by Back, drives the tank and fires, and ends on
+# Alt+F4 with code 0. The window's picture is kept as
 # OUT/window_smoke.png for review; a window that stays black fails the test.
 # Usage: with-xvfb.sh window_smoke.sh GAME DATATOOL DATA_DIR OUT_DIR
 set -u
@@ -56,6 +57,29 @@ done
 [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] || fail "the window is $WIDTH x $HEIGHT, not 800 x 600"
 for _ in $(seq 100); do mean=$(shot); bright "$mean" && break; sleep 0.2; done
 bright "$mean" || fail "the game screen stays black"
+
+# The menu opens over the game. Once it is at rest (two pictures alike),
+# Back leaves it, and the battle shows once the column of the game's side
+# buttons no longer shows the menu's backdrop: only then do keys reach the
+# tank.
+column() { pamcut -left 780 -top 0 -width 20 -height 85 "$work/shot.ppm" >"$work/$1.ppm" 2>/dev/null; }
+rested=
+for _ in $(seq 75); do
+  shot >/dev/null
+  [ -f "$work/menu.ppm" ] && cmp -s "$work/shot.ppm" "$work/menu.ppm" && { rested=1; break; }
+  cp "$work/shot.ppm" "$work/menu.ppm"
+  sleep 0.2
+done
+[ -n "$rested" ] || fail "the menu never came to rest"
+column backdrop
+xdotool mousemove --window "$wid" 360 488 click 1 mousemove --window "$wid" 5 595
+for _ in $(seq 150); do
+  shot >/dev/null
+  column now
+  cmp -s "$work/now.ppm" "$work/backdrop.ppm" || break
+  sleep 0.2
+done
+cmp -s "$work/now.ppm" "$work/backdrop.ppm" && fail "Back did not leave the menu"
 
 hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
 keys() { xdotool key --delay 60 "$@"; }
