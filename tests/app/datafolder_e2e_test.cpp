@@ -22,6 +22,7 @@
 #include "tests/support/playfolder.h"
 #include "screens/ahelpdialogwnd.h"
 #include "text/ascrolltext.h"
+#include "text/afileview.h"
 #include "text/atextbox.h"
 #include "text/markuppicture.h"
 
