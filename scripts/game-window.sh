@@ -26,7 +26,16 @@ play_folder() {
 start_game() {
   (cd "$2/play" && exec "$1") >"$2/game.log" 2>&1 &
   gpid=$!
-  wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Velmoquin$' | head -n1)
+  # Looked for again and again rather than with --sync: a window that goes
+  # away while xdotool walks the tree ends its search with an X error.
+  local _
+  wid=
+  for _ in $(seq 150); do
+    wid=$(xdotool search --onlyvisible --name '^Velmoquin$' 2>/dev/null | head -n1)
+    [ -n "$wid" ] && break
+    kill -0 "$gpid" 2>/dev/null || fail "the game ended before its window came up"
+    sleep 0.2
+  done
   [ -n "$wid" ] || fail "no window came up"
   xdotool windowfocus --sync "$wid" 2>/dev/null || true
 }
