@@ -172,6 +172,8 @@ void ControlCenter::NewGame() {
 void ControlCenter::OpenEditor() {
   auto* editor = new EditField(this, &config, editClips.clips, iconClips.clips);
   editor->onSetChanged = [this](int count) { ClampCustomLevels(count); };
+  editor->onMenu = [] { ShowMenuWnd(); };
+  editor->onAsk = [] { ShowClearTop10Wnd(); };
   field = editor;
 }
 

@@ -154,6 +154,26 @@ TEST_F(EditModeTest, TestPlayAndBackToTheEditor) {
   EXPECT_EQ(Battle()->LevelPath(), "maps/map001.cfg");
 }
 
+// The editor's menu button saves the level as it stands, then shows the
+// main menu.
+TEST_F(EditModeTest, TheMenuButtonSavesThenShowsTheMenu) {
+  AddLevel(kStandardSet, 1, true);
+  StartEditor();
+  DummyDialog menu;  // after the start, which shows the menu itself
+  g_MenuWnd = &menu;
+  EditField* e = Editor();
+  Click(e->growRightButton);
+  EXPECT_EQ(g_PendingScreen, nullptr);
+  Click(e->menuButton);
+  EXPECT_EQ(g_PendingScreen, &menu);
+  std::string text;
+  ASSERT_TRUE(LoadCryptFile("custom/map001.cfg", text, CryptKey(CryptKind::Level)));
+  OConfig level;
+  level.LoadString(text);
+  EXPECT_EQ(level.GetInt("level.width", 0), 31);
+  g_PendingScreen = nullptr;
+}
+
 // Deleting custom levels keeps the start level and a saved custom game on a
 // level that is there.
 TEST_F(EditModeTest, DeletingLevelsKeepsTheReferencesInRange) {
