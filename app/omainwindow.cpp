@@ -62,12 +62,6 @@ void DeleteScreen(Screen*& screen) {
 
 OMainWindow::~OMainWindow() = default;
 
-void OMainWindow::GetScreenSize(int& w, int& h) const {
-  w = 800;
-  h = 600;
-  if (platform) platform->GetDesktopSize(w, h);
-}
-
 bool OMainWindow::OnCreate() {
   // The screens are created here in a fixed order as each of them is built:
   // the game screen (it reads and writes the options file), the intro
