@@ -24,3 +24,5 @@ class OMainWindow : public OWindow {
 
   bool wasInFront = false;  // the window was in front at the last tick
 };
+
+extern OMainWindow g_MainWindow;

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "app/globals.h"
-#include "app/sharedaudio.h"
 #include "engine/services.h"
-#include "game/controlcenter.h"
+#include "screens/controlcenter.h"
+#include "screens/globals.h"
+#include "screens/sharedaudio.h"
 #include "text/ascrolltext.h"
 
 namespace {

@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "app/globals.h"
-#include "app/sharedaudio.h"
-#include "app/weblinks.h"
 #include "engine/oclipbutton.h"
 #include "engine/services.h"
-#include "game/controlcenter.h"
+#include "screens/controlcenter.h"
+#include "screens/globals.h"
+#include "screens/sharedaudio.h"
+#include "screens/weblinks.h"
 
 namespace {
 

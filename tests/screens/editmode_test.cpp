@@ -9,7 +9,7 @@
 #include "game/editfield.h"
 #include "game/imagelist.h"
 #include "screens/aframedwnd.h"
-#include "tests/game/gamescreen_fixture.h"
+#include "tests/screens/gamescreen_fixture.h"
 #include "tests/support/datatool.h"
 
 namespace {
