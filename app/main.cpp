@@ -1,7 +1,7 @@
 // The game: the application on the SDL backend.
-#include "app/sharedaudio.h"
 #include "app/winmain.h"
 #include "platform/sdl/sdl_platform.h"
+#include "screens/sharedaudio.h"
 
 int main() {
   sdlp::SdlPlatform platform;

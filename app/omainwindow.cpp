@@ -1,12 +1,7 @@
 #include "app/omainwindow.h"
 
-#include "app/globals.h"
-#include "app/shared.h"
-#include "app/sharedaudio.h"
-#include "app/show.h"
-#include "game/controlcenter.h"
-#include "screens/aframedwnd.h"
 #include "screens/aconfirmwnd.h"
+#include "screens/aframedwnd.h"
 #include "screens/agameoverwnd.h"
 #include "screens/ahelpdialogwnd.h"
 #include "screens/aintrownd.h"
@@ -15,28 +10,13 @@
 #include "screens/areklamawnd.h"
 #include "screens/astatisticswnd.h"
 #include "screens/atop10wnd.h"
+#include "screens/controlcenter.h"
+#include "screens/globals.h"
+#include "screens/shared.h"
+#include "screens/sharedaudio.h"
+#include "screens/show.h"
 
 OMainWindow g_MainWindow;
-
-ControlCenter* g_ControlCenter = nullptr;
-OEngine* g_IntroWnd = nullptr;
-OEngine* g_HelpWnd = nullptr;
-OEngine* g_GameOverWnd = nullptr;
-OEngine* g_StatisticsWnd = nullptr;
-OEngine* g_OptionsWnd = nullptr;
-OEngine* g_MenuWnd = nullptr;
-OEngine* g_ReklamaWnd = nullptr;
-OEngine* g_Top10Wnd = nullptr;
-OEngine* g_RestartWnd = nullptr;
-OEngine* g_SaveGameWnd = nullptr;
-OEngine* g_ClearTop10Wnd = nullptr;
-OEngine* g_ExitWnd = nullptr;
-
-OEngine* g_CurrentScreen = nullptr;
-OEngine* g_PendingScreen = nullptr;
-OEngine* g_PressedScreen = nullptr;
-bool g_QuitRequested = false;
-bool g_MusicEnabled = false;
 
 namespace {
 
@@ -61,12 +41,6 @@ void DeleteScreen(Screen*& screen) {
 }  // namespace
 
 OMainWindow::~OMainWindow() = default;
-
-void OMainWindow::GetScreenSize(int& w, int& h) const {
-  w = 800;
-  h = 600;
-  if (platform) platform->GetDesktopSize(w, h);
-}
 
 bool OMainWindow::OnCreate() {
   // The screens are created here in a fixed order as each of them is built:

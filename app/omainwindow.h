@@ -22,7 +22,7 @@ class OMainWindow : public OWindow {
   void OnChar(int character, int modifiers) override;
   void OnWindowModeSwitched() override;
 
-  void GetScreenSize(int& width, int& height) const;
-
   bool wasInFront = false;  // the window was in front at the last tick
 };
+
+extern OMainWindow g_MainWindow;

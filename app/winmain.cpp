@@ -1,6 +1,6 @@
 #include "app/winmain.h"
 
-#include "app/globals.h"
+#include "app/omainwindow.h"
 #include "engine/services.h"
 
 int WinMain(plat::Platform& platform) {

@@ -19,16 +19,16 @@
 #include <memory>
 #include <string>
 
-#include "app/globals.h"
-#include "app/shared.h"
-#include "app/sharedaudio.h"
 #include "app/winmain.h"
 #include "engine/crypt.h"
 #include "engine/cryptkeys.h"
 #include "engine/services.h"
-#include "game/controlcenter.h"
 #include "platform/headless/headless.h"
 #include "platform/keys.h"
+#include "screens/controlcenter.h"
+#include "screens/globals.h"
+#include "screens/shared.h"
+#include "screens/sharedaudio.h"
 
 namespace fs = std::filesystem;
 

@@ -181,6 +181,12 @@ void OWindow::GetCursorPos(int& cx, int& cy) const {
   if (platform) platform->GetCursorPos(cx, cy);
 }
 
+void OWindow::GetScreenSize(int& w, int& h) const {
+  w = 800;
+  h = 600;
+  if (platform) platform->GetDesktopSize(w, h);
+}
+
 int OWindow::GetModifiers() const {
   if (!platform) return 0;
   int m = 0;

@@ -59,6 +59,8 @@ class OWindow {
   void SetPlacement(int x, int y, int width, int height);
   void Close();
   void GetCursorPos(int& x, int& y) const;
+  // The desktop's size; 800 x 600 without a platform.
+  void GetScreenSize(int& width, int& height) const;
   int GetModifiers() const;
   // Copies at most n characters of the clipboard text and a terminator into
   // buffer (n + 1 bytes); the buffer is left as it was when there is none.

@@ -14,9 +14,9 @@
 
 #include "engine/owindow.h"
 #include "engine/services.h"
-#include "game/agamewnd.h"
 #include "game/levelsets.h"
 #include "platform/headless/headless.h"
+#include "screens/agamewnd.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <type_traits>
 #include <variant>
 
-#include "app/show.h"
 #include "engine/obitmap.h"
 #include "engine/oclip.h"
 #include "engine/oclipbutton.h"
@@ -56,7 +55,7 @@ std::span<const EditField::Control> EditField::Controls() {
       {&E::menuButton, 41, 675, 580,
        [](E& e) {
          e.Save();
-         ShowMenuWnd();
+         if (e.onMenu) e.onMenu();
        }},
       {&E::saveButton, 8, 634, 386, [](E& e) { e.Save(); }},
       {&E::newButton, 9, 673, 386,
@@ -338,7 +337,7 @@ void EditField::OnLButtonUp(int px, int py, OClipControl* control) {
 }
 
 void EditField::Confirm(PendingAction action) {
-  ShowClearTop10Wnd();
+  if (onAsk) onAsk();
   pendingAction = action;
 }
 

@@ -131,6 +131,10 @@ class EditField : public OMap, public ActionField {
   // Told the number of levels after the set changed under a delete or a
   // renumbering, so the game screen can keep its references in range.
   std::function<void(int count)> onSetChanged;
+  // The screen above shows the menu (after the menu button saved) and asks
+  // the shrink and delete buttons' question; unset, neither does anything.
+  std::function<void()> onMenu;
+  std::function<void()> onAsk;
 
   PendingAction pendingAction = PendingNothing;
   std::vector<int> themeTable;

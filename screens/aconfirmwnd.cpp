@@ -1,10 +1,10 @@
 #include "screens/aconfirmwnd.h"
 
-#include "app/globals.h"
-#include "app/shared.h"
 #include "engine/oclipbutton.h"
-#include "game/agamewnd.h"
-#include "game/controlcenter.h"
+#include "screens/agamewnd.h"
+#include "screens/controlcenter.h"
+#include "screens/globals.h"
+#include "screens/shared.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <typeinfo>
 
-#include "app/shared.h"
-#include "app/sharedaudio.h"
 #include "engine/oclipbutton.h"
 #include "engine/oclipedit.h"
 #include "platform/keys.h"
+#include "screens/shared.h"
+#include "screens/sharedaudio.h"
 
 OClipControl* g_LastHoveredControl = nullptr;
 

@@ -5,13 +5,13 @@
 #include <ctime>
 #include <string>
 
-#include "app/globals.h"
-#include "app/shared.h"
-#include "app/sharedaudio.h"
-#include "app/show.h"
 #include "engine/oclipbutton.h"
 #include "engine/oclipedit.h"
-#include "game/controlcenter.h"
+#include "screens/controlcenter.h"
+#include "screens/globals.h"
+#include "screens/shared.h"
+#include "screens/sharedaudio.h"
+#include "screens/show.h"
 #include "text/aclipnum.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include "screens/ahelpdialogwnd.h"
 
-#include "app/globals.h"
-#include "app/shared.h"
-#include "game/controlcenter.h"
 #include "engine/cryptkeys.h"
 #include "engine/oclipbutton.h"
 #include "platform/keys.h"
+#include "screens/controlcenter.h"
+#include "screens/globals.h"
+#include "screens/shared.h"
 #include "text/afileview.h"
 #include "text/helpview.h"
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "app/globals.h"
-#include "app/sharedaudio.h"
 #include "engine/services.h"
-#include "game/controlcenter.h"
+#include "screens/controlcenter.h"
+#include "screens/globals.h"
+#include "screens/sharedaudio.h"
 #include "text/ascrolltext.h"
 
 namespace {
@@ -82,7 +82,7 @@ void AIntroWnd::Close(int result) {
   BuildMusicPlaylist();
   OEngine::Close(result);
   int screenW = 0, screenH = 0;
-  g_MainWindow.GetScreenSize(screenW, screenH);
+  if (owner) owner->GetScreenSize(screenW, screenH);
   const int w = g_ControlCenter ? g_ControlCenter->width : 800;
   const int h = g_ControlCenter ? g_ControlCenter->height : 600;
   if (owner) owner->SetPlacement((screenW - w) / 2, (screenH - h) / 2, w, h);

@@ -2,12 +2,12 @@
 
 #include <array>
 
-#include "app/globals.h"
-#include "app/shared.h"
-#include "app/show.h"
-#include "app/weblinks.h"
 #include "engine/oclipbutton.h"
-#include "game/controlcenter.h"
+#include "screens/controlcenter.h"
+#include "screens/globals.h"
+#include "screens/shared.h"
+#include "screens/show.h"
+#include "screens/weblinks.h"
 #include "text/aclipnum.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "screens/aoptionswnd.h"
 
-#include "app/globals.h"
-#include "app/shared.h"
-#include "app/sharedaudio.h"
 #include "engine/oclipbutton.h"
-#include "game/controlcenter.h"
+#include "screens/controlcenter.h"
+#include "screens/globals.h"
+#include "screens/shared.h"
+#include "screens/sharedaudio.h"
 #include "text/aprogressbar.h"
 
 namespace {

@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "app/globals.h"
-#include "app/sharedaudio.h"
-#include "app/weblinks.h"
 #include "engine/oclipbutton.h"
 #include "engine/services.h"
-#include "game/controlcenter.h"
+#include "screens/controlcenter.h"
+#include "screens/globals.h"
+#include "screens/sharedaudio.h"
+#include "screens/weblinks.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ void AReklamaWnd::Activate(OEngine** slot) {
   } else {
     // Only the quit button leads on: the window becomes this screen.
     int sw = 0, sh = 0;
-    g_MainWindow.GetScreenSize(sw, sh);
+    if (owner) owner->GetScreenSize(sw, sh);
     if (owner) owner->SetPlacement((sw - pw) / 2, (sh - ph) / 2, pw, ph);
     SetArea(0, 0, pw, ph);
   }

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/globals.h"
-#include "app/shared.h"
 #include "engine/oclipbutton.h"
 #include "engine/owindow.h"
-#include "game/controlcenter.h"
+#include "screens/controlcenter.h"
+#include "screens/globals.h"
+#include "screens/shared.h"
 #include "text/ascrolltext.h"
 
 namespace {

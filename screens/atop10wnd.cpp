@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/globals.h"
-#include "app/shared.h"
-#include "app/show.h"
-#include "app/weblinks.h"
 #include "engine/oclipbutton.h"
-#include "game/controlcenter.h"
+#include "screens/controlcenter.h"
+#include "screens/globals.h"
 #include "screens/scorerecord.h"
+#include "screens/shared.h"
+#include "screens/show.h"
+#include "screens/weblinks.h"
 #include "text/ascrolltext.h"
 
 namespace {

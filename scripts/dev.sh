@@ -33,6 +33,7 @@ case "${1:-}" in
   test)
     install_missing
     bash scripts/check-sdl.sh .
+    bash scripts/check-layers.sh .
     cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVMQ_SANITIZE=ON
     cmake --build build-test -j "$jobs"
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -17,7 +17,7 @@
 #include "engine/crypt.h"
 #include "engine/cryptkeys.h"
 #include "tests/app/e2e_fixture.h"
-#include "tests/game/gamescreen_fixture.h"
+#include "tests/screens/gamescreen_fixture.h"
 #include "tests/support/allocation_budget.h"
 #include "tests/support/playfolder.h"
 #include "screens/ahelpdialogwnd.h"

@@ -8,16 +8,16 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/globals.h"
-#include "app/sharedaudio.h"
 #include "app/winmain.h"
 #include "engine/oclip.h"
 #include "game/battlefield.h"
-#include "game/controlcenter.h"
 #include "platform/headless/headless.h"
 #include "platform/keys.h"
 #include "screens/aframedwnd.h"
 #include "screens/amenuwnd.h"
+#include "screens/controlcenter.h"
+#include "screens/globals.h"
+#include "screens/sharedaudio.h"
 #include "tests/support/golden.h"
 
 namespace e2e {

@@ -13,27 +13,27 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "app/omainwindow.h"
-#include "app/shared.h"
-#include "app/sharedaudio.h"
 #include "app/winmain.h"
 #include "engine/oclipbutton.h"
-#include "game/controlcenter.h"
 #include "game/customset.h"
-#include "game/levelsets.h"
 #include "game/editfield.h"
+#include "game/levelsets.h"
 #include "platform/headless/headless.h"
 #include "screens/aconfirmwnd.h"
 #include "screens/agameoverwnd.h"
 #include "screens/amenuwnd.h"
 #include "screens/areklamawnd.h"
 #include "screens/atop10wnd.h"
-#include "text/ascrolltext.h"
+#include "screens/controlcenter.h"
+#include "screens/globals.h"
+#include "screens/shared.h"
+#include "screens/sharedaudio.h"
 #include "tests/app/e2e_fixture.h"
-#include "tests/game/gamescreen_fixture.h"
+#include "tests/screens/gamescreen_fixture.h"
 #include "tests/support/golden.h"
 #include "tests/support/playfolder.h"
+#include "text/ascrolltext.h"
 
 namespace fs = std::filesystem;
 

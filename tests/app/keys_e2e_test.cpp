@@ -8,11 +8,11 @@
 #include <ostream>
 #include <string>
 
-#include "app/globals.h"
 #include "game/battlefield.h"
-#include "game/controlcenter.h"
+#include "screens/controlcenter.h"
+#include "screens/globals.h"
 #include "tests/app/e2e_fixture.h"
-#include "tests/game/gamescreen_fixture.h"
+#include "tests/screens/gamescreen_fixture.h"
 #include "tests/support/playfolder.h"
 
 namespace {

@@ -8,15 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/show.h"
+#include "app/omainwindow.h"
 #include "app/winmain.h"
 #include "engine/obitmap.h"
 #include "engine/oclip.h"
 #include "engine/services.h"
-#include "game/controlcenter.h"
 #include "platform/headless/headless.h"
 #include "screens/aframedwnd.h"
+#include "screens/controlcenter.h"
+#include "screens/globals.h"
+#include "screens/show.h"
 #include "tests/support/playfolder.h"
 
 namespace {

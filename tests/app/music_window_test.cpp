@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/sharedaudio.h"
+#include "app/omainwindow.h"
 #include "engine/services.h"
 #include "platform/headless/headless.h"
+#include "screens/globals.h"
+#include "screens/sharedaudio.h"
 #include "tests/support/playfolder.h"
 
 namespace fs = std::filesystem;

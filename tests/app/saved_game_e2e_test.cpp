@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "engine/oclipbutton.h"
-#include "game/controlcenter.h"
 #include "game/editfield.h"
 #include "screens/agameoverwnd.h"
 #include "screens/amenuwnd.h"
 #include "screens/atop10wnd.h"
+#include "screens/controlcenter.h"
+#include "screens/globals.h"
 #include "tests/app/e2e_fixture.h"
-#include "tests/game/gamescreen_fixture.h"
+#include "tests/screens/gamescreen_fixture.h"
 #include "tests/support/playfolder.h"
 
 namespace {

@@ -9,20 +9,20 @@
 #include <utility>
 #include <vector>
 
-#include "app/globals.h"
 #include "audio/osound.h"
-#include "platform/headless/fake_audio.h"
-#include "game/controlcenter.h"
 #include "game/levelsets.h"
+#include "platform/headless/fake_audio.h"
 #include "screens/agameoverwnd.h"
 #include "screens/amenuwnd.h"
 #include "screens/astatisticswnd.h"
 #include "screens/atop10wnd.h"
-#include "text/ascrolltext.h"
+#include "screens/controlcenter.h"
+#include "screens/globals.h"
 #include "tests/app/e2e_fixture.h"
 #include "tests/game/battle_fixture.h"
-#include "tests/game/gamescreen_fixture.h"
+#include "tests/screens/gamescreen_fixture.h"
 #include "tests/support/playfolder.h"
+#include "text/ascrolltext.h"
 
 namespace {
 

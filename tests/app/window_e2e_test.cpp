@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/weblinks.h"
+#include "app/omainwindow.h"
 #include "engine/oclipbutton.h"
-#include "game/controlcenter.h"
 #include "screens/amenuwnd.h"
 #include "screens/aoptionswnd.h"
+#include "screens/controlcenter.h"
+#include "screens/globals.h"
+#include "screens/weblinks.h"
 #include "tests/app/e2e_fixture.h"
-#include "tests/game/gamescreen_fixture.h"
+#include "tests/screens/gamescreen_fixture.h"
 #include "tests/support/playfolder.h"
 
 namespace {

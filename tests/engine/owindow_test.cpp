@@ -321,6 +321,20 @@ TEST_F(OWindowTest, RefusedFullScreenStaysAWindow) {
   EXPECT_FALSE(hp.FullScreen());
 }
 
+TEST(OWindowScreen, TheScreenSizeIsTheDesktopsOr800x600WithoutAPlatform) {
+  OWindow w;
+  int sw = 0, sh = 0;
+  w.GetScreenSize(sw, sh);
+  EXPECT_EQ(sw, 800);
+  EXPECT_EQ(sh, 600);
+  headless::Headless hp;
+  hp.SetDesktopSize(1920, 1080);
+  w.SetPlatform(&hp);
+  w.GetScreenSize(sw, sh);
+  EXPECT_EQ(sw, 1920);
+  EXPECT_EQ(sh, 1080);
+}
+
 TEST_F(OWindowTest, ClipboardCopiesAtMostNCharacters) {
   char buffer[102];
   std::memset(buffer, 'z', sizeof buffer);

@@ -278,6 +278,23 @@ TEST_F(EditorTest, TheShrinkButtonsAskOnlyAboveTheMinimum) {
   EXPECT_EQ(e.width, 16);
 }
 
+// The screen above hears of the menu button and of a question through two
+// hooks: the menu is asked for once the level is saved, a question before
+// the action it asks about is noted, and only where one is due.
+TEST_F(EditorTest, TheMenuAndTheQuestionGoThroughTheScreensHooks) {
+  EditField& e = Open();
+  std::vector<std::string> told;
+  e.onMenu = [&] { told.push_back(fs::exists("custom/map001.cfg") ? "menu, saved" : "menu, unsaved"); };
+  e.onAsk = [&] { told.push_back("ask, pending " + std::to_string(e.pendingAction)); };
+  Click(e.shrinkLeftButton);  // the smallest map: nothing to ask
+  Click(e.menuButton);
+  Click(e.growRightButton);
+  Click(e.shrinkRightButton);
+  Click(e.deleteButton);
+  EXPECT_EQ(told, (std::vector<std::string>{"menu, saved", "ask, pending -1", "ask, pending 3"}));
+  EXPECT_EQ(e.pendingAction, PendingDeleteLevel);
+}
+
 // A held scroll button scrolls one cell every second tick.
 TEST_F(EditorTest, AHeldScrollButtonScrollsEverySecondTick) {
   EditField& e = Open();

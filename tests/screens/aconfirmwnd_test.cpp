@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "app/shared.h"
-#include "app/show.h"
 #include "engine/oclipbutton.h"
-#include "game/agamewnd.h"
+#include "screens/agamewnd.h"
+#include "screens/shared.h"
+#include "screens/show.h"
 #include "tests/screens/screens_fixture.h"
 #include "tests/support/golden.h"
 

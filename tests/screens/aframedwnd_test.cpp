@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/shared.h"
-#include "app/show.h"
 #include "engine/oclipbutton.h"
 #include "engine/oclipedit.h"
+#include "screens/shared.h"
+#include "screens/show.h"
 #include "tests/screens/screens_fixture.h"
 #include "tests/support/clipfixture.h"
 #include "tests/support/golden.h"

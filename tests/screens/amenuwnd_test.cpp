@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/shared.h"
-#include "app/show.h"
-#include "app/weblinks.h"
 #include "engine/oclipbutton.h"
+#include "screens/shared.h"
+#include "screens/show.h"
+#include "screens/weblinks.h"
 #include "tests/screens/screens_fixture.h"
 #include "text/aclipnum.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shared.h"
-#include "app/show.h"
 #include "engine/oclipbutton.h"
+#include "screens/shared.h"
+#include "screens/show.h"
 #include "tests/screens/screens_fixture.h"
 #include "tests/support/golden.h"
 #include "text/aprogressbar.h"

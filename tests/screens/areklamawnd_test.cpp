@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "app/show.h"
 #include "engine/oclipbutton.h"
 #include "platform/keys.h"
+#include "screens/show.h"
 #include "tests/screens/screens_fixture.h"
 #include "tests/support/golden.h"
 #include "tests/support/playfolder.h"

@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/shared.h"
-#include "app/show.h"
 #include "engine/oclipbutton.h"
 #include "platform/keys.h"
 #include "screens/agameoverwnd.h"
 #include "screens/atop10wnd.h"
+#include "screens/shared.h"
+#include "screens/show.h"
 #include "tests/screens/screens_fixture.h"
 #include "tests/support/golden.h"
 

@@ -11,14 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/sharedaudio.h"
+#include "app/omainwindow.h"
 #include "engine/oclipedit.h"
 #include "engine/oengine.h"
 #include "engine/services.h"
-#include "game/controlcenter.h"
 #include "platform/headless/headless.h"
 #include "screens/aframedwnd.h"
+#include "screens/controlcenter.h"
+#include "screens/globals.h"
+#include "screens/sharedaudio.h"
 #include "tests/support/golden.h"
 #include "tests/support/playfolder.h"
 

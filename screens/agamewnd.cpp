@@ -1,11 +1,7 @@
-#include "game/agamewnd.h"
+#include "screens/agamewnd.h"
 
 #include <cstdio>
 
-#include "app/globals.h"
-#include "app/shared.h"
-#include "app/sharedaudio.h"
-#include "app/show.h"
 #include "engine/crypt.h"
 #include "engine/cryptkeys.h"
 #include "engine/oclipcontrol.h"
@@ -13,6 +9,10 @@
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "screens/aframedwnd.h"
+#include "screens/globals.h"
+#include "screens/shared.h"
+#include "screens/sharedaudio.h"
+#include "screens/show.h"
 
 bool g_NewGameNeeded = false;
 

@@ -9,7 +9,7 @@
 #include "game/editfield.h"
 #include "game/imagelist.h"
 #include "screens/aframedwnd.h"
-#include "tests/game/gamescreen_fixture.h"
+#include "tests/screens/gamescreen_fixture.h"
 #include "tests/support/datatool.h"
 
 namespace {
@@ -152,6 +152,26 @@ TEST_F(EditModeTest, TestPlayAndBackToTheEditor) {
   c.NewGame();
   ASSERT_NE(Battle(), nullptr);
   EXPECT_EQ(Battle()->LevelPath(), "maps/map001.cfg");
+}
+
+// The editor's menu button saves the level as it stands, then shows the
+// main menu.
+TEST_F(EditModeTest, TheMenuButtonSavesThenShowsTheMenu) {
+  AddLevel(kStandardSet, 1, true);
+  StartEditor();
+  DummyDialog menu;  // after the start, which shows the menu itself
+  g_MenuWnd = &menu;
+  EditField* e = Editor();
+  Click(e->growRightButton);
+  EXPECT_EQ(g_PendingScreen, nullptr);
+  Click(e->menuButton);
+  EXPECT_EQ(g_PendingScreen, &menu);
+  std::string text;
+  ASSERT_TRUE(LoadCryptFile("custom/map001.cfg", text, CryptKey(CryptKind::Level)));
+  OConfig level;
+  level.LoadString(text);
+  EXPECT_EQ(level.GetInt("level.width", 0), 31);
+  g_PendingScreen = nullptr;
 }
 
 // Deleting custom levels keeps the start level and a saved custom game on a

@@ -1,9 +1,10 @@
-#include "app/show.h"
+#include "screens/show.h"
 
-#include "app/globals.h"
-#include "game/controlcenter.h"
+#include "engine/owindow.h"
 #include "screens/aframedwnd.h"
 #include "screens/astatisticswnd.h"
+#include "screens/controlcenter.h"
+#include "screens/globals.h"
 
 namespace {
 
@@ -14,9 +15,9 @@ void Show(OEngine* dialog, CentreIn where) {
   // anything hides or moves.
   if (!dialog || dialog->AlreadyShown(&g_CurrentScreen)) return;
   int w = 800, h = 600;
-  if (where == CentreIn::ClientSize) {
-    w = g_MainWindow.width;
-    h = g_MainWindow.height;
+  if (where == CentreIn::ClientSize && dialog->owner) {
+    w = dialog->owner->width;
+    h = dialog->owner->height;
   }
   dialog->SetArea((w - dialog->width) / 2, (h - dialog->height) / 2, dialog->width, dialog->height);
   g_PendingScreen = dialog;

@@ -7,8 +7,8 @@
 #include <map>
 #include <set>
 
-#include "app/sharedaudio.h"
-#include "tests/game/gamescreen_fixture.h"
+#include "screens/sharedaudio.h"
+#include "tests/screens/gamescreen_fixture.h"
 
 namespace {
 

@@ -1,13 +1,10 @@
-// The application's globals: the main window, one pointer per screen, and
-// the current, pending and pressed screens of the modal stack.
+// The screens' globals: one pointer per screen, and the current, pending
+// and pressed screens of the modal stack.
 #pragma once
 
-#include "app/omainwindow.h"
 #include "engine/oengine.h"
 
 class ControlCenter;
-
-extern OMainWindow g_MainWindow;
 
 // One per screen, created once at start-up. Each takes its own screen type
 // once that screen is built; until then the screens are plain engines.

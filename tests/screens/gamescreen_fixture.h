@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/shared.h"
 #include "engine/crypt.h"
 #include "engine/cryptkeys.h"
 #include "engine/services.h"
-#include "game/controlcenter.h"
 #include "platform/headless/headless.h"
+#include "screens/controlcenter.h"
+#include "screens/globals.h"
+#include "screens/shared.h"
 #include "store/oconfig.h"
 #include "tests/game/battle_fixture.h"
 #include "tests/support/playfolder.h"

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "game/actionfield.h"
-#include "game/agamewnd.h"
 #include "game/battlefield.h"
 #include "game/levelsets.h"
 #include "game/spriteset.h"
+#include "screens/agamewnd.h"
 
 class OClipButton;
 

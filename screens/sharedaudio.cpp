@@ -1,4 +1,4 @@
-#include "app/sharedaudio.h"
+#include "screens/sharedaudio.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/globals.h"
+#include "screens/globals.h"
 
 namespace fs = std::filesystem;
 

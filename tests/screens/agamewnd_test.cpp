@@ -9,7 +9,7 @@
 
 #include "platform/files.h"
 #include "screens/aframedwnd.h"
-#include "tests/game/gamescreen_fixture.h"
+#include "tests/screens/gamescreen_fixture.h"
 #include "tests/support/allocation_budget.h"
 
 namespace {

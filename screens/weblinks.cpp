@@ -1,4 +1,4 @@
-#include "app/weblinks.h"
+#include "screens/weblinks.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The shared button and background clips: loaded once from the data folder,
 // and a missing one ends the program with its message.
-#include "app/shared.h"
+#include "screens/shared.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "app/shared.h"
+#include "screens/shared.h"
 
 #include <cstdio>
 

@@ -11,7 +11,7 @@
 #include "engine/oclipbutton.h"
 #include "game/editfield.h"
 #include "screens/aframedwnd.h"
-#include "tests/game/gamescreen_fixture.h"
+#include "tests/screens/gamescreen_fixture.h"
 
 namespace {
 

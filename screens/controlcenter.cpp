@@ -1,4 +1,4 @@
-#include "game/controlcenter.h"
+#include "screens/controlcenter.h"
 
 #include <algorithm>
 #include <climits>
@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/sharedaudio.h"
-#include "app/show.h"
 #include "engine/oclipbutton.h"
 #include "engine/random.h"
 #include "engine/services.h"
 #include "game/battledata.h"
 #include "game/editfield.h"
 #include "screens/aframedwnd.h"
+#include "screens/globals.h"
+#include "screens/sharedaudio.h"
+#include "screens/show.h"
 
 namespace {
 
@@ -172,6 +172,8 @@ void ControlCenter::NewGame() {
 void ControlCenter::OpenEditor() {
   auto* editor = new EditField(this, &config, editClips.clips, iconClips.clips);
   editor->onSetChanged = [this](int count) { ClampCustomLevels(count); };
+  editor->onMenu = [] { ShowMenuWnd(); };
+  editor->onAsk = [] { ShowClearTop10Wnd(); };
   field = editor;
 }
 
