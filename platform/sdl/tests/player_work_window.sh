@@ -97,13 +97,15 @@ in_battle() {
   done
   fail "$1: the battle never showed"
 }
-# still_tank NAME: the tank's cell once two pictures in a row show it alike
-# (a dialog's frame sliding over it, or a tank driving through, does not),
-# as $work/NAME-tank.ppm.
+# still_tank NAME: the middle of the tank's cell once two pictures in a row
+# show it alike (a dialog's frame sliding over it, or a tank driving
+# through, does not), as $work/NAME-tank.ppm. The middle leaves out the
+# shield's corners and sparkles, which come and go; a tank gone from it
+# differs by about 0.17, one standing by about 0.01.
 still_tank() {
   local prev=
   for _ in $(seq 50); do
-    if try_shot "$1" && ! over_dialog "$1" && cut "$1" tank 96 108 64 64; then
+    if try_shot "$1" && ! over_dialog "$1" && cut "$1" tank 110 122 36 36; then
       [ -n "$prev" ] && awk -v d="$(difference "$1-tank" "$prev")" 'BEGIN { exit !(d < 0.02) }' && return
       cp "$work/$1-tank.ppm" "$work/$1-before-tank.ppm"
       prev=$1-before-tank
@@ -217,7 +219,7 @@ sleep 1  # a tank set driving would be on its way
 still_tank after-back
 moved=$(difference standing-tank after-back-tank)
 echo "the tank's cell after Esc, arrows and Back differs by $moved"
-awk -v d="$moved" 'BEGIN { exit !(d < 0.02) }' || fail "the tank drove off after Back (its cell differs by $moved)"
+awk -v d="$moved" 'BEGIN { exit !(d < 0.05) }' || fail "the tank drove off after Back (its cell differs by $moved)"
 fi
 quit_game
 grep -q 'Score=1234' <<<"$(options)" || fail "the total after the Load is not 1234: $(grep 'Score=' "$work/options-now.txt")"
