@@ -51,6 +51,13 @@ class KeysAway : public GameRun, public ::testing::WithParamInterface<Away> {
       default: return g_MenuWnd;
     }
   }
+  // Six deaths in a row, the shield taken off each new tank: the level is lost.
+  static void LoseEveryLife(BattleField& b) {
+    for (int i = 0; i < 6 && b.Player(); ++i) {
+      b.Player()->state = 0;
+      b.DamageTank(b.Player(), 1 << 28);
+    }
+  }
   uint32_t Taps(uint32_t at, std::initializer_list<int> keys) {
     for (int vk : keys) Press(at += 20, vk);
     return at;
@@ -76,10 +83,10 @@ TEST_P(KeysAway, ArrowsTappedElsewhereDoNotDriveTheTank) {
   const int rc = Run(30000, [&](uint32_t now) {
     switch (step) {
       case Playing:
-        if (now < 300 || g_CurrentScreen != g_ControlCenter || !Battle() || !Battle()->player) return;
-        ASSERT_EQ(Battle()->player->dir, OMapObject::None);
+        if (now < 300 || g_CurrentScreen != g_ControlCenter || !Battle() || !Battle()->Player()) return;
+        ASSERT_EQ(Battle()->Player()->dir, OMapObject::None);
         if (away == Away::Help) Press(now + 10, key::F1);
-        else if (away == Away::GameOver) Battle()->endState = Lost;
+        else if (away == Away::GameOver) LoseEveryLife(*Battle());
         else Press(now + 10, key::Esc);
         step = Opening;
         return;
@@ -110,8 +117,8 @@ TEST_P(KeysAway, ArrowsTappedElsewhereDoNotDriveTheTank) {
           menuPressed = true;
           Press(now + 10, key::Enter);
         }
-        if (g_CurrentScreen != g_ControlCenter || g_NewGameNeeded || !Battle() || !Battle()->player) return;
-        tank = Battle()->player;
+        if (g_CurrentScreen != g_ControlCenter || g_NewGameNeeded || !Battle() || !Battle()->Player()) return;
+        tank = Battle()->Player();
         col = tank->col;
         row = tank->row;
         backAt = now;
@@ -119,7 +126,7 @@ TEST_P(KeysAway, ArrowsTappedElsewhereDoNotDriveTheTank) {
         return;
       case Back:
         if (now < backAt + 300) return;
-        ASSERT_EQ(Battle()->player, tank);
+        ASSERT_EQ(Battle()->Player(), tank);
         dir = tank->dir;
         speed = tank->speed;
         sideways = tank->col != col || (tank->offset != 0 && dir != OMapObject::Down);
