@@ -25,9 +25,12 @@ inline constexpr double kMusicGain = 0.17;
 // ':'), else `fallback` when it is one; empty when there is none.
 std::string ChooseSoundFonts(const char* setting, const std::string& fallback);
 
+// Debian's General MIDI soundfont, taken when SDL_SOUNDFONTS names none.
+inline constexpr char kDefaultSoundFont[] = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
 class SdlAudio : public plat::Audio {
  public:
-  SdlAudio();
+  explicit SdlAudio(std::string defaultSoundFont = kDefaultSoundFont);
   ~SdlAudio() override;
   // Opens the sound device; false (with a line on stderr) when there is
   // none, and the game runs silently until one is added. Says once when
