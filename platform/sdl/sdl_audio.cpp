@@ -115,6 +115,7 @@ struct SdlAudio::State {
   bool reopenTried = false;  // since a device was last added
   std::string defaultSoundFont;
   bool haveSoundFont = false;
+  bool callLeftBehind = false;  // a music command still runs on a thread left behind
   int rate = 0, channels = 0, frameBytes = 4;
   Uint16 format = 0;
   // Counts the device formats met: samples converted under another number
@@ -349,7 +350,7 @@ bool SdlAudio::Start() {
 
 bool SdlAudio::Stop() {
   if (!s_->started) return true;
-  if (!s_->reader.CloseNow()) return false;
+  if (s_->callLeftBehind || !s_->reader.CloseNow()) return false;
   if (s_->open) {
     Mix_HaltChannel(-1);
     Mix_CloseAudio();
@@ -406,6 +407,8 @@ void SdlAudio::PlayWave(plat::WaveSound& sound, bool interrupt, int hundredthsDb
 int SdlAudio::SendMusicCommand(const std::string& command, std::string& reply) {
   return s_->reader.Send(command, reply);
 }
+
+void SdlAudio::MusicCallLeftBehind() { s_->callLeftBehind = true; }
 
 uint32_t SdlAudio::LineVolume(plat::MixerLine line) { return s_->lines[Index(line)]; }
 

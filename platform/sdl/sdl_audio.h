@@ -37,7 +37,8 @@ class SdlAudio : public plat::Audio {
   // there is no soundfont.
   bool Start();
   // Closes it again; buffers made before must be gone. False (and nothing
-  // closed) while a music command is still being served on another thread.
+  // closed) while a music command is still being served on another thread,
+  // or once one was left behind at shutdown.
   bool Stop();
   // A sound device was added or removed: the game's is opened again.
   void DeviceChanged(bool added);
@@ -47,6 +48,7 @@ class SdlAudio : public plat::Audio {
                                             std::span<const uint8_t> samples) override;
   void PlayWave(plat::WaveSound& wave, bool interrupt, int hundredthsDb) override;
   int SendMusicCommand(const std::string& command, std::string& reply) override;
+  void MusicCallLeftBehind() override;
   uint32_t LineVolume(plat::MixerLine line) override;
   void SetLineVolume(plat::MixerLine line, uint32_t volume) override;
   void SetLineMuted(plat::MixerLine line, bool muted) override;
