@@ -94,13 +94,14 @@ measure_gap() {
   done
   quit_game
   keep gap
-  # Runs of silence (both channels below -60 dBFS) of at least 0.1 s
-  # between the first and the last sound.
+  # Runs of silence (both channels below -60 dBFS) of at least 10 ms
+  # between the first and the last sound: those of 0.1 s or more, and the
+  # longest near the end of the first play.
   od -An -v -td2 -w4 "$out" | awk -v rate="$rate" -v song="$seconds" '
     function mag(v) { return v < 0 ? -v : v }
     { quiet = mag($1) < 33 && mag($2) < 33
       if (!quiet) {
-        if (heard && n - last > rate / 10) { runs[++r] = (last + 1) / rate " " (n - last - 1) / rate }
+        if (heard && n - last > rate / 100) { runs[++r] = (last + 1) / rate " " (n - last - 1) / rate }
         if (!heard) first = n
         heard = 1; last = n
       }
@@ -111,10 +112,12 @@ measure_gap() {
       between = -1
       for (i = 1; i <= r; ++i) {
         split(runs[i], p, " ")
-        printf "gap: silence at %.2f s (%.2f s after the first sound) lasting %.3f s\n", p[1], p[1] - first / rate, p[2]
-        if (p[1] - first / rate > 0.9 * song && p[2] > between) between = p[2]
+        late = p[1] - first / rate > 0.9 * song
+        if (p[2] >= 0.1 || late)
+          printf "gap: silence at %.2f s (%.2f s after the first sound) lasting %.3f s\n", p[1], p[1] - first / rate, p[2]
+        if (late && p[2] > between) between = p[2]
       }
-      if (between < 0) { print "gap: between the two plays no silence of 0.1 s or more"; exit 0 }
+      if (between < 0) { print "gap: between the two plays no silence of 10 ms or more"; exit 0 }
       printf "gap: between the two plays %.3f s of silence\n", between
     }'
 }
