@@ -116,8 +116,30 @@ bool MusicCommands::AutoNext() {
   return autoNext_;
 }
 
+bool MusicCommands::EnterDevice() {
+  std::lock_guard<std::mutex> lock(lock_);
+  inDevice_ = !deviceClosed_;
+  return inDevice_;
+}
+
+void MusicCommands::LeaveDevice() {
+  std::lock_guard<std::mutex> lock(lock_);
+  inDevice_ = false;
+}
+
+bool MusicCommands::CloseDevice() {
+  std::lock_guard<std::mutex> lock(lock_);
+  deviceClosed_ = true;
+  return inDevice_;
+}
+
 int MusicWorker::Send(const std::string& command, std::string& reply) {
-  return audio_.SendMusicCommand(command, reply);
+  reply.clear();
+  // Left behind at shutdown: the device may be gone.
+  if (!commands_.EnterDevice()) return plat::MusicNotOpen;
+  const int result = audio_.SendMusicCommand(command, reply);
+  commands_.LeaveDevice();
+  return result;
 }
 
 int MusicWorker::Send(const std::string& command) {
@@ -212,8 +234,14 @@ OMusic::~OMusic() {
     std::string reply;
     audio_.SendMusicCommand(kClose, reply);
   }
-  if (WaitEnded(kJoinWait)) thread.join();
-  else thread.detach();
+  if (WaitEnded(kJoinWait)) {
+    thread.join();
+  } else {
+    // Left behind: it makes no new device call, and what the call it is in
+    // uses is kept for it until the process ends.
+    if (shared_->commands.CloseDevice()) audio_.MusicCallLeftBehind();
+    thread.detach();
+  }
   volumeOut.SetVolume(static_cast<uint32_t>(savedVolume));
 }
 

@@ -34,7 +34,8 @@ struct MusicCommand {
 // What the main thread posts to the music thread: one pending flag per
 // command and one argument slot per command, under one lock that is never
 // held across a device call or a wait. A command posted again before it is
-// served is served once, with the latest argument.
+// served is served once, with the latest argument. It also says whether the
+// thread may still call the device.
 class MusicCommands {
  public:
   // Play and Stop withdraw each other, so the later of the two wins.
@@ -54,6 +55,14 @@ class MusicCommands {
   void AddStored();
   bool AutoNext();
 
+  // The thread calls the device only between EnterDevice and LeaveDevice,
+  // and only until shutdown closes the device to it: a thread left behind
+  // then makes no new call, so nothing it would reach need outlive it.
+  bool EnterDevice();  // false once closed
+  void LeaveDevice();
+  // True when the thread is inside a call, which then still runs.
+  bool CloseDevice();
+
  private:
   void Raise(MusicEvent event);
 
@@ -67,6 +76,8 @@ class MusicCommands {
   std::string addFile_;
   bool addWaiting_ = false;
   bool autoNext_ = true;  // a track that ends is followed by a random one
+  bool deviceClosed_ = false;
+  bool inDevice_ = false;
 };
 
 // The music thread's work: serves one command at a time and looks, when

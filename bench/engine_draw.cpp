@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/obitmap.h"
+#include "engine/oclip.h"
 
 namespace {
 
@@ -76,6 +77,33 @@ void BM_Draw(benchmark::State& state) {
   state.counters["x_memcpy"] = total / double(state.iterations()) / MemcpySeconds();
 }
 
+// The dialogs' frame as the menu draws it at every tick (the built data's
+// clp/bg22.clp, 760 x 520, keyed, with thin lines over its middle). With a
+// non-zero argument 8 MiB are read between draws, as the rest of a frame
+// does, so the picture comes from memory rather than from the cache.
+void BM_DrawFrame(benchmark::State& state) {
+  OClip clip;
+  if (!clip.LoadFile(VMQ_GAME_DIR "/clp/bg22.clp") || clip.frames.empty()) {
+    state.SkipWithError("no " VMQ_GAME_DIR "/clp/bg22.clp");
+    return;
+  }
+  const OBitmap* frame = clip.frames[0].get();
+  OBitmap dst(kW, kH);
+  std::vector<uint8_t> other(size_t(8) << 20, 1);
+  uint64_t sum = 0;
+  for (auto _ : state) {
+    if (state.range(0)) {
+      state.PauseTiming();
+      for (size_t i = 0; i < other.size(); i += 64) sum += other[i];
+      state.ResumeTiming();
+    }
+    dst.Draw(frame, 20, 80);
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetBytesProcessed(int64_t(state.iterations()) * frame->Width() * frame->Height() * 3);
+}
+
 void BM_Memcpy(benchmark::State& state) {
   std::vector<uint8_t> a(size_t(kW) * 3 * kH, 1), b(a.size());
   for (auto _ : state) {
@@ -94,3 +122,4 @@ BENCHMARK(BM_Draw)->ArgName("key")->Arg(Key);
 BENCHMARK(BM_Draw)->ArgName("blend")->Arg(Blend);
 BENCHMARK(BM_Draw)->ArgName("silhouette")->Arg(Silhouette);
 BENCHMARK(BM_Draw)->ArgName("mask")->Arg(Mask);
+BENCHMARK(BM_DrawFrame)->ArgName("uncached")->Arg(0)->Arg(1);

@@ -105,6 +105,9 @@ class Audio {
   //                         track is stopped once its last event has played)
   // A trailing "wait" is allowed on each. Returns MusicOk or an error.
   virtual int SendMusicCommand(const std::string& command, std::string& reply) = 0;
+  // At shutdown a thread was left behind inside a music command: what that
+  // command uses must stay until the process ends. It sends no other.
+  virtual void MusicCallLeftBehind() = 0;
 
   // Volume lines, 0..65535. The wave-out line holds the effect volume (every
   // effect carries its own level; muting the line silences the wave

@@ -98,9 +98,22 @@ int FakeAudio::SendMusicCommand(const std::string& command, std::string& reply) 
     std::lock_guard<std::mutex> lock(musicMutex_);
     musicCommands_.push_back(command);
     musicThreads_.push_back(std::this_thread::get_id());
+    ++musicCallsInProgress_;
   }
   musicChanged_.notify_all();
-  return musicReplies ? musicReplies(command, reply) : reader_.Send(command, reply);
+  const int result = musicReplies ? musicReplies(command, reply) : reader_.Send(command, reply);
+  {
+    std::lock_guard<std::mutex> lock(musicMutex_);
+    --musicCallsInProgress_;
+    // Notified under the lock: a waiter may destroy this object as soon as it sees none.
+    musicChanged_.notify_all();
+  }
+  return result;
+}
+
+bool FakeAudio::WaitForMusicCallsToReturn(std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(musicMutex_);
+  return musicChanged_.wait_for(lock, timeout, [&] { return musicCallsInProgress_ == 0; });
 }
 
 std::vector<std::string> FakeAudio::MusicCommands() {

@@ -94,6 +94,11 @@ class FakeAudio : public plat::Audio {
   // when one did.
   bool WaitForMusicCommand(const std::function<bool(const std::vector<std::string>&)>& done,
                            std::chrono::milliseconds timeout);
+  // Waits (at most timeout) until no music command is being served; true
+  // when none is.
+  bool WaitForMusicCallsToReturn(std::chrono::milliseconds timeout);
+  // Shutdown said a thread was left behind inside a music command.
+  bool musicCallLeftBehind = false;
 
   // --- plat::Audio ---
   std::unique_ptr<plat::SoundDevice> OpenSoundDevice() override;
@@ -101,6 +106,7 @@ class FakeAudio : public plat::Audio {
                                             std::span<const uint8_t> samples) override;
   void PlayWave(plat::WaveSound& wave, bool interrupt, int hundredthsDb) override;
   int SendMusicCommand(const std::string& command, std::string& reply) override;
+  void MusicCallLeftBehind() override { musicCallLeftBehind = true; }
   uint32_t LineVolume(plat::MixerLine line) override { return lines_[Index(line)]; }
   void SetLineVolume(plat::MixerLine line, uint32_t volume) override;
   void SetLineMuted(plat::MixerLine line, bool muted) override { muted_[Index(line)] = muted; }
@@ -133,6 +139,7 @@ class FakeAudio : public plat::Audio {
   std::condition_variable musicChanged_;
   std::vector<std::string> musicCommands_;
   std::vector<std::thread::id> musicThreads_;
+  int musicCallsInProgress_ = 0;
   Player player_{*this};
   plat::MusicCommandReader reader_{player_};
 };

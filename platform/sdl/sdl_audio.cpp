@@ -4,6 +4,8 @@
 #include <SDL_mixer.h>
 
 #include <atomic>
+#include <string>
+#include <utility>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,7 +18,6 @@
 namespace sdlp {
 namespace {
 
-constexpr char kSoundFont[] = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 constexpr int kWaveChannel = 0;
 constexpr Sint64 kMaxMidiFile = 4 << 20;  // songs are a few kilobytes
 constexpr int kMaxVolume = 65535;
@@ -112,7 +113,9 @@ struct SdlAudio::State {
   bool started = false;  // SDL's audio part is up (it reports devices coming back)
   bool open = false;     // and the device is open
   bool reopenTried = false;  // since a device was last added
+  std::string defaultSoundFont;
   bool haveSoundFont = false;
+  bool callLeftBehind = false;  // a music command still runs on a thread left behind
   int rate = 0, channels = 0, frameBytes = 4;
   Uint16 format = 0;
   // Counts the device formats met: samples converted under another number
@@ -305,7 +308,9 @@ std::string ChooseSoundFonts(const char* setting, const std::string& fallback) {
   return fonts;
 }
 
-SdlAudio::SdlAudio() : s_(std::make_unique<State>()) {}
+SdlAudio::SdlAudio(std::string defaultSoundFont) : s_(std::make_unique<State>()) {
+  s_->defaultSoundFont = std::move(defaultSoundFont);
+}
 
 SdlAudio::~SdlAudio() {
   // A music thread left behind at shutdown is still inside the player: its
@@ -327,13 +332,13 @@ bool SdlAudio::Start() {
     s_->started = true;
     Mix_Init(MIX_INIT_MID);
     const char* setting = SDL_getenv("SDL_SOUNDFONTS");
-    const std::string fonts = ChooseSoundFonts(setting, kSoundFont);
+    const std::string fonts = ChooseSoundFonts(setting, s_->defaultSoundFont);
     s_->haveSoundFont = !fonts.empty();
     if (s_->haveSoundFont)
       Mix_SetSoundFonts(fonts.c_str());
     else
       std::fprintf(stderr, "velmoquin: no soundfont found (SDL_SOUNDFONTS %s, nor %s): no music\n",
-                   setting ? setting : "is not set", kSoundFont);
+                   setting ? setting : "is not set", s_->defaultSoundFont.c_str());
   }
   if (!s_->OpenDevice()) {
     // Without a device the game stays silent until one is added.
@@ -345,7 +350,7 @@ bool SdlAudio::Start() {
 
 bool SdlAudio::Stop() {
   if (!s_->started) return true;
-  if (!s_->reader.CloseNow()) return false;
+  if (s_->callLeftBehind || !s_->reader.CloseNow()) return false;
   if (s_->open) {
     Mix_HaltChannel(-1);
     Mix_CloseAudio();
@@ -402,6 +407,8 @@ void SdlAudio::PlayWave(plat::WaveSound& sound, bool interrupt, int hundredthsDb
 int SdlAudio::SendMusicCommand(const std::string& command, std::string& reply) {
   return s_->reader.Send(command, reply);
 }
+
+void SdlAudio::MusicCallLeftBehind() { s_->callLeftBehind = true; }
 
 uint32_t SdlAudio::LineVolume(plat::MixerLine line) { return s_->lines[Index(line)]; }
 

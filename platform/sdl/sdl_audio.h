@@ -25,16 +25,20 @@ inline constexpr double kMusicGain = 0.17;
 // ':'), else `fallback` when it is one; empty when there is none.
 std::string ChooseSoundFonts(const char* setting, const std::string& fallback);
 
+// Debian's General MIDI soundfont, taken when SDL_SOUNDFONTS names none.
+inline constexpr char kDefaultSoundFont[] = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
 class SdlAudio : public plat::Audio {
  public:
-  SdlAudio();
+  explicit SdlAudio(std::string defaultSoundFont = kDefaultSoundFont);
   ~SdlAudio() override;
   // Opens the sound device; false (with a line on stderr) when there is
   // none, and the game runs silently until one is added. Says once when
   // there is no soundfont.
   bool Start();
   // Closes it again; buffers made before must be gone. False (and nothing
-  // closed) while a music command is still being served on another thread.
+  // closed) while a music command is still being served on another thread,
+  // or once one was left behind at shutdown.
   bool Stop();
   // A sound device was added or removed: the game's is opened again.
   void DeviceChanged(bool added);
@@ -44,6 +48,7 @@ class SdlAudio : public plat::Audio {
                                             std::span<const uint8_t> samples) override;
   void PlayWave(plat::WaveSound& wave, bool interrupt, int hundredthsDb) override;
   int SendMusicCommand(const std::string& command, std::string& reply) override;
+  void MusicCallLeftBehind() override;
   uint32_t LineVolume(plat::MixerLine line) override;
   void SetLineVolume(plat::MixerLine line, uint32_t volume) override;
   void SetLineMuted(plat::MixerLine line, bool muted) override;

@@ -368,17 +368,20 @@ bool SdlPlatform::PollEvent(plat::Event& event) {
 
 void SdlPlatform::WaitEvent(int timeoutMs) {
   if (!s_->queue.empty() || timeoutMs <= 0) return;
-  // Polled in short sleeps, never through SDL_WaitEventTimeout: while that
-  // waits, each event it reads makes SDL send the window a wake-up message
-  // over a second display connection, which the server may take after the
-  // window is gone, and that X error ends the program as it closes.
+  // Never through SDL_WaitEventTimeout: while that waits, each event it
+  // reads makes SDL send the window a wake-up message over a second display
+  // connection, which the server may take after the window is gone, and
+  // that X error ends the program as it closes. On X the wait is on the
+  // display connection itself; elsewhere, short sleeps. What other threads
+  // post (a sound device come or gone) waits for the next tick.
   constexpr Uint32 kStepMs = 2;
   const Uint32 start = SDL_GetTicks();
   SDL_Event ev;
   while (!SDL_PollEvent(&ev)) {
     const Uint32 waited = SDL_GetTicks() - start;
     if (waited >= static_cast<Uint32>(timeoutMs)) return;
-    SDL_Delay(std::min(kStepMs, static_cast<Uint32>(timeoutMs) - waited));
+    const Uint32 left = static_cast<Uint32>(timeoutMs) - waited;
+    if (!WaitOnDisplay(s_->window, static_cast<int>(left))) SDL_Delay(std::min(kStepMs, left));
   }
   s_->Translate(ev);
 }

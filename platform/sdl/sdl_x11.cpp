@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <poll.h>
 
 
 namespace sdlp {
@@ -72,10 +73,23 @@ bool CanGoFullScreen(SDL_Window* window) {
   return found;
 }
 
+bool WaitOnDisplay(SDL_Window* window, int timeoutMs) {
+  Display* display;
+  Window handle;
+  if (!X11Of(window, display, handle)) return false;
+  // Sends what is queued and reads what has come, without blocking: events
+  // already read would never make the connection readable.
+  if (XEventsQueued(display, QueuedAfterFlush) > 0) return true;
+  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  poll(&connection, 1, timeoutMs);
+  return true;
+}
+
 #else
 
 bool ReadWindowArea(SDL_Window*, WindowArea&) { return false; }
 bool CanGoFullScreen(SDL_Window*) { return true; }
+bool WaitOnDisplay(SDL_Window*, int) { return false; }
 
 #endif
 

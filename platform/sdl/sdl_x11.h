@@ -20,4 +20,8 @@ bool ReadWindowArea(SDL_Window* window, WindowArea& area);
 // the whole screen is running; true otherwise.
 bool CanGoFullScreen(SDL_Window* window);
 
+// Waits until the window's display connection has something to read or
+// `timeoutMs` have passed; false at once when the window is not on X11.
+bool WaitOnDisplay(SDL_Window* window, int timeoutMs);
+
 }  // namespace sdlp

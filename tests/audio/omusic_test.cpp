@@ -355,7 +355,9 @@ TEST_F(MusicThreadTest, AThreadHeldUpByTheDeviceGetsTheForcedCloseAndIsJoined) {
 
 // The same with the real command reader: its forced close must not wait
 // behind the device call it is meant to end, and a thread still held up
-// after a bounded wait is left to end by itself.
+// after a bounded wait is left behind inside that call, which is reported
+// so what it uses is kept. As the call ends it makes the forced close; the
+// thread then sends nothing more (it would reach a platform that is gone).
 TEST_F(MusicThreadTest, ShutdownIsBoundedWhileTheReaderIsHeldUpInAnOpen) {
   std::mutex m;
   std::condition_variable cv;
@@ -367,8 +369,9 @@ TEST_F(MusicThreadTest, ShutdownIsBoundedWhileTheReaderIsHeldUpInAnOpen) {
     cv.wait(lock, [&] { return released; });
     return int(plat::MusicOk);
   };
+  const std::string a = Track("a.mid");
   auto music = std::make_unique<OMusic>(hp);
-  ASSERT_TRUE(music->AddTrack(0, Track("a.mid")));
+  ASSERT_TRUE(music->AddTrack(0, a));
   music->PlayTrack(0);
   {
     std::unique_lock<std::mutex> lock(m);
@@ -385,12 +388,36 @@ TEST_F(MusicThreadTest, ShutdownIsBoundedWhileTheReaderIsHeldUpInAnOpen) {
   cv.notify_all();
   shutdown.wait();
   EXPECT_TRUE(ended);
-  // The thread left behind ends by itself: the open, as it ends, makes the
-  // forced close, then the thread serves Quit. This waits for its last call.
-  ASSERT_TRUE(audio.WaitForMusicCommand(
-      [](const Strings& s) { return std::count(s.begin(), s.end(), kClose) >= 3; }, 20000ms));
+  EXPECT_TRUE(audio.musicCallLeftBehind);
+  ASSERT_TRUE(audio.WaitForMusicCallsToReturn(20000ms));
+  Strings expected = Start(a);
+  expected.pop_back();          // the play never came
+  expected.push_back(kClose);  // the forced close, from this thread
+  EXPECT_EQ(audio.MusicCommands(), expected);
   std::string reply;
-  EXPECT_EQ(audio.SendMusicCommand(kStatus, reply), plat::MusicNotOpen);
+  EXPECT_EQ(audio.SendMusicCommand(kStatus, reply), plat::MusicNotOpen);  // closed as the open ended
+}
+
+// A thread the shutdown has left behind makes no device call, whatever it
+// serves; the door closed while it was outside a call says so.
+TEST(MusicServe, ADeviceClosedAtShutdownIsCalledNoMore) {
+  headless::FakeAudio audio;
+  MusicCommands commands;
+  MusicWorker worker(audio, commands);
+  ASSERT_TRUE(audio.MusicCommands().empty());
+  EXPECT_FALSE(commands.CloseDevice());
+  worker.playlist[0] = "a.mid";
+  for (MusicEvent e : {MusicEvent::Play, MusicEvent::Stop, MusicEvent::Resume, MusicEvent::Pause}) {
+    if (e == MusicEvent::Play) commands.PostPlay(0);
+    else if (e == MusicEvent::Stop) commands.PostStop();
+    else commands.Post(e);
+    Drain(commands, worker);
+    worker.Poll();
+  }
+  commands.Post(MusicEvent::Quit);
+  Drain(commands, worker);
+  EXPECT_TRUE(audio.MusicCommands().empty());
+  EXPECT_FALSE(worker.Polling());
 }
 
 TEST_F(MusicThreadTest, TheLaterOfStopAndPlayWins) {

@@ -4,8 +4,10 @@
 # never gives, and stays a window. F4, F4 again, then ticking full screen in
 # the options and OK, then F4 and F4 again each leave the picture filling
 # the window exactly as it did before the step (a picture drawn enlarged and
-# cropped differs), and the options file written at the end says window.
-# The last picture is kept as OUT/fullscreen_refused.png for review.
+# cropped differs); the options opened again show the box as they first
+# did, unticked, and the options file written at the end says window.
+# Each step's picture is kept in OUT/fullscreen_refused/ for review, the
+# last also as OUT/fullscreen_refused.png.
 # Usage: with-xvfb.sh fullscreen_refused.sh GAME DATATOOL DATA_DIR OUT_DIR
 set -u
 game=$1 datatool=$2 data=$3 out=$4
@@ -17,13 +19,17 @@ fail() { echo "full screen refused test: $*"; [ -f "$work/game.log" ] && sed 's/
 . "$here/../../../scripts/game-window.sh"
 trap 'stop_game; rm -rf "$work"' EXIT
 need_tools xdotool xwd xwdtopnm pamcut pnmtopng
+shots=$out/fullscreen_refused
+rm -rf "$shots"
+mkdir -p "$shots" || fail "cannot make $shots"
 
 # The built data without an options file: the first start.
 play_folder "$work" "$data"
 start_game "$game" "$work"
 
 # The window's part of the screen as $work/NAME.ppm, once the window is
-# 800 x 600 and two pictures in a row agree.
+# 800 x 600 and two pictures in a row agree; kept as a numbered PNG.
+step=1
 settled() {
   local cur="$work/$1.ppm" prev="$work/previous.ppm"
   rm -f "$prev"
@@ -32,7 +38,11 @@ settled() {
     if [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] &&
       xwd -silent -root | xwdtopnm 2>/dev/null | pamcut -left "$X" -top "$Y" -width 800 -height 600 >"$cur" 2>/dev/null
     then
-      [ -f "$prev" ] && cmp -s "$prev" "$cur" && return
+      if [ -f "$prev" ] && cmp -s "$prev" "$cur"; then
+        pnmtopng "$cur" >"$shots/$step-$1.png" 2>/dev/null
+        step=$((step + 1))
+        return
+      fi
       cp "$cur" "$prev"
     fi
     sleep 0.2
@@ -77,6 +87,11 @@ xdotool key F4
 same menu-after-options F4-after-options
 xdotool key F4
 same menu-after-options F4-again-after-options
+# The box says what the window is: as unticked as before.
+click 605 240
+same options options-again
+xdotool key Escape
+same menu-after-options menu-at-last
 pnmtopng "$work/F4-again-after-options.ppm" >"$out/fullscreen_refused.png" 2>/dev/null || fail "cannot keep the screenshot in $out"
 
 quit_game

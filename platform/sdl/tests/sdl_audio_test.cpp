@@ -361,4 +361,31 @@ TEST(SoundFonts, SdlMixersOwnSettingComesBeforeTheDefault) {
   fs::remove_all(dir);
 }
 
+// No soundfont anywhere: the game says so once on its output, however often
+// the music thread tries a track again and the device comes back, and the
+// music reads as having no device, so it is tried again later.
+TEST(SoundFonts, WithoutOneTheGameSaysSoOnce) {
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SDL_setenv("SDL_SOUNDFONTS", "/nonexistent/vmq/a.sf2", 1);
+  const fs::path song = DataFolder() / "music" / "calm.mid";
+  ::testing::internal::CaptureStderr();
+  {
+    sdlp::SdlAudio audio("/nonexistent/vmq/default.sf2");
+    ASSERT_TRUE(audio.Start());
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(Send(audio, OpenCommand(song)), plat::MusicNoDevice);
+      EXPECT_EQ(Send(audio, "play OMusic_Bkground_Music"), plat::MusicNotOpen);
+    }
+    audio.DeviceChanged(false);  // opened again
+    EXPECT_EQ(Send(audio, OpenCommand(song)), plat::MusicNoDevice);
+    audio.Stop();
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  unsetenv("SDL_SOUNDFONTS");
+  size_t lines = 0;
+  for (size_t at = said.find("no soundfont"); at != std::string::npos; at = said.find("no soundfont", at + 1)) ++lines;
+  EXPECT_EQ(lines, 1u) << said;
+  EXPECT_NE(said.find("/nonexistent/vmq/a.sf2"), std::string::npos) << said;
+}
+
 }  // namespace
