@@ -15,18 +15,10 @@
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ -n "${XVFB_PID:-}" ] || exec bash "$root/scripts/with-xvfb.sh" bash "$0" "$@"
-build=$(cd "${1:-$root/build-rel}" && pwd) || exit 1
+. "$root/scripts/game-window.sh"
+bench_start audio_figures "${1:-$root/build-rel}"
 what=${2:-all}
 runs=${3:-20}
-game=$build/app/velmoquin datatool=$build/tools/datatool data=$build/play
-for f in "$game" "$datatool"; do [ -x "$f" ] || { echo "not built: $f" >&2; exit 1; }; done
-command -v xdotool >/dev/null || { echo "needs xdotool" >&2; exit 1; }
-
-work=$(mktemp -d)
-driver=
-fail() { echo "audio_figures: $*" >&2; [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log" >&2; exit 1; }
-. "$root/scripts/game-window.sh"
-trap '[ -n "$driver" ] && kill "$driver" 2>/dev/null; stop_game; rm -rf "$work"' EXIT
 
 export SDL_AUDIODRIVER=disk
 rate=44100 frame=4  # the game opens its device at 44100 Hz, 16-bit stereo

@@ -16,17 +16,9 @@ set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 # On an X server of its own, whose share is shown beside the game's.
 [ -n "${XVFB_PID:-}" ] || exec bash "$root/scripts/with-xvfb.sh" bash "$0" "$@"
-build=$(cd "${1:-$root/build-rel}" && pwd) || exit 1
-span=${2:-5}
-game=$build/app/velmoquin datatool=$build/tools/datatool data=$build/play
-for f in "$game" "$datatool"; do [ -x "$f" ] || { echo "not built: $f" >&2; exit 1; }; done
-command -v xdotool >/dev/null || { echo "needs xdotool" >&2; exit 1; }
-
-work=$(mktemp -d)
-driver=
-fail() { echo "cpu_share: $*" >&2; [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log" >&2; exit 1; }
 . "$root/scripts/game-window.sh"
-trap '[ -n "$driver" ] && kill "$driver" 2>/dev/null; stop_game; rm -rf "$work"' EXIT
+bench_start cpu_share "${1:-$root/build-rel}"
+span=${2:-5}
 
 play_folder "$work" "$data"
 printf 'Game = {\n\tOptions = {\n\t\tWindowMode=%d\n\t\tMusic=%d\n\t}\n\tScores = {\n\t\tTable=""\n\t}\n}\n' \
@@ -74,7 +66,6 @@ driver=$!
 sleep 3
 measure "running battle"
 kill "$driver" 2>/dev/null
-driver=
 mode=window
 [ "${VMQ_FULLSCREEN:-0}" = 1 ] && mode="full screen"
 echo "renderer: ${SDL_RENDER_DRIVER:-as the game chooses}; started in: $mode; music $([ "${VMQ_MUSIC:-0}" = 1 ] && echo on || echo off)"

@@ -59,3 +59,21 @@ quit_game() {
   gpid=
   [ "$code" -eq 0 ] || fail "the game ended with code $code"
 }
+
+# bench_start NAME BUILD_DIR: for the scripts of bench/, the built tree's
+# game, data tool and data as game, datatool and data, a scratch folder as
+# work, and fail MESSAGE naming NAME; at the exit a background driver (its
+# pid in driver) and the game are stopped and work is removed.
+bench_start() {
+  local build
+  build=$(cd "$2" && pwd) || exit 1
+  game=$build/app/velmoquin datatool=$build/tools/datatool data=$build/play
+  local f
+  for f in "$game" "$datatool"; do [ -x "$f" ] || { echo "not built: $f" >&2; exit 1; }; done
+  command -v xdotool >/dev/null || { echo "needs xdotool" >&2; exit 1; }
+  work=$(mktemp -d)
+  driver=
+  bench_name=$1
+  fail() { echo "$bench_name: $*" >&2; [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log" >&2; exit 1; }
+  trap '[ -n "$driver" ] && kill "$driver" 2>/dev/null; stop_game; rm -rf "$work"' EXIT
+}
