@@ -21,7 +21,8 @@ install_missing() {
   fi
 }
 
-jobs=$(nproc)
+# VMQ_JOBS caps the build and test parallelism (default: every core).
+jobs=${VMQ_JOBS:-$(nproc)}
 case "${1:-}" in
   run)
     install_missing
