@@ -34,6 +34,20 @@ enum FrameAction {
   FrameEvent = 5,      // the owner's OnFrameEvent (a, b), then as FrameNext
 };
 
+// The pictures of a clip frozen for showing only (OClip::Freeze): the frames
+// of a clip of frames, or the frames of each state of a clip of states, each
+// with its frame action. Clips that share one (OClip::ShareFrames) keep only
+// their own state, frame and time; many map objects show one sprite so.
+struct OClipFrames {
+  struct State {
+    std::vector<std::unique_ptr<OBitmap>> frames;
+    int width = 0, height = 0;
+  };
+  std::vector<std::unique_ptr<OBitmap>> frames;
+  std::vector<State> states;
+  int width = 0, height = 0;
+};
+
 class OClip {
  public:
   // `shared`: the section the clip's pictures are placed in; the clip holds
@@ -79,6 +93,23 @@ class OClip {
   // Takes a reference to the section and drops the old one.
   void SetSharedDib(DibSection* section);
 
+  // Sharing pictures. Freeze: a frozen copy of the clip's pictures (the same
+  // table for a clip that shares one); null for a clip whose states have
+  // states of their own or hold frames and states both. ShareFrames: as
+  // CopyFrom of the clip the table was frozen from, but the clip shows the
+  // table's pictures: `frames` and `states` stay empty, and the clip makes
+  // pictures of its own (as CopyFrom would have) the first time it is asked
+  // to change one (AddFrame, AddState, SetFrameAction, SetColourKey,
+  // SetTranslucency). CopyFrom of a sharing clip copies as from its source.
+  std::shared_ptr<const OClipFrames> Freeze() const;
+  void ShareFrames(std::shared_ptr<const OClipFrames> table);
+  bool SharesFrames() const { return sharedFrames_ != nullptr; }
+  // How long each frame is shown, ms: of a state, or with -1 of the clip
+  // itself (frameDelay).
+  int FrameDelay(int state = -1) const;
+  // The frame the current state shows (currentFrame for a clip of frames).
+  int StateFrame() const;
+
   int width = 0, height = 0;  // largest frame ever added; only grows
   double x = 0, y = 0, depth = 0;  // a larger depth is drawn first
   double velocityX = 0, velocityY = 0, velocityDepth = 0;
@@ -110,7 +141,23 @@ class OClip {
   DibSection* sharedDib = nullptr;
 
  private:
+  using FrameList = std::vector<std::unique_ptr<OBitmap>>;
+  // What a state of a sharing clip keeps of its own.
+  struct StateClock {
+    int frame = 0, time = 0, delay = 100;
+  };
+
+  const FrameList& OwnFrames() const { return sharedFrames_ ? sharedFrames_->frames : frames; }
   void SetLayer(OBitmap* picture);
   void RunAction(int action, int a, int b);
   void NextFrame();
+  void Unshare();
+  // A state of a sharing clip, as a state clip of its own would do it.
+  void SetStateFrame(size_t state, int frame);
+  void TickState(size_t state, int elapsedMs);
+  void RunStateAction(size_t state, int action, int a, int b, bool& stateStopped);
+  void NextStateFrame(size_t state, bool stateStopped);
+
+  std::shared_ptr<const OClipFrames> sharedFrames_;
+  std::vector<StateClock> clocks_;  // one for each state of sharedFrames_
 };

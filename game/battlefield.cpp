@@ -32,6 +32,7 @@ BattleField::BattleField(const BattleSetup& setup)
       iconClips(setup.iconClips),
       keys_(setup.keys),
       playSound_(setup.playSound) {
+  playFrames_.resize(playClips.size());
   const uint32_t seed = setup.seed ? *setup.seed : keys_ ? keys_->Milliseconds() : 0;
   rng::srand(seed);  // the program's own draws (the next demo's pick) start anew too
   generator.Seed(seed);
@@ -174,17 +175,27 @@ void BattleField::RemoveFrameClip(OClip*& clip) {
 
 template <class T>
 T* BattleField::Make(int code) {
-  T* o = new T;
-  o->code = code;
-  o->width = o->height = BoxSize(code);
+  T* o = MakeBare<T>(code);
+  Dress(o);
+  return o;
+}
+
+void BattleField::Dress(OMapObject* o) {
   o->sprite = new OClip;
+  const int code = o->code;
   const int number =
       code >= 0 && static_cast<size_t>(code) < themeTable.size() ? themeTable[static_cast<size_t>(code)] : -1;
   // A theme entry outside the sprite set leaves the object an empty sprite.
   if (number >= 0 && static_cast<size_t>(number) < playClips.size())
-    o->sprite->CopyFrom(playClips[static_cast<size_t>(number)]);
+    mapsprite::CopyShared(o->sprite, playClips[static_cast<size_t>(number)], playFrames_[static_cast<size_t>(number)]);
   o->sprite->depth = BattleDepth(code);
-  return o;
+}
+
+// Queued bare, it gets the sprite it would have had: made now, facing its move.
+void BattleField::OnAdditionAccepted(OMapObject* object) {
+  if (object->sprite) return;
+  Dress(object);
+  OnDirectionChanged(object);
 }
 
 OMapObject* BattleField::CreateObject(int code) {
@@ -235,7 +246,13 @@ Robot* BattleField::CreateRobot(int body, int chassis, int gun, int machineGun) 
 }
 
 Missile* BattleField::CreateMissile(int code, int owner, int sideOffset) {
-  Missile* m = Make<Missile>(code);
+  Missile* m = BareMissile(code, owner, sideOffset);
+  Dress(m);
+  return m;
+}
+
+Missile* BattleField::BareMissile(int code, int owner, int sideOffset) {
+  Missile* m = MakeBare<Missile>(code);
   m->owner = owner;
   m->sideOffset = sideOffset;
   return m;
@@ -249,7 +266,13 @@ BWall* BattleField::CreateWall(int code) {
 }
 
 Explosion* BattleField::CreateExplosion(int code, int damage, int source) {
-  Explosion* e = Make<Explosion>(code);
+  Explosion* e = BareExplosion(code, damage, source);
+  Dress(e);
+  return e;
+}
+
+Explosion* BattleField::BareExplosion(int code, int damage, int source) {
+  Explosion* e = MakeBare<Explosion>(code);
   e->damage = damage;
   e->source = source;
   return e;

@@ -42,6 +42,7 @@
 class AClipNum;
 class OClip;
 class OEngine;
+struct OClipFrames;
 namespace plat {
 class Platform;
 }
@@ -104,6 +105,7 @@ class BattleField : public OMap, public ActionField {
   void OnBlocked(OMapObject* mover) override;
   void TickObject(OMapObject* object, int ms) override;
   void OnAdditionRefused(OMapObject* object) override;
+  void OnAdditionAccepted(OMapObject* object) override;
   void SaveState(OConfig& state) override;
   void LoadState(OConfig& state) override;
   void OnChar(int character, int modifiers) override;
@@ -220,9 +222,24 @@ class BattleField : public OMap, public ActionField {
   BWall* CreateWall(int code);
   bool IsOnNoTurnFloor(const OMapObject* object) const;
   RobotParams RobotParamsAt(int col, int row) const;
-  // A new object of the code with its own copy of the code's theme sprite.
+  // A new object of the code with the code's theme sprite, which shares its
+  // pictures with every object of that sprite.
   template <class T>
   T* Make(int code);
+  // The same without its sprite yet: the shots, blasts and sparks queued for
+  // the commit, which the mover budget may refuse; the commit has the ones
+  // it takes dressed (OnAdditionAccepted), so a refused one costs no sprite.
+  template <class T>
+  T* MakeBare(int code) {
+    T* o = new T;
+    o->code = code;
+    o->width = o->height = BoxSize(code);
+    return o;
+  }
+  void Dress(OMapObject* object);  // the sprite Make gives
+  OMapObject* BareObject(int code) { return MakeBare<OMapObject>(code); }
+  Missile* BareMissile(int code, int owner, int sideOffset);
+  Explosion* BareExplosion(int code, int damage, int source);
   const OClip* Icon(int number) const;
   OClip* CopyIcon(int number) const;  // empty when the icon is missing
   void AddFrameClip(OClip* clip, double x, double y);
@@ -307,6 +324,7 @@ class BattleField : public OMap, public ActionField {
   OConfig* gameConfig = nullptr;
   std::unique_ptr<OConfig> levelConfig;
   std::vector<OClip*> playClips;
+  std::vector<std::shared_ptr<const OClipFrames>> playFrames_;  // playClips' pictures, frozen as first shown
   std::vector<OClip*> iconClips;
   std::vector<int> baseDistance;  // width x height
   int baseGridTimer = 0;

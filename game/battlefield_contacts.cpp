@@ -272,7 +272,7 @@ bool BattleField::StopsBlast(const OMapObject* o) {
 // blasts through; the map's edge ends every arm.
 void BattleField::SpawnBlast(int col, int row, int radius, int damage, int source) {
   auto add = [&](int c, int r) {
-    Explosion* e = CreateExplosion(Blast, damage, source);
+    Explosion* e = BareExplosion(Blast, damage, source);
     e->col = c;
     e->row = r;
     pendingAdditions.push_back(e);

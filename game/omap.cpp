@@ -9,6 +9,7 @@
 OMap::OMap() { edge_.code = kEdgeCode; }
 
 void OMap::OnAdditionRefused(OMapObject*) {}
+void OMap::OnAdditionAccepted(OMapObject*) {}
 
 void OMap::SetView(OEngine* onScreen, int x, int y, const MapViewSize& size) {
   screen = onScreen;

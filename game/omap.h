@@ -73,6 +73,9 @@ class OMap {
   // or taken, or a mover beyond the budget): called just before the map
   // deletes it, so a field that keeps the pointer can let go of it.
   virtual void OnAdditionRefused(OMapObject* object);
+  // A pending addition the commit places, just before it shows it: a field
+  // that queued an object without its sprite makes the sprite now.
+  virtual void OnAdditionAccepted(OMapObject* object);
 
   // The fields' constructors: the screen, the drawn area's origin and its size.
   void SetView(OEngine* onScreen, int x, int y, const MapViewSize& size);

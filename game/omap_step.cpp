@@ -380,6 +380,7 @@ void OMap::Commit() {
         DeleteObject(o);
         continue;
       }
+      OnAdditionAccepted(o);
       if (IsObjectInView(o)) {
         PlaceSprite(o);
         mapsprite::Show(screen, o->sprite);
@@ -391,6 +392,7 @@ void OMap::Commit() {
         DeleteObject(o);
         continue;
       }
+      OnAdditionAccepted(o);
       if (IsObjectNearView(o)) mapsprite::Show(screen, o->sprite);
       movers.push_back(o);
     }

@@ -515,8 +515,9 @@ TEST_F(BattleContacts, ABlastStopsAtTheFirstWallOrTurretOfEachArm) {
     for (const Explosion* e : blasts) {
       EXPECT_EQ(e->damage, 700);
       EXPECT_EQ(e->source, Missile4);
-      EXPECT_DOUBLE_EQ(e->sprite->depth, -30);
     }
+    b.Commit();  // dressed as the commit takes them
+    for (const Explosion* e : blasts) EXPECT_DOUBLE_EQ(e->sprite->depth, -30);
   }
 }
 

@@ -172,7 +172,7 @@ TEST_F(BattleSetUp, RandomDrawsComeInTheirOrder) {
   EXPECT_EQ(trap->timer, r.Next() % (active ? 500 : 1000));
   EXPECT_EQ(trap->sprite->currentState, active ? 1 : 0);
   // Row 3: the Hazard at (3, 3): its frame time.
-  EXPECT_EQ(b.GridAt(3, 3)->sprite->states[0]->frameDelay, r.Next() % 50 + 50);
+  EXPECT_EQ(b.GridAt(3, 3)->sprite->FrameDelay(0), r.Next() % 50 + 50);
   // The Towers, (6, 2) then (6, 3).
   ASSERT_EQ(b.Towers().size(), 2u);
   EXPECT_EQ(b.Towers()[0]->row, 2);

@@ -10,6 +10,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "tests/support/datatool.h"
@@ -152,5 +153,31 @@ TEST_P(BattleTrail, EveryTickAsRecorded) {
 
 INSTANTIATE_TEST_SUITE_P(Battles, BattleTrail, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Each tick of a shipped demo the dirty redraw leaves the screen as a full
+// redraw would draw it: map sprites that share their pictures and change
+// state or frame are drawn again, never left as they were.
+TEST(BattleScreen, EveryFrameOfADemoIsWhatAFullRedrawDraws) {
+  tools::HeadlessBattle run;
+  std::string error;
+  ASSERT_TRUE(run.LoadData(Play().string(), error)) << error;
+  ASSERT_TRUE(run.Open((Play() / "demo/map002.cfg").string(), DemoMode::Playback, 1, error)) << error;
+  OEngine& screen = run.Screen();
+  ASSERT_EQ(screen.redrawMode, 3);
+  OBitmap full(screen.width, screen.height, nullptr);
+  const size_t bytes = static_cast<size_t>(screen.backBuffer->Stride()) * static_cast<size_t>(screen.height);
+  for (int tick = 1; run.Battle().State() == Running; ++tick) {
+    screen.SortByDepth();
+    screen.OnTick(tools::HeadlessBattle::kTickMs);
+    full.fillColour = screen.backgroundColour;
+    full.Fill(nullptr);
+    for (const OClip* c : screen.clips)
+      if (c->visible)
+        for (const OBitmap* p : c->layers)
+          if (p) full.Draw(p, PixelPos(c->x, p->offsetX), PixelPos(c->y, p->offsetY), nullptr);
+    ASSERT_EQ(std::memcmp(full.Pixels(), screen.backBuffer->Pixels(), bytes), 0) << "tick " << tick;
+    run.Battle().Tick(tools::HeadlessBattle::kTickMs);
+  }
+}
 
 }  // namespace
