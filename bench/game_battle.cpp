@@ -38,6 +38,7 @@ struct Host {
   std::unique_ptr<OEngine> screen;
   BattleData data;
   std::unique_ptr<BattleField> battle;
+  double openMs = 0;  // the battle's making, as the game screen makes it
   int tick = 0;
 
   bool Open(const std::string& path = std::string(VMQ_GAME_DIR) + "/maps/map012.cfg", int number = 12,
@@ -60,7 +61,9 @@ struct Host {
     setup.setName = "standard";
     setup.keys = &platform;
     setup.seed = 99;
+    const auto start = std::chrono::steady_clock::now();
     battle = std::make_unique<BattleField>(setup);
+    openMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return battle->Loaded();
   }
 
@@ -192,9 +195,10 @@ void BM_DistanceGridRebuild(benchmark::State& state) {
 BENCHMARK(BM_DistanceGridRebuild)->Unit(benchmark::kMicrosecond);
 
 // The editor's worst levels (tests/support/worstlevels.h) as battle-run
-// plays them: opened, then 300 ticks from the start with the level's keys.
-// The reported time is the mean tick; counters give the longest tick and
-// how long the level took to open. Arg: the level's index in kAll.
+// plays them: 300 ticks from the start with the level's keys. The reported
+// time is the mean tick; counters give the longest tick and how long the
+// level took to open as the game opens it (the battle made on the screen).
+// Arg: the level's index in kAll.
 void BM_WorstLevel(benchmark::State& state) {
   const worstlevels::Level& level = worstlevels::kAll[state.range(0)];
   state.SetLabel(level.name);
@@ -210,19 +214,21 @@ void BM_WorstLevel(benchmark::State& state) {
   constexpr int kTicks = 300;
   double open = 0, longest = 0;
   for (auto _ : state) {
-    tools::HeadlessBattle run;
-    if (!run.LoadData(VMQ_GAME_DIR, error)) {
-      state.SkipWithError("the built data set is not in " VMQ_GAME_DIR);
-      break;
+    {
+      Host host;
+      if (!host.Open(path, 1)) {
+        state.SkipWithError("the level does not open, or the built data set is not in " VMQ_GAME_DIR);
+        break;
+      }
+      open = host.openMs;
     }
-    Clock::time_point start = Clock::now();
-    if (!run.Open(path, DemoMode::Off, 1, error)) {
+    tools::HeadlessBattle run;
+    if (!run.LoadData(VMQ_GAME_DIR, error) || !run.Open(path, DemoMode::Off, 1, error)) {
       state.SkipWithError(error.c_str());
       break;
     }
     Clock::time_point last = Clock::now();
-    open = ms(last - start);
-    start = last;
+    const Clock::time_point start = last;
     run.Play(script, kTicks, [&](int) {
       const Clock::time_point now = Clock::now();
       longest = std::max(longest, ms(now - last));

@@ -4,8 +4,8 @@
 // draws their layers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -16,6 +16,32 @@ struct PointSpeed {
   double x = 0, y = 0;
   int tagA = 0, tagB = 0;
   double speed = 0;
+};
+
+// A clip's waypoints, first to last. Most clips never have one, so an empty
+// queue holds no memory (a std::deque takes some at once).
+class PathQueue {
+ public:
+  bool empty() const { return head_ == points_.size(); }
+  size_t size() const { return points_.size() - head_; }
+  PointSpeed& front() { return points_[head_]; }
+  const PointSpeed& front() const { return points_[head_]; }
+  PointSpeed& back() { return points_.back(); }
+  const PointSpeed& back() const { return points_.back(); }
+  void push_back(const PointSpeed& point) { points_.push_back(point); }
+  void pop_front() {
+    if (++head_ < points_.size() && head_ < points_.size() / 2) return;
+    points_.erase(points_.begin(), points_.begin() + static_cast<std::ptrdiff_t>(head_));  // what was passed goes
+    head_ = 0;
+  }
+  void clear() {
+    points_.clear();
+    head_ = 0;
+  }
+
+ private:
+  std::vector<PointSpeed> points_;
+  size_t head_ = 0;
 };
 
 // A rectangle as position and size.
@@ -137,7 +163,7 @@ class OClip {
   uint32_t tickPass = 0;  // the screen tick that last ticked the clip
 
   int frameTime = 0;  // ms gathered toward frameDelay
-  std::deque<PointSpeed> path;
+  PathQueue path;
   DibSection* sharedDib = nullptr;
 
  private:

@@ -20,6 +20,22 @@ constexpr int kScreenWidth = 800, kScreenHeight = 600;
 constexpr int kTowerStartSpread = 13333;  // ms: a Tower's first robot comes within this
 constexpr int kBonusLifetime = 20000;
 
+// The cell of a key under "rparams.", as CellKey writes it ("%04dx%04d");
+// false for any other text.
+bool ParseCellKey(std::string_view key, int& col, int& row) {
+  if (key.size() != 9 || key[4] != 'x') return false;
+  int v[2] = {0, 0};
+  for (int part = 0; part < 2; ++part)
+    for (size_t i = 0; i < 4; ++i) {
+      const char ch = key[static_cast<size_t>(part) * 5 + i];
+      if (ch < '0' || ch > '9') return false;
+      v[part] = v[part] * 10 + (ch - '0');
+    }
+  col = v[0];
+  row = v[1];
+  return true;
+}
+
 }  // namespace
 
 BattleField::BattleField(const BattleSetup& setup)
@@ -100,16 +116,23 @@ void BattleField::SetupLevel() {
     Fail(std::string("the map breaks the level rules: ") + LevelFaultText(loadCheck.fault));
     return;
   }
-  for (const std::string& key : levelConfig->ListSubKeys("rparams"))
-    robotParams[key] = levelConfig->GetString("rparams." + key, "01-01-01");
+  // Each cell's robot parameters, read once.
+  cellParams_.assign(grid.size(), RobotParams{});
+  for (const std::string& key : levelConfig->ListSubKeys("rparams")) {
+    int c = 0, r = 0;
+    if (!ParseCellKey(key, c, r) || !IsOnMap(c, r)) continue;  // no cell asks for it
+    cellParams_[static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c)] =
+        ParseRobotParams(levelConfig->GetString("rparams." + key, "01-01-01"));
+  }
 
   for (size_t j = 0; j < towers.size(); ++j)
     towers[j]->timer = demo_.TowerStart(j, generator.Next() % kTowerStartSpread);
 
   for (int c = 0; c < width; ++c) {
     for (int r = 0; r < height; ++r) {
-      auto* turret = dynamic_cast<GunMan*>(GridAt(c, r));
-      if (!turret || turret->code != GunManCell) continue;
+      OMapObject* cell = GridAt(c, r);
+      auto* turret = cell && cell->code == GunManCell ? dynamic_cast<GunMan*>(cell) : nullptr;
+      if (!turret) continue;
       const RobotParams params = RobotParamsAt(c, r);
       turret->gunCode = params.gun;
       turret->hitPoints = ChassisHitPoints(params.chassis);
@@ -145,8 +168,8 @@ void BattleField::LoadThemeSprites() {
 }
 
 RobotParams BattleField::RobotParamsAt(int col, int row) const {
-  auto it = robotParams.find(CellKey(col, row));
-  return it == robotParams.end() ? RobotParams{} : ParseRobotParams(it->second);
+  const size_t i = static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(col);
+  return IsOnMap(col, row) && i < cellParams_.size() ? cellParams_[i] : RobotParams{};
 }
 
 const OClip* BattleField::Icon(int number) const {
@@ -314,8 +337,20 @@ bool BattleField::IsOnNoTurnFloor(const OMapObject* object) const {
   return cell && cell->code == NoTurnFloor;
 }
 
+// The queue only grows until a commit empties it: what was looked through
+// stays in a set, and a commit, or a queue that is not the one seen, starts
+// it anew.
 bool BattleField::IsRemoving(const OMapObject* o) const {
-  return std::find(pendingRemovals.begin(), pendingRemovals.end(), o) != pendingRemovals.end();
+  RemovalIndex& seen = removalIndex_;
+  if (seen.commits != Commits() || seen.count > pendingRemovals.size() ||
+      (seen.count > 0 && pendingRemovals[seen.count - 1] != seen.last)) {
+    seen.queued.clear();
+    seen.count = 0;
+    seen.commits = Commits();
+  }
+  for (; seen.count < pendingRemovals.size(); ++seen.count) seen.queued.insert(pendingRemovals[seen.count]);
+  seen.last = seen.count > 0 ? pendingRemovals[seen.count - 1] : nullptr;
+  return seen.queued.count(o) != 0;
 }
 
 void BattleField::OnAdditionRefused(OMapObject* object) { ForgetObject(object); }

@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/random.h"
@@ -333,13 +334,20 @@ class BattleField : public OMap, public ActionField {
   std::vector<Robot*> robots;       // alive, in spawn order
   std::vector<OMapObject*> towers;  // standing, in creation order
   int endDelay = 0;                 // ms
-  std::map<std::string, std::string> robotParams;  // by cell key "%04dx%04d"
+  std::vector<RobotParams> cellParams_;  // the level's "rparams." by cell, row by row
   std::vector<OMapObject*> bonuses;  // lying on the map
   int bonusTimer = 10000;
   rng::Generator generator;  // every draw of the battle
 
   std::string fault_;
   std::vector<int> distanceQueue_;  // cells of the search, width x height
+  struct RemovalIndex {  // of pendingRemovals, for IsRemoving
+    std::unordered_set<const OMapObject*> queued;
+    size_t count = 0;  // entries in queued
+    const OMapObject* last = nullptr;
+    uint64_t commits = 0;
+  };
+  mutable RemovalIndex removalIndex_;
   plat::Platform* keys_ = nullptr;
   std::function<void(int, bool)> playSound_;
 };
