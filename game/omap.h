@@ -200,7 +200,7 @@ class OMap {
   void Unfile(uint32_t index, uint32_t& first);
   void File(uint32_t index, uint32_t& first);
   void VisitLaterMovers(size_t index, OMapObject* m);
-  void MergeRuns(std::vector<uint32_t>& runs, std::vector<size_t>& ends);
+  uint32_t* MergeRuns(uint32_t* runs, size_t n, std::vector<size_t>& ends);
 
   size_t levelMovers_ = 0;  // movers the last load made
   uint64_t commits_ = 0;
@@ -217,7 +217,8 @@ class OMap {
   };
   std::vector<MoverBox> moverBoxes_;
   size_t boxedMovers_ = 0;
-  std::vector<uint32_t> nearby_;  // scratch of the pair scan
+  // Scratch of the pair scan, each at least as long as nextOn_.
+  std::vector<uint32_t> nearby_;
   std::vector<size_t> runEnds_;
   std::vector<uint32_t> hits_;  // those of nearby_ that overlap as the scan starts
   std::vector<size_t> hitEnds_;

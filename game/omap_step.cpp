@@ -342,37 +342,45 @@ void OMap::ReportGrid(OMapObject* m, int c, int r, bool passed, const Sides& sid
 // Those filed as the step began are tested by the boxes kept beside the
 // chains: none of them has stepped yet, and a hook that moves one says so.
 void OMap::VisitLaterMovers(size_t index, OMapObject* m) {
-  std::vector<uint32_t>& nearby = nearby_;
-  nearby.clear();
+  // Scratch written through pointers of its own (a store through a vector
+  // reloads it at each push); each mover is filed once, so the filed count
+  // bounds both lists.
+  if (nearby_.size() < nextOn_.size()) nearby_.resize(nextOn_.size());
+  if (hits_.size() < nextOn_.size()) hits_.resize(nextOn_.size());
+  uint32_t* nearby = nearby_.data();
+  uint32_t* hits = hits_.data();
+  size_t found = 0, hit = 0;
   runEnds_.clear();
+  hitEnds_.clear();
+
   // The front of each falling chain, down to the mover itself; kNoMover,
   // the end, is above every index, so one unsigned test stops at either.
   const uint32_t after = static_cast<uint32_t>(index) + 1, span = kNoMover - after;
   const uint32_t* next = nextOn_.data();
-  auto gather = [&](uint32_t j) {
-    if (j - after >= span) return;
-    for (; j - after < span; j = next[j]) nearby.push_back(j);
-    runEnds_.push_back(nearby.size());
-  };
+  uint32_t heads[10];
+  size_t chains = 0;
   const int mc = m->col, mr = m->row;
   const bool inside = mc > 0 && mr > 0 && mc < width - 1 && mr < height - 1;
   if (inside) {  // all nine on the map
     const uint32_t* first =
         firstOn_.data() + (static_cast<size_t>(mr - 1) * static_cast<size_t>(width) + static_cast<size_t>(mc - 1));
     for (int r = 0; r < 3; ++r, first += width)
-      for (int c = 0; c < 3; ++c) gather(first[c]);
+      for (int c = 0; c < 3; ++c) heads[chains++] = first[c];
   } else {
     bool offMap = false;
     for (int r = mr - 1; r <= mr + 1; ++r)
       for (int c = mc - 1; c <= mc + 1; ++c) {
         if (IsOnMap(c, r))
-          gather(FirstOn(c, r));
+          heads[chains++] = FirstOn(c, r);
         else
           offMap = true;
       }
-    if (offMap) gather(firstOffMap_);
+    if (offMap) heads[chains++] = firstOffMap_;
   }
-  moversScanned += nearby.size();
+  // A hook may move one tested by itself (a mover added during the pass)
+  // without saying so. Each chain falls: its first is its highest.
+  bool boxed = true;
+  for (size_t k = 0; k < chains; ++k) boxed = boxed && (heads[k] - after >= span || heads[k] < boxedMovers_);
 
   Box box = BoxOf(m);
   auto overlaps = [&](uint32_t j) {
@@ -390,36 +398,37 @@ void OMap::VisitLaterMovers(size_t index, OMapObject* m) {
   // Until a hook runs nothing changes: those that overlap now are met, in
   // list order, for as long as the hooks move neither the mover nor any
   // other. Most movers meet none.
-  std::vector<uint32_t>& hits = hits_;
-  hits.clear();
-  hitEnds_.clear();
-  // A hook may move one tested by itself (a mover added during the pass)
-  // without saying so. Each run falls: its first is its highest.
-  bool boxed = true;
-  size_t begin = 0;
-  for (size_t end : runEnds_) {
-    boxed = boxed && nearby[begin] < boxedMovers_;
-    begin = end;
-  }
-  begin = 0;
-  for (size_t end : runEnds_) {
+  const MoverBox* boxes = moverBoxes_.data();
+  for (size_t k = 0; k < chains; ++k) {
+    uint32_t j = heads[k];
+    if (j - after >= span) continue;
     if (boxed && inside) {  // every one filed on the nine cells, where its box stands
-      for (size_t k = begin; k < end; ++k)
-        if (Overlap(box, moverBoxes_[nearby[k]].box)) hits.push_back(nearby[k]);
+      for (; j - after < span; j = next[j]) {
+        nearby[found++] = j;
+        if (Overlap(box, boxes[j].box)) {
+          hits[hit++] = j;
+          __builtin_prefetch(movers[j]);  // the hooks read it
+        }
+      }
     } else {
-      for (size_t k = begin; k < end; ++k)
-        if (overlaps(nearby[k])) hits.push_back(nearby[k]);
+      for (; j - after < span; j = next[j]) {
+        nearby[found++] = j;
+        if (overlaps(j)) hits[hit++] = j;
+      }
     }
-    if (hitEnds_.empty() ? !hits.empty() : hits.size() > hitEnds_.back()) hitEnds_.push_back(hits.size());
-    begin = end;
+    runEnds_.push_back(found);
+    if (hitEnds_.empty() ? hit > 0 : hit > hitEnds_.back()) hitEnds_.push_back(hit);
   }
+  moversScanned += found;
+
   size_t last = index;
   bool settled = boxed;
-  if (settled && !hits.empty()) {
-    MergeRuns(hits, hitEnds_);
+  if (settled && hit > 0) {
+    hits = MergeRuns(hits, hit, hitEnds_);
     const uint64_t changes = moverChanges_;
     const int col = m->col, row = m->row;
-    for (uint32_t j : hits) {
+    for (size_t k = 0; k < hit; ++k) {
+      const uint32_t j = hits[k];
       OnOverlap(m, movers[j]);
       last = j;
       const Box now = BoxOf(m);
@@ -431,8 +440,9 @@ void OMap::VisitLaterMovers(size_t index, OMapObject* m) {
     }
   }
   if (!settled) {
-    MergeRuns(nearby, runEnds_);
-    for (uint32_t j : nearby) {  // no hook runs a step, so nearby stays as it is
+    nearby = MergeRuns(nearby, found, runEnds_);
+    for (size_t k = 0; k < found; ++k) {  // no hook runs a step, so nearby stays as it is
+      const uint32_t j = nearby[k];
       if (j <= last || !overlaps(j)) continue;
       OnOverlap(m, movers[j]);
       box = BoxOf(m);
@@ -445,29 +455,30 @@ void OMap::VisitLaterMovers(size_t index, OMapObject* m) {
   }
 }
 
-// Falling runs (their ends in `ends`), left as one rising list, the runs
-// merged two by two.
-void OMap::MergeRuns(std::vector<uint32_t>& a, std::vector<size_t>& ends) {
+// Falling runs of a[0, n) (their ends in `ends`), left as one rising list,
+// the runs merged two by two; returns where the list ends up, a or the
+// merge's scratch.
+uint32_t* OMap::MergeRuns(uint32_t* a, size_t n, std::vector<size_t>& ends) {
   size_t begin = 0;
   for (size_t end : ends) {
-    std::reverse(a.begin() + static_cast<ptrdiff_t>(begin), a.begin() + static_cast<ptrdiff_t>(end));
+    std::reverse(a + begin, a + end);
     begin = end;
   }
-  std::vector<uint32_t>& b = mergeScratch_;
-  b.resize(a.size());
+  if (ends.size() <= 1) return a;
+  if (mergeScratch_.size() < n) mergeScratch_.resize(n);
+  uint32_t* b = mergeScratch_.data();
   while (ends.size() > 1) {
     size_t from = 0, kept = 0;
     for (size_t k = 0; k < ends.size(); k += 2) {
       const size_t mid = ends[k], to = k + 1 < ends.size() ? ends[k + 1] : mid;
-      std::merge(a.begin() + static_cast<ptrdiff_t>(from), a.begin() + static_cast<ptrdiff_t>(mid),
-                 a.begin() + static_cast<ptrdiff_t>(mid), a.begin() + static_cast<ptrdiff_t>(to),
-                 b.begin() + static_cast<ptrdiff_t>(from));
+      std::merge(a + from, a + mid, a + mid, a + to, b + from);
       ends[kept++] = to;
       from = to;
     }
     ends.resize(kept);
-    a.swap(b);
+    std::swap(a, b);
   }
+  return a;
 }
 
 namespace {
