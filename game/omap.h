@@ -200,6 +200,7 @@ class OMap {
   void Unfile(uint32_t index, uint32_t& first);
   void File(uint32_t index, uint32_t& first);
   void VisitLaterMovers(size_t index, OMapObject* m);
+  void FetchAhead(size_t index);
   uint32_t* MergeRuns(uint32_t* runs, size_t n, std::vector<size_t>& ends);
 
   size_t levelMovers_ = 0;  // movers the last load made

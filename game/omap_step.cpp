@@ -170,14 +170,38 @@ void OMap::Tick(int ms) {
   if (gridBoxes_.size() != grid.size()) ForgetGridBoxes();  // a grid made anew by hand
   // Hooks may append movers: re-read the length, address by index.
   FileMovers();
-  for (size_t i = 0; i < movers.size(); ++i) MoverStep(i, ms);
+  for (size_t i = 0; i < movers.size(); ++i) {
+    FetchAhead(i + 1);
+    MoverStep(i, ms);
+  }
   cellsLive_ = false;
+  constexpr size_t kAhead = 8;  // grid objects fetched ahead of their tick
   for (size_t i = 0; i < grid.size(); ++i) {
+    if (i + kAhead < grid.size()) __builtin_prefetch(grid[i + kAhead]);
     OMapObject* o = grid[i];
     if (o && o->timer >= 0) TickObject(o, ms);
   }
   Commit();
   PlaceMovers();
+}
+
+// Movers lie scattered in memory and so do their cells: the mover after
+// next, and what the next one's step reads round its cell, are fetched
+// while this one steps.
+void OMap::FetchAhead(size_t index) {
+  if (index + 1 < movers.size()) __builtin_prefetch(movers[index + 1]);
+  if (index >= movers.size()) return;
+  const OMapObject* o = movers[index];
+  if (o->col < 1 || o->row < 1 || o->col >= width - 1 || o->row >= height - 1 ||
+      static_cast<size_t>(width) * static_cast<size_t>(height) > gridBoxes_.size())
+    return;
+  const size_t cell = static_cast<size_t>(o->row) * static_cast<size_t>(width) + static_cast<size_t>(o->col);
+  for (const size_t at : {cell - width, cell, cell + width}) {
+    __builtin_prefetch(&grid[at]);
+    __builtin_prefetch(&gridBoxes_[at - 1]);
+    __builtin_prefetch(&gridBoxes_[at + 1]);
+    __builtin_prefetch(&firstOn_[at]);
+  }
 }
 
 // One mover's step. Every neighbour is one of the cell (c, r) the step
@@ -194,6 +218,8 @@ void OMap::MoverStep(size_t index, int ms) {
   LookRound(c, r, sides);
   bool before[kSides];
   TestSides(m, sides, before);
+  for (const int s : {Below, Above})  // the hooks read those it still overlaps after its move
+    if (before[s]) __builtin_prefetch(sides.object[s]);
 
   const double old = m->offset;
   if (m->dir == OMapObject::Right || m->dir == OMapObject::Down)
