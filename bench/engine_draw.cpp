@@ -1,13 +1,14 @@
 // Drawing a full 800 x 600 picture onto another in each mode, through
 // OBitmap::Draw at the widest level this processor runs, and through each
-// level of the rows below it (pixelrows). The time is the drawing's alone;
-// "x_memcpy" is that time over a memcpy of the same bytes, the two timed in
-// turns in the same iterations so that a busy machine slows both alike.
+// level of the rows below it (pixelrows). The time is the drawing's alone,
+// in the thread's processor time; "x_memcpy" is that time over a memcpy of
+// the same bytes, the two timed in turns in the same iterations so that a
+// busy machine slows both alike.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,14 @@ std::unique_ptr<OBitmap> Source(Mode mode) {
   return src;
 }
 
+// The thread's own processor time: a busy machine that takes the processor
+// away in the middle of a draw does not count.
+double ThreadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // Each iteration copies 800 x 600 x 3 bytes with memcpy, then draws; only
 // the drawing counts as the iteration's time.
 template <class Draw>
@@ -64,17 +73,17 @@ void Timed(benchmark::State& state, Draw draw) {
   std::vector<uint8_t> a(size_t(kW) * 3 * kH, 1), b(a.size());
   double drawing = 0, copying = 0;
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = ThreadSeconds();
     std::memcpy(b.data(), a.data(), a.size());
     benchmark::DoNotOptimize(b.data());
     benchmark::ClobberMemory();
-    const auto t1 = std::chrono::steady_clock::now();
+    const double t1 = ThreadSeconds();
     draw();
     benchmark::ClobberMemory();
-    const auto t2 = std::chrono::steady_clock::now();
-    copying += std::chrono::duration<double>(t1 - t0).count();
-    drawing += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+    const double t2 = ThreadSeconds();
+    copying += t1 - t0;
+    drawing += t2 - t1;
+    state.SetIterationTime(t2 - t1);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 3);
   state.counters["x_memcpy"] = copying > 0 ? drawing / copying : 0;

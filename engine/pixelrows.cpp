@@ -87,10 +87,10 @@ void PlainMaskRow(uint8_t* d, const uint8_t* s, const uint8_t* m, int c, int col
 
 #if VMQ_SSE2_ROWS
 
-// Vector rows: 16 pixels (three vectors) at a time, every byte of them
-// computed, and the destination's own bytes put back where the source is
-// the key. Without branches on the picture, a sprite's ragged edges cost
-// no more than its inside.
+// Vector rows: 16 pixels (three vectors) at a time. Sixteen pixels all of
+// the key are passed over; otherwise every byte is computed and the
+// destination's own bytes are put back where the source is the key, so a
+// sprite's ragged edges cost no more than its inside.
 
 inline __m128i Load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
