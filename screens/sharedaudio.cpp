@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -31,11 +30,7 @@ SharedAudio::~SharedAudio() {
 void LoadSounds() {
   if (!g_Sound) return;
   g_Sound->SetDirectSound(true);
-  for (int id = 0; id < kSoundCount; ++id) {
-    char path[32];
-    std::snprintf(path, sizeof path, "wav/i%d.wav", id);
-    g_Sound->Register(id, path);
-  }
+  for (const SoundInfo& sound : kSounds) g_Sound->Register(sound.id, sound.file);
 }
 
 namespace {
