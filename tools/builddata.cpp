@@ -107,7 +107,7 @@ bool tools::BuildLevels(const std::string& srcDir, const std::string& outDir, st
       return Fail(error, in + ": it says level " + std::to_string(level.number) + ", its name " +
                              std::to_string(number));
     const std::string text = MakeLevelConfig(level).SaveText();
-    const LevelReport rep = CheckLevel(text);
+    const LevelReport rep = CheckLevelFile(text);
     if (!rep.errors.empty()) {
       error = in + ": " + rep.errors[0];
       if (rep.errors.size() > 1) error += " (and " + std::to_string(rep.errors.size() - 1) + " more, see level-check)";
