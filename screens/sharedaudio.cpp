@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "game/datafolder.h"
 #include "screens/globals.h"
 
 namespace fs = std::filesystem;
@@ -49,7 +50,7 @@ void BuildMusicPlaylist() {
   g_Music->Stop();
   g_Music->RemoveTrack(-1);
   std::error_code error;
-  const fs::path folder = fs::current_path(error) / "music";
+  const fs::path folder = fs::current_path(error) / datafolder::kMusicFolder;
   std::vector<std::string> names;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
     if (it->is_regular_file(error) && IsMidiName(it->path().filename().string()))

@@ -13,6 +13,7 @@
 #include "engine/cryptkeys.h"
 #include "engine/oclip.h"
 #include "game/battlefield.h"
+#include "game/datafolder.h"
 #include "game/elementcode.h"
 #include "store/oconfig.h"
 #include "tools/commands.h"
@@ -51,7 +52,7 @@ bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 }  // namespace
 
 void tools::CheckConfig(const std::string& dir, DataFindings& out) {
-  const std::string rel = "velmoquin.cfg";
+  const std::string rel = datafolder::kConfigFile;
   std::string text;
   if (!ReadCrypt(dir, rel, CryptKind::Config, text, out)) return;
   auto bad = [&](const std::string& why) { out.problems.push_back(rel + ": " + why); };
@@ -194,17 +195,17 @@ void CheckRecording(OConfig& demo, const tools::LevelReport& rep, std::vector<st
 }  // namespace
 
 void tools::CheckLevels(const std::string& dir, DataFindings& out) {
-  CheckLevelSet(dir, "maps", kMinLevels, "standard levels", out,
+  CheckLevelSet(dir, kStandardSet.folder, kMinLevels, "standard levels", out,
                 [](const std::string& text, int n, std::vector<std::string>& errors) {
                   LevelReport rep;
-                  CheckSetLevel(text, n, "standard", rep, errors);
+                  CheckSetLevel(text, n, kStandardSet.name, rep, errors);
                 });
 }
 
 void tools::CheckDemos(const std::string& dir, DataFindings& out) {
-  CheckLevelSet(dir, "demo", kMinDemos, "demos", out, [](const std::string& text, int n, std::vector<std::string>& errors) {
+  CheckLevelSet(dir, kDemoSet.folder, kMinDemos, "demos", out, [](const std::string& text, int n, std::vector<std::string>& errors) {
     LevelReport rep;
-    if (!CheckSetLevel(text, n, "demo", rep, errors)) return;
+    if (!CheckSetLevel(text, n, kDemoSet.name, rep, errors)) return;
     OConfig demo;
     demo.LoadString(text);
     CheckRecording(demo, rep, errors);
@@ -212,7 +213,7 @@ void tools::CheckDemos(const std::string& dir, DataFindings& out) {
 }
 
 void tools::CheckHelp(const std::string& dir, DataFindings& out) {
-  const std::string rel = "help.dat";
+  const std::string rel = datafolder::kHelpFile;
   std::string text;
   if (!ReadCrypt(dir, rel, CryptKind::Help, text, out)) return;
   const HelpScan scan = ScanHelpText(text);

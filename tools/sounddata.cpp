@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/sounds.h"
+#include "game/datafolder.h"
 #include "tools/midicheck.h"
 #include "tools/songnotation.h"
 #include "tools/wavfile.h"
@@ -119,7 +120,7 @@ bool BuildSounds(const std::string& srcDir, const std::string& outDir, std::stri
 bool BuildMusic(const std::string& srcDir, const std::string& outDir, std::string& error) {
   const std::vector<fs::path> songs = FilesWithExtension(fs::path(srcDir) / "music", ".song");
   if (songs.empty()) return error = "no songs in " + (fs::path(srcDir) / "music").string(), false;
-  const fs::path midDir = fs::path(outDir) / "music";
+  const fs::path midDir = fs::path(outDir) / datafolder::kMusicFolder;
   if (!MakeDir(midDir, error)) return false;
   // The game plays every .mid it finds: one left from a renamed song would
   // still play.
@@ -150,7 +151,7 @@ bool CheckSounds(const std::string& dir, std::string& error) {
 }
 
 bool CheckMusic(const std::string& dir, std::string& error) {
-  const fs::path folder = fs::path(dir) / "music";
+  const fs::path folder = fs::path(dir) / datafolder::kMusicFolder;
   const std::vector<fs::path> files = FilesWithExtension(folder, ".mid");
   if (files.empty()) return error = "no .mid files in " + folder.string(), false;
   for (const fs::path& p : files) {
