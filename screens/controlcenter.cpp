@@ -243,7 +243,7 @@ void ControlCenter::LevelWon() {
   field->LoadState(result);
 }
 
-void ControlCenter::SaveGame() {
+bool ControlCenter::SaveGame() {
   // The field knows what it is; a game that is over has nothing to save.
   if (!stopped && field && field->CanBeSaved()) {
     OConfig state;
@@ -255,7 +255,10 @@ void ControlCenter::SaveGame() {
     // The total apart from the options' own, which later saves change.
     options.SetInt("game.cscore", Score);
   }
-  WriteOptions();
+  if (WriteOptions()) return true;
+  // The player would believe it saved and lose what was played since.
+  ShowMessage("The game could not be saved.");
+  return false;
 }
 
 void ControlCenter::LoadState() {
