@@ -206,6 +206,20 @@ bool GlIsSoftware() {
   return software;
 }
 
+// Whether a comma-separated list of driver names holds the name.
+bool NamedIn(const char* list, const char* name) {
+  if (!list) return false;
+  const std::size_t length = std::strlen(name);
+  for (const char* p = list; *p;) {
+    const char* end = std::strchr(p, ',');
+    const std::size_t n = end ? static_cast<std::size_t>(end - p) : std::strlen(p);
+    if (n == length && SDL_strncasecmp(p, name, n) == 0) return true;
+    if (!end) break;
+    p = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool SdlPlatform::Start() {
@@ -218,6 +232,19 @@ bool SdlPlatform::Start() {
     return false;
   }
   s_->started = true;
+  // Without a display SDL falls back to drivers that show nothing: the game
+  // would run unseen until killed. Only when asked for by name are they used.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0) &&
+      !NamedIn(SDL_GetHint(SDL_HINT_VIDEODRIVER), driver)) {
+    std::fprintf(stderr,
+                 "velmoquin: no display could be opened (no X11 or Wayland display; SDL offered its %s driver, "
+                 "which shows nothing)\n",
+                 driver);
+    SDL_Quit();
+    s_->started = false;
+    return false;
+  }
   // The game draws whole pictures itself and only shows them. Where GL runs
   // on a software rasteriser (no GPU), SDL's software renderer into the
   // window's own image costs a tenth of it (bench/cpu_share.sh), and by
