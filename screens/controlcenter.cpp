@@ -46,7 +46,8 @@ ControlCenter::ControlCenter(OWindow* ownerWindow, int px, int py, int w, int h)
 ControlCenter::~ControlCenter() { DeleteField(); }
 
 void ControlCenter::LoadResources() {
-  const std::string fault = ReadGameConfig(kConfigFile, config);
+  std::string fault = ReadGameConfig(kConfigFile, config);
+  if (fault.empty() && !(fault = EditorPalettesFault(config)).empty()) fault = std::string(kConfigFile) + ": " + fault;
   if (!fault.empty()) {
     if (owner) owner->LeaveFullScreen();
     std::fprintf(stderr, "velmoquin: %s\n", fault.c_str());
