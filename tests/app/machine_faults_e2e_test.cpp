@@ -5,14 +5,13 @@
 // passed off as done.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "tests/app/e2e_fixture.h"
 #include "tests/screens/gamescreen_fixture.h"
 #include "tests/support/datatool.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/playfolder.h"
 
 namespace fs = std::filesystem;
@@ -164,15 +164,7 @@ TEST_F(GameRun, ASaveThatFailsIsToldAndTheOlderFileStays) {
   older.SetInt("game.cscore", 777);
   gamescreen::WriteOptions(older);
   std::string before;
-
-  struct rlimit unlimited {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
-  const auto oldSignal = signal(SIGXFSZ, SIG_IGN);
-  auto diskFull = [&] {
-    struct rlimit full = unlimited;
-    full.rlim_cur = 16;
-    setrlimit(RLIMIT_FSIZE, &full);
-  };
+  std::unique_ptr<FileSizeLimit> diskFull;  // from the battle's start on
 
   enum Step { Begin, ToSave, Saved, ToDemo, Question, Answered, Done };
   Step step = Begin;
@@ -183,7 +175,7 @@ TEST_F(GameRun, ASaveThatFailsIsToldAndTheOlderFileStays) {
       case Begin:
         if (now < 300 || g_CurrentScreen != g_ControlCenter || !Battle()) return;
         before = Slurp("velmoquin.dat");  // as the start wrote it
-        diskFull();
+        diskFull = std::make_unique<FileSizeLimit>(16);
         Press(now + 10, key::Esc);
         step = ToSave;
         return;
@@ -217,8 +209,7 @@ TEST_F(GameRun, ASaveThatFailsIsToldAndTheOlderFileStays) {
     }
   });
   const std::string err = stderrPipe.Text();
-  setrlimit(RLIMIT_FSIZE, &unlimited);
-  signal(SIGXFSZ, oldSignal);
+  diskFull.reset();
 
   EXPECT_EQ(rc, 0);
   ASSERT_EQ(step, Done);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/allocation_budget.h"
+#include "tests/support/filesizelimit.h"
 
 namespace fs = std::filesystem;
 
@@ -218,17 +218,14 @@ TEST_F(Files, ReplaceFlushesTheFileAndThenItsFolder) {
 TEST_F(Files, AFailedReplaceKeepsTheOldFileAndTellsWhy) {
   const std::string target = Path("velmoquin.dat");
   Write(target, "old");
-  struct rlimit old {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  const auto oldSignal = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old;
-  small.rlim_cur = 2;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  errno = 0;
-  const bool ok = plat::ReplaceFile(target, "a text longer than the limit");
-  const int err = errno;
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldSignal);
+  bool ok = true;
+  int err = 0;
+  {
+    FileSizeLimit full(2);
+    errno = 0;
+    ok = plat::ReplaceFile(target, "a text longer than the limit");
+    err = errno;
+  }
   EXPECT_FALSE(ok);
   EXPECT_EQ(err, EFBIG);
   EXPECT_EQ(Read(target), "old");
