@@ -13,8 +13,9 @@
 
 class DataBudget {
  public:
-  // The default data set holds about 16 MiB; eight times that leaves room
-  // for larger pictures and keeps the whole game well under 400 MB.
+  // The default data set holds about 12 MiB; ten times that leaves room
+  // for larger pictures and keeps the whole game (about 100 MB without its
+  // pictures) well under 400 MB.
   static constexpr std::int64_t kDefaultLimit = std::int64_t{128} << 20;
 
   explicit DataBudget(std::int64_t limit = kDefaultLimit) : limit_(limit) {}
