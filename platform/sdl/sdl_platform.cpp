@@ -237,10 +237,12 @@ bool SdlPlatform::Start() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0) &&
       !NamedIn(SDL_GetHint(SDL_HINT_VIDEODRIVER), driver)) {
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
     std::fprintf(stderr,
-                 "velmoquin: no display could be opened (no X11 or Wayland display; SDL offered its %s driver, "
-                 "which shows nothing)\n",
-                 driver);
+                 "velmoquin: no display could be opened (DISPLAY %s%s, WAYLAND_DISPLAY %s%s; SDL offered only its "
+                 "%s driver, which shows nothing)\n",
+                 x11 ? "is " : "not set", x11 ? x11 : "", wayland ? "is " : "not set", wayland ? wayland : "", driver);
     SDL_Quit();
     s_->started = false;
     return false;
