@@ -9,9 +9,14 @@
 #include "game/spriteset.h"
 #include "store/oconfig.h"
 
-// Reads and parses the enciphered game configuration; "" when it did, else
-// why not (the path and the reason).
+// Reads and parses the enciphered game configuration and checks that its
+// theme tables can draw a battle; "" when it did, else why not (the path
+// and the reason).
 std::string ReadGameConfig(const std::string& path, OConfig& config);
+// Why the configuration's editor palettes ("elements", "chassis", "guns",
+// "mguns") would show nothing, or "": each must be there with a code that
+// "themes.main" gives a sprite.
+std::string EditorPalettesFault(OConfig& config);
 
 struct BattleData {
   // False when the configuration cannot be read; sprite files that do not

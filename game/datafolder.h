@@ -19,6 +19,9 @@ inline constexpr const char* kHelpFile = "help.dat";
 // Options, scores and the saved game: written by the game, never built.
 inline constexpr const char* kOptionsFile = "velmoquin.dat";
 
+// The sprite files' folder; with the configuration it marks a data folder.
+inline constexpr const char* kClipFolder = "clp";
+
 // General MIDI files: every "*.mid" in it plays, in name order.
 inline constexpr const char* kMusicFolder = "music";
 

@@ -1,6 +1,8 @@
 #include "screens/agamewnd.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/crypt.h"
 #include "engine/cryptkeys.h"
@@ -139,7 +141,7 @@ void AGameWnd::LoadState() {
   else Unpause();
 }
 
-void AGameWnd::WriteOptions() {
+bool AGameWnd::WriteOptions() {
   OConfig& o = options;
   o.SetInt("Game.Options.Sound", Sound);
   o.SetInt("Game.Options.Music", g_MusicEnabled);
@@ -156,7 +158,11 @@ void AGameWnd::WriteOptions() {
   std::string table;
   scores.SaveToText(table);
   o.SetString("Game.Scores.Table", table);
-  if (!optionsFileHeld) SaveCryptFile(optionsFile, o.SaveText(), CryptKey(CryptKind::Options));
+  if (optionsFileHeld) return false;  // said when it was read
+  if (SaveCryptFile(optionsFile, o.SaveText(), CryptKey(CryptKind::Options))) return true;
+  std::fprintf(stderr, "velmoquin: %s cannot be written (%s); it keeps what it held before\n", optionsFile.c_str(),
+               std::strerror(errno));
+  return false;
 }
 
 void AGameWnd::SnapshotOptions() {

@@ -42,9 +42,9 @@ class AGameWnd : public OEngine {
   virtual void NewGame();
   // Writes the options file: the options, the name and the table, with the
   // rest of the image (a saved game in it stays as it was). It never saves
-  // the game in progress; ControlCenter::SaveGame does. A failed write is
-  // ignored.
-  void WriteOptions();
+  // the game in progress; ControlCenter::SaveGame does. False when the file
+  // was not written (said on stderr): the older file stays as it was.
+  bool WriteOptions();
   virtual void LoadState();  // the options file, with the defaults as fallback
   virtual void SnapshotOptions();
   virtual void RestoreOptions();

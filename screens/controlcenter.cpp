@@ -45,7 +45,9 @@ ControlCenter::ControlCenter(OWindow* ownerWindow, int px, int py, int w, int h)
 ControlCenter::~ControlCenter() { DeleteField(); }
 
 void ControlCenter::LoadResources() {
-  const std::string fault = ReadGameConfig(datafolder::kConfigFile, config);
+  std::string fault = ReadGameConfig(datafolder::kConfigFile, config);
+  if (fault.empty() && !(fault = EditorPalettesFault(config)).empty())
+    fault = std::string(datafolder::kConfigFile) + ": " + fault;
   if (!fault.empty()) {
     if (owner) owner->LeaveFullScreen();
     std::fprintf(stderr, "velmoquin: %s\n", fault.c_str());
@@ -245,7 +247,7 @@ void ControlCenter::LevelWon() {
   field->LoadState(result);
 }
 
-void ControlCenter::SaveGame() {
+bool ControlCenter::SaveGame() {
   // The field knows what it is; a game that is over has nothing to save.
   if (!stopped && field && field->CanBeSaved()) {
     OConfig state;
@@ -257,7 +259,10 @@ void ControlCenter::SaveGame() {
     // The total apart from the options' own, which later saves change.
     options.SetInt("game.cscore", Score);
   }
-  WriteOptions();
+  if (WriteOptions()) return true;
+  // The player would believe it saved and lose what was played since.
+  ShowMessage("The game could not be saved.");
+  return false;
 }
 
 void ControlCenter::LoadState() {

@@ -272,6 +272,20 @@ bool FinishGlProbe(pid_t pid, int answer) {
   return reply != '0';
 }
 
+// Whether a comma-separated list of driver names holds the name.
+bool NamedIn(const char* list, const char* name) {
+  if (!list) return false;
+  const std::size_t length = std::strlen(name);
+  for (const char* p = list; *p;) {
+    const char* end = std::strchr(p, ',');
+    const std::size_t n = end ? static_cast<std::size_t>(end - p) : std::strlen(p);
+    if (n == length && SDL_strncasecmp(p, name, n) == 0) return true;
+    if (!end) break;
+    p = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool SdlPlatform::Start() {
@@ -291,6 +305,22 @@ bool SdlPlatform::Start() {
     return false;
   }
   s_->started = true;
+  // Without a display SDL falls back to drivers that show nothing: the game
+  // would run unseen until killed. Only when asked for by name are they used.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0) &&
+      !NamedIn(SDL_GetHint(SDL_HINT_VIDEODRIVER), driver)) {
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    std::fprintf(stderr,
+                 "velmoquin: no display could be opened (DISPLAY %s%s, WAYLAND_DISPLAY %s%s; SDL offered only its "
+                 "%s driver, which shows nothing)\n",
+                 x11 ? "is " : "not set", x11 ? x11 : "", wayland ? "is " : "not set", wayland ? wayland : "", driver);
+    s_->EndProbe();
+    SDL_Quit();
+    s_->started = false;
+    return false;
+  }
   audio_.Start();
   return true;
 }

@@ -30,7 +30,10 @@ class MenuGame : public Below {
  public:
   int CountCustomMaps() override { return customMaps; }
   int CountStandardMaps() override { return standardMaps; }
-  void SaveGame() override { calls.push_back(EditMode ? "save in edit mode" : "save"); }
+  bool SaveGame() override {
+    calls.push_back(EditMode ? "save in edit mode" : "save");
+    return true;
+  }
   void LoadState() override { calls.push_back("load"); }
   // As the game screen's: a demo that plays turns edit mode off.
   void BeginDemo(bool snapshot) override {
