@@ -86,6 +86,9 @@ class Audio {
 
   // The device that makes effect buffers; null when there is no sound device.
   virtual std::unique_ptr<SoundDevice> OpenSoundDevice() = 0;
+  // Counts the sound devices opened so far: when it changes, a device came
+  // (or came back).
+  virtual uint32_t DeviceOpenings() = 0;
 
   // Makes samples of an accepted format (AcceptedWave) ready for the wave
   // channel; null for any other. The samples must stay as they are while

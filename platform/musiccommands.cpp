@@ -70,10 +70,12 @@ bool MusicCommandReader::CloseNow() {
   return true;
 }
 
-void MusicCommandReader::WithPlayer(const std::function<void(MidiPlayer&)>& f) {
-  std::unique_lock<std::mutex> call(call_);
+bool MusicCommandReader::TryWithPlayer(const std::function<void(MidiPlayer&)>& f) {
+  std::unique_lock<std::mutex> call(call_, std::try_to_lock);
+  if (!call) return false;
   f(player_);
   Release(call);
+  return true;
 }
 
 void MusicCommandReader::Release(std::unique_lock<std::mutex>& call) {

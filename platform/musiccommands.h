@@ -37,9 +37,11 @@ class MusicCommandReader {
   // Closes the file now and returns true, or, while a command is being
   // served, leaves the close to it and returns false.
   bool CloseNow();
-  // Runs f on the player once no command is being served; what f closes
-  // stays known as open, and so reads as stopped.
-  void WithPlayer(const std::function<void(MidiPlayer&)>& f);
+  // Runs f on the player and returns true when no command is being served
+  // now; false (f not run) while one is, which may last long (a soundfont
+  // being loaded). What f closes stays known as open, and so reads as
+  // stopped.
+  bool TryWithPlayer(const std::function<void(MidiPlayer&)>& f);
 
  private:
   int Serve(const std::vector<std::string>& words, std::string& reply);
