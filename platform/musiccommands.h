@@ -17,7 +17,10 @@ class MidiPlayer {
   // Loads a file: MusicOk, MusicCannotOpen when it cannot be read as MIDI,
   // or MusicNoDevice when there is nothing to play it on.
   virtual int Open(const std::string& path) = 0;
+  // At once.
   virtual void Close() = 0;
+  // Lets a track that sounds end softly, before a close that waits for it.
+  virtual void FadeOut() {}
   virtual void Play() = 0;  // from the start
   virtual void Pause() = 0;
   virtual void Resume() = 0;
@@ -44,7 +47,7 @@ class MusicCommandReader {
   bool TryWithPlayer(const std::function<void(MidiPlayer&)>& f);
 
  private:
-  int Serve(const std::vector<std::string>& words, std::string& reply);
+  int Serve(const std::vector<std::string>& words, bool waits, std::string& reply);
   // Ends the hold on the player, making any close noted meanwhile.
   void Release(std::unique_lock<std::mutex>& call);
 

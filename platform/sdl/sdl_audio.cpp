@@ -25,6 +25,15 @@ namespace {
 constexpr int kWaveChannel = 0;
 constexpr Sint64 kMaxMidiFile = 4 << 20;  // songs are a few kilobytes
 constexpr int kMaxVolume = 65535;
+// A song's close fades it over this many of the device's buffers (1024
+// frames each, 70 ms in all); then what the synthesizer's reverberation
+// holds rings out until the output is next to silence (below -60 dBFS), for
+// at most this many buffers (0.46 s).
+constexpr int kFadeBuffers = 3;
+constexpr int kRingOutBuffers = 20;
+constexpr int kQuietPeak = 33;
+// However slowly the device takes its buffers, a fade ends within this.
+constexpr auto kFadeLimit = std::chrono::milliseconds(600);
 // How soon the device is tried again while a music command holds the player.
 constexpr auto kPlayerBusyWait = std::chrono::milliseconds(20);
 
@@ -94,6 +103,7 @@ class MidiFile : public plat::MidiPlayer {
   explicit MidiFile(SdlAudio::State& s) : s_(s) {}
   int Open(const std::string& path) override;
   void Close() override;
+  void FadeOut() override;
   void Play() override {
     if (!music_) return;
     heard_ = 0;
@@ -110,17 +120,24 @@ class MidiFile : public plat::MidiPlayer {
   }
   bool Running() override { return music_ && heard_ < length_ && Mix_PlayingMusic(); }
   bool Paused() override { return Running() && Mix_PausedMusic(); }
-  // Called on the device's thread after it mixed `frames` frames.
-  void Heard(int frames) {
+  // Called on the device's thread after it mixed a buffer of `frames`,
+  // whose loudest sample was `peak`.
+  void Heard(int frames, int peak) {
+    lastPeak_ = peak;
+    ++buffers_;
     if (counting_) heard_ += frames;
   }
 
  private:
+  bool AwaitBuffer(std::chrono::steady_clock::time_point until);
+
   SdlAudio::State& s_;
   Mix_Music* music_ = nullptr;
   int64_t length_ = 0;  // frames at the device's rate
   std::atomic<int64_t> heard_ = 0;
   std::atomic<bool> counting_ = false;
+  std::atomic<int64_t> buffers_ = 0;  // mixed since the device opened
+  std::atomic<int> lastPeak_ = 0;      // of the last of them, of 32768
 };
 
 struct SdlAudio::State {
@@ -202,9 +219,14 @@ struct SdlAudio::State {
     if (auto held = Device()) MixLines();
   }
 
-  static void AfterMix(void* state, Uint8*, int bytes) {
+  static void AfterMix(void* state, Uint8* stream, int bytes) {
     auto* s = static_cast<State*>(state);
-    s->midi.Heard(bytes / s->frameBytes);
+    int peak = 0;
+    if (s->format == AUDIO_S16SYS) {
+      const auto* samples = reinterpret_cast<const int16_t*>(stream);
+      for (int i = 0; i < bytes / 2; ++i) peak = std::max(peak, std::abs(int(samples[i])));
+    }
+    s->midi.Heard(bytes / s->frameBytes, peak);
   }
 
   bool OpenDevice() {
@@ -365,6 +387,34 @@ void MidiFile::Close() {
   Mix_HaltMusic();
   Mix_FreeMusic(music_);
   music_ = nullptr;
+  Mix_VolumeMusic(s_.MusicVolume());  // after a fade
+}
+
+// Halted at once, the release of a song's last chord dropped to silence in
+// one sample, with a click. The gain falls a step a buffer; the synthesizer's
+// reverberation, which the gain does not reach, then rings out.
+void MidiFile::FadeOut() {
+  if (!music_ || !Mix_PlayingMusic() || Mix_PausedMusic()) return;
+  const auto until = std::chrono::steady_clock::now() + kFadeLimit;
+  const int full = Mix_VolumeMusic(-1);
+  for (int k = 1; k <= kFadeBuffers; ++k) {
+    Mix_VolumeMusic(full * (kFadeBuffers - k) / kFadeBuffers);
+    if (!AwaitBuffer(until)) return;
+  }
+  // The first buffer after the last step may have been made before it.
+  for (int k = 0; k < kRingOutBuffers; ++k)
+    if (!AwaitBuffer(until) || (k > 0 && lastPeak_ < kQuietPeak)) return;
+}
+
+// Until the device has mixed one more buffer; false when it took none by
+// `until` (the close then comes at once).
+bool MidiFile::AwaitBuffer(std::chrono::steady_clock::time_point until) {
+  const int64_t from = buffers_;
+  while (buffers_ == from) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    SDL_Delay(1);
+  }
+  return true;
 }
 
 namespace {

@@ -684,4 +684,59 @@ TEST_F(SdlAudioTest, NeitherTheGameNorTheDeviceWaitsInsideASoundfontLoad) {
   fs::remove(song);
 }
 
+// A short chord, as loud as MIDI goes: struck at 0, released at 0.3 s,
+// where the file ends.
+std::vector<uint8_t> ShortChord() {
+  const std::vector<uint8_t> track = {0x00, 0x90, 60, 127, 0x00, 64, 127, 0x00, 67, 127, 0x82, 0x20, 0x80, 60, 0,
+                                      0x00, 0x80, 64, 0,   0x00, 0x80, 67, 0, 0x00, 0xFF, 0x2F, 0x00};
+  std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k',
+                               0,   0,   0,   static_cast<uint8_t>(track.size())};
+  file.insert(file.end(), track.begin(), track.end());
+  return file;
+}
+
+// A song is closed when its last event has played, while the release of
+// its last chord still sounds: it fades out in a few tens of milliseconds
+// and its reverberation rings out, so its last samples are next to
+// silence, and the next play is as loud as the first. The disk driver
+// writes at a listener's pace here, so that the output's frames are the
+// device's time.
+TEST_F(SdlAudioTest, ASongsEndFadesOutInsteadOfBeingCut) {
+  unsetenv("SDL_DISKAUDIODELAY");
+  SDL_setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  Start("disk");
+  const fs::path song = fs::temp_directory_path() / ("vmq-chord-" + std::to_string(getpid()) + ".mid");
+  WriteFile(song, ShortChord());
+  auto written = [&] { return Written(); };
+  std::vector<size_t> starts, closes;
+  for (int play = 0; play < 2; ++play) {
+    ASSERT_EQ(Send(Audio(), OpenCommand(song)), plat::MusicOk);
+    starts.push_back(Written());
+    PlayToTheEnd(Audio(), written, kRate / 2);
+    closes.push_back(Written());
+    ASSERT_EQ(Send(Audio(), "close OMusic_Bkground_Music wait"), plat::MusicOk);
+    Until(written, Written(), kRate / 2);
+  }
+  Audio().Stop();
+  const std::vector<int16_t> pcm = Output();
+  const size_t ms = kRate / 1000 * kFrameBytes;  // bytes
+  for (int play = 0; play < 2; ++play) {
+    SCOPED_TRACE("play " + std::to_string(play + 1));
+    const size_t close = closes[play], next = play == 0 ? starts[1] : pcm.size() * 2;
+    EXPECT_GT(LoudestDb(pcm, close - 60 * ms, close), -45) << "the chord no longer sounded at the close";
+    size_t last = close / 2;
+    for (size_t i = close / 2; i < next / 2 && i < pcm.size(); ++i)
+      if (pcm[i] != 0) last = i;
+    int peak = 0;
+    for (size_t i = last - 5 * ms / 2; i <= last; ++i) peak = std::max(peak, std::abs(int(pcm[i])));
+    std::printf("play %d: %.1f dBFS at the close, silent %.0f ms later, the last 5 ms peaking at %d of 32768\n", play + 1,
+                LoudestDb(pcm, close - 60 * ms, close), (last * 2 - close) / double(ms), peak);
+    EXPECT_LT(peak, 33) << "cut at " << 20 * std::log10(peak / 32768.0) << " dBFS";
+    EXPECT_LT(last * 2 - close, 700 * ms) << "the fade is long";
+  }
+  const double first = LoudestDb(pcm, starts[0], closes[0]), second = LoudestDb(pcm, starts[1], closes[1]);
+  EXPECT_NEAR(second, first, 1) << "the fade was left on";
+  fs::remove(song);
+}
+
 }  // namespace
