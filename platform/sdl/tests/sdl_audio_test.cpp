@@ -460,13 +460,15 @@ TEST_F(SdlAudioTest, EverySongLeavesRoomForTheEffectsAtFullVolume) {
 
 // SDL's disk driver reports its device removed when the file cannot take
 // what it writes; the game opens the default device again (here the disk
-// driver on another file) and is heard there.
+// driver on another file) and is heard there. The effects have buffers of
+// their own then, whether the first device was still there when they asked
+// for them or had gone already.
 TEST_F(SdlAudioTest, ARemovedDeviceIsOpenedAgain) {
   PointAt("/dev/full");
   StartFastDisk(link.c_str());
   PointAt(out);
   OSound sound(platform);
-  ASSERT_TRUE(sound.SetDirectSound(true));
+  sound.SetDirectSound(true);
   ASSERT_TRUE(sound.Register(SoundGunShot, "wav/i6.wav"));
   // The removal arrives as an event, read with the game's others.
   plat::Event event;
@@ -477,8 +479,9 @@ TEST_F(SdlAudioTest, ARemovedDeviceIsOpenedAgain) {
   }
   ASSERT_GT(Written(), 0u) << "the device was not opened again";
   sound.SetVolume(65535);
-  sound.Play(SoundGunShot, true);
   const size_t before = Written() / 2;
+  sound.Play(SoundGunShot, true);
+  EXPECT_EQ(sound.mode, 1);
   for (int i = 0; i < 20000 && Written() / 2 < before + kRate; ++i) std::this_thread::sleep_for(1ms);
   Audio().Stop();
   const std::vector<int16_t> pcm = Output();
