@@ -78,7 +78,8 @@ class OSound {
   OSound& operator=(const OSound&) = delete;
 
   // Switches between buffers of their own (on) and the wave channel (off);
-  // true when the requested mode is in force.
+  // true when the requested mode is in force. Buffers refused for want of
+  // a sound device are made once one comes, at the next play.
   bool SetDirectSound(bool on);
   bool Register(int id, const std::string& path);
   void Play(int id, bool interrupt);
@@ -99,4 +100,6 @@ class OSound {
   // wave channel; nowhere when the reader refuses the file.
   void Prepare(WavInfoStruct& wave);
   plat::Platform& platform_;
+  bool buffersWanted_ = false;  // asked for while there was no device
+  uint32_t deviceOpenings_ = 0;  // the platform's count when they were
 };
