@@ -130,7 +130,9 @@ void AMenuWnd::OnActivated() {
     savedStandardLevelNum = game->StandardLevelNum;
     if (game->CustomMode) customBox->Check();
     else customBox->Uncheck();
-    ShowChosenSet();
+    // Only the display: the buttons stay hidden until the frame comes to
+    // rest, where OnOpened shows the ones the chosen set has.
+    ShowChosenLevel();
   }
   BlitAgain();
 }
@@ -140,9 +142,13 @@ void AMenuWnd::BlitAgain() {
   RedrawAll();
 }
 
-void AMenuWnd::ShowChosenSet() {
+void AMenuWnd::ShowChosenLevel() {
   if (const AGameWnd* game = g_ControlCenter)
     levelDigits->SetValue(customBox->checked ? game->CustomLevelNum : game->StandardLevelNum, false);
+}
+
+void AMenuWnd::ShowChosenSet() {
+  ShowChosenLevel();
   SetClipVisible(top10Button, !customBox->checked);
 }
 

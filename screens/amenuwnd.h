@@ -59,8 +59,9 @@ class AMenuWnd : public AFramedWnd {
 
  private:
   std::array<OClipControl*, 15> FocusOrder() const;
-  // The chosen set's start level on the display, and the top-ten button
-  // only with the standard set.
+  // The chosen set's start level on the display.
+  void ShowChosenLevel();
+  // That, and the top-ten button only with the standard set.
   void ShowChosenSet();
   void StepLevel(int step);
   // The menu draws to the window again and shows itself whole.

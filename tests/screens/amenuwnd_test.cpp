@@ -180,6 +180,43 @@ TEST_F(MenuTest, LaysOutItsControlsInFocusOrder) {
   EXPECT_EQ(m.FocusedControl(), m.helpButton);
 }
 
+// While the frame slides in, the window above it shows the backdrop and
+// nothing else: no button stands at its place before the frame brings it.
+// Each showing over the game screen (Esc from a battle, the menu after the
+// game-over dialog) is the same road; the second one follows a showing that
+// left the top-ten button visible.
+TEST_F(MenuTest, WhileTheMenuSlidesInOnlyTheBackdropShowsAboveTheFrame) {
+  const OClip* backdrop = SharedBackground(kBackdropBackground);
+  ASSERT_TRUE(backdrop && !backdrop->frames.empty());
+  const golden::Image behind = golden::FromBitmap(*backdrop->frames[0]);
+  ASSERT_EQ(behind.width, 800);
+  ASSERT_EQ(behind.height, 600);
+  for (int showing = 0; showing < 2; ++showing) {
+    SCOPED_TRACE(showing);
+    ShowMenuWnd();
+    Tick();  // the game screen hands over to it
+    ASSERT_EQ(g_CurrentScreen, menu.get());
+    int checked = 0;
+    for (int i = 0; i < 80 && menu->frameState == FrameOpening; ++i) {
+      Tick();
+      if (menu->frameState != FrameOpening) break;
+      const golden::Image shown = Frame();
+      const int frameTop = std::max(static_cast<int>(menu->frameClip->y), 0);
+      int stray = 0;
+      for (int y = 0; y < frameTop; ++y)
+        for (int x = 0; x < 800; ++x) stray += shown.At(x, y) != behind.At(x, y);
+      EXPECT_EQ(stray, 0) << "frame top " << frameTop;
+      EXPECT_FALSE(menu->top10Button->visible) << "frame top " << frameTop;
+      ++checked;
+    }
+    EXPECT_GT(checked, 10);
+    ASSERT_EQ(menu->frameState, FrameIdle);
+    EXPECT_TRUE(menu->top10Button->visible);  // it comes with the frame
+    menu->Close(DialogOk);
+    ASSERT_TRUE(TickUntilIdle(below));
+  }
+}
+
 // In edit mode the save button is hidden; with the custom set chosen the
 // top-ten button is; Up and Down pass both by and go round the list.
 TEST_F(MenuTest, HiddenButtonsAreSkippedByUpAndDown) {
