@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/iconids.h"
 #include "game/spriteset.h"
 #include "store/oconfig.h"
 
@@ -15,7 +16,7 @@ std::string ReadGameConfig(const std::string& path, OConfig& config);
 
 struct BattleData {
   static constexpr int kPlaySprites = 41;
-  static constexpr int kIcons = 42;
+  static constexpr int kIcons = icon::Count;
 
   // False when the configuration cannot be read; sprite files that do not
   // load leave empty clips and are listed in missing.

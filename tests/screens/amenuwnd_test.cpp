@@ -186,7 +186,7 @@ TEST_F(MenuTest, LaysOutItsControlsInFocusOrder) {
 // game-over dialog) is the same road; the second one follows a showing that
 // left the top-ten button visible.
 TEST_F(MenuTest, WhileTheMenuSlidesInOnlyTheBackdropShowsAboveTheFrame) {
-  const OClip* backdrop = SharedBackground(kBackdropBackground);
+  const OClip* backdrop = SharedBackground(sharedbg::Backdrop);
   ASSERT_TRUE(backdrop && !backdrop->frames.empty());
   const golden::Image behind = golden::FromBitmap(*backdrop->frames[0]);
   ASSERT_EQ(behind.width, 800);
