@@ -180,6 +180,25 @@ TEST_F(MenuTest, LaysOutItsControlsInFocusOrder) {
   EXPECT_EQ(m.FocusedControl(), m.helpButton);
 }
 
+// The menu at rest with the standard set, and in the editor with the custom
+// set (no save, no top ten), each with its start level on the display.
+TEST_F(MenuTest, LooksAsItShouldAtRest) {
+  struct Case {
+    const char* golden;
+    bool editMode, customMode;
+  } cases[] = {{"screens/menu_standard", false, false}, {"screens/menu_editor_custom", true, true}};
+  game->StandardLevelNum = 7;
+  game->CustomLevelNum = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    game->EditMode = c.editMode;
+    game->CustomMode = c.customMode;
+    Open();
+    EXPECT_TRUE(golden::MatchesGolden(screens_test::AtRest(*menu), c.golden));
+    menu->OEngine::Close(0);
+  }
+}
+
 // While the frame slides in, the window above it shows the backdrop and
 // nothing else: no button stands at its place before the frame brings it.
 // Each showing over the game screen (Esc from a battle, the menu after the
