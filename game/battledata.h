@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/iconids.h"
+#include "game/clipids.h"
 #include "game/spriteset.h"
 #include "store/oconfig.h"
 

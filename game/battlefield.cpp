@@ -8,7 +8,7 @@
 #include "engine/oclip.h"
 #include "engine/oengine.h"
 #include "engine/random.h"
-#include "game/iconids.h"
+#include "game/clipids.h"
 #include "game/levelfile.h"
 #include "game/mapsprite.h"
 #include "platform/platform.h"

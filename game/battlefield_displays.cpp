@@ -2,7 +2,7 @@
 // top bar. Every use of the digit widget is here.
 #include "game/battlefield.h"
 
-#include "game/iconids.h"
+#include "game/clipids.h"
 #include "text/aclipnum.h"
 
 namespace {

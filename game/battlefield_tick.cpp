@@ -6,7 +6,7 @@
 #include "engine/oclip.h"
 #include "engine/oengine.h"
 #include "game/battlefield.h"
-#include "game/iconids.h"
+#include "game/clipids.h"
 #include "game/mapsprite.h"
 #include "platform/keys.h"
 #include "platform/platform.h"

@@ -12,7 +12,7 @@
 #include "engine/oengine.h"
 #include "engine/resample.h"
 #include "game/battlerules.h"
-#include "game/iconids.h"
+#include "game/clipids.h"
 #include "game/imagelist.h"
 #include "game/mapelements.h"
 #include "game/mapsprite.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/oclip.h"
-#include "game/iconids.h"
+#include "game/clipids.h"
 #include "tools/datacheck.h"
 
 namespace fs = std::filesystem;
@@ -218,13 +218,17 @@ void NoRule(const Sprite&) {}
 // The shared backgrounds "clp/bgN.clp": overlays of the right strip, the
 // backdrop and the three frames, whose windows show the dialog behind.
 void SharedBackgroundRules(std::vector<Rule>& r) {
-  for (int n = 0; n <= 27; ++n) {
+  for (int n = 0; n < sharedbg::Count; ++n) {
     Check c = NoRule;
     switch (n) {
-      case 3: case 15: c = [](const Sprite& s) { s.Frames(2); }; break;
-      case 4: case 5: case 7: case 19: c = [](const Sprite& s) { s.AtMost(24, 600); }; break;  // right strip
-      case 21: c = [](const Sprite& s) { s.Exactly(800, 600); s.Opaque(); }; break;
-      case 22: case 23: case 24: c = [](const Sprite& s) { s.HollowMiddle(); }; break;
+      case sharedbg::GameOverCaption: case sharedbg::GameOverAnchor: c = [](const Sprite& s) { s.Frames(2); }; break;
+      case sharedbg::PauseLower: case sharedbg::DemoUpper: case sharedbg::PauseUpper: case sharedbg::DemoLower:
+        c = [](const Sprite& s) { s.AtMost(24, 600); };  // the right strip
+        break;
+      case sharedbg::Backdrop: c = [](const Sprite& s) { s.Exactly(800, 600); s.Opaque(); }; break;
+      case sharedbg::LargeFrame: case sharedbg::PlainFrame: case sharedbg::TopFrame:
+        c = [](const Sprite& s) { s.HollowMiddle(); };
+        break;
     }
     r.push_back({"clp/bg" + std::to_string(n) + ".clp", c});
   }
@@ -232,14 +236,16 @@ void SharedBackgroundRules(std::vector<Rule>& r) {
 
 // The shared buttons "clp/butN.clp": three looks a button, six a check box.
 void SharedButtonRules(std::vector<Rule>& r) {
-  for (int n = 0; n <= 28; ++n) {
+  for (int n = 0; n < sharedbutton::Count; ++n) {
     Check c = [](const Sprite& s) { s.States(3); };
     switch (n) {
-      case 7: c = [](const Sprite& s) { s.States(3); s.About(360, 36); }; break;
-      case 9: case 11: c = [](const Sprite& s) { s.States(6); }; break;
-      case 10: c = [](const Sprite& s) { s.States(6); s.About(30, 30); }; break;
-      case 12: case 13: c = [](const Sprite& s) { s.States(3); s.AtMost(40, 600); }; break;
-      case 25: c = [](const Sprite& s) { s.Opaque(); }; break;
+      case sharedbutton::ScorePanel: c = [](const Sprite& s) { s.States(3); s.About(360, 36); }; break;
+      case sharedbutton::FullScreenBox: case sharedbutton::CustomBox: c = [](const Sprite& s) { s.States(6); }; break;
+      case sharedbutton::Lamp: c = [](const Sprite& s) { s.States(6); s.About(30, 30); }; break;
+      case sharedbutton::ArrowUp: case sharedbutton::ArrowDown:
+        c = [](const Sprite& s) { s.States(3); s.AtMost(40, 600); };
+        break;
+      case sharedbutton::ScrollTrack: c = [](const Sprite& s) { s.Opaque(); }; break;
     }
     r.push_back({"clp/but" + std::to_string(n) + ".clp", c});
   }
