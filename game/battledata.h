@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/clipids.h"
 #include "game/spriteset.h"
 #include "store/oconfig.h"
 

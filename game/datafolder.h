@@ -8,6 +8,7 @@
 #include <string>
 
 #include "audio/sounds.h"
+#include "game/clipids.h"
 #include "game/elementcode.h"
 #include "game/levelsets.h"
 
@@ -52,11 +53,11 @@ struct SpriteSetFiles {
 };
 inline constexpr SpriteSetFiles kPlaySprites{"clp/set01", kElementCount};
 inline constexpr SpriteSetFiles kEditSprites{"clp/set02", kElementCount};
-inline constexpr SpriteSetFiles kIconSprites{"clp/set03", 42};
+inline constexpr SpriteSetFiles kIconSprites{"clp/set03", icon::Count};
 
 // The clips many screens share: buttons and backgrounds.
-inline constexpr NumberedFiles kSharedButtons{"clp/but%d.clp", 29};
-inline constexpr NumberedFiles kSharedBackgrounds{"clp/bg%d.clp", 28};
+inline constexpr NumberedFiles kSharedButtons{"clp/but%d.clp", sharedbutton::Count};
+inline constexpr NumberedFiles kSharedBackgrounds{"clp/bg%d.clp", sharedbg::Count};
 
 // Single sprite files: the intro picture, the digits, and the promotion
 // window's background and buttons (pictures, captions, close, web page).

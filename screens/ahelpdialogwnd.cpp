@@ -12,8 +12,11 @@
 
 namespace {
 
-constexpr int kCloseButton = 23;
-constexpr int kTitleBackground = 6;
+// The help view names its scroll bar's buttons for the data tool, which
+// lays the help out as the dialog does.
+static_assert(helpview::kUpButton == sharedbutton::ArrowUp && helpview::kDownButton == sharedbutton::ArrowDown &&
+              helpview::kThumbButton == sharedbutton::ScrollThumb && helpview::kTrackButton == sharedbutton::ScrollTrack);
+
 constexpr int kCloseButtonLift = 90;  // above the bottom edge
 constexpr int kTitleDrop = 10;
 
@@ -59,10 +62,10 @@ void AHelpDialogWnd::PlaceCloseButton() {
 }
 
 bool AHelpDialogWnd::Layout() {
-  CopySharedButton(closeButton, kCloseButton);
+  CopySharedButton(closeButton, sharedbutton::Back);
   okButton = closeButton;
   PlaceCloseButton();
-  titleClip = CopyOfSharedBackground(kTitleBackground);
+  titleClip = CopyOfSharedBackground(sharedbg::HelpTitle);
   frameStyle = 2;
   AFramedWnd::Layout();
   if (titleClip) titleClip->y += kTitleDrop;

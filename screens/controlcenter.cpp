@@ -11,6 +11,7 @@
 #include "engine/services.h"
 #include "game/battledata.h"
 #include "game/datafolder.h"
+#include "game/clipids.h"
 #include "game/editfield.h"
 #include "screens/aframedwnd.h"
 #include "screens/globals.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int kExitIcon = 30, kMinimiseIcon = 31, kWindowIcon = 32, kHelpIcon = 33, kEditorIcon = 29;
 constexpr double kButtonDepth = -1000000;
 constexpr int kBonusTime = 120000, kBonusStep = 60;  // ms
 constexpr size_t kMissingListed = 10;                // paths named in the message
@@ -62,17 +62,18 @@ void ControlCenter::LoadResources() {
     missing.push_back(path);
   if (!missing.empty()) ShowMessage("%s", MissingFilesMessage(missing).c_str());
 
-  exitButton = MakeButton(kExitIcon, 780, 5);
-  minimiseButton = MakeButton(kMinimiseIcon, 780, 25);
-  windowButton = MakeButton(kWindowIcon, 780, 45);
-  helpButton = MakeButton(kHelpIcon, 780, 65);
-  editorButton = MakeButton(kEditorIcon, 700, 3);
+  exitButton = MakeButton(icon::SideExit, 780, 5);
+  minimiseButton = MakeButton(icon::SideMinimise, 780, 25);
+  windowButton = MakeButton(icon::SideWindow, 780, 45);
+  helpButton = MakeButton(icon::SideHelp, 780, 65);
+  editorButton = MakeButton(icon::BackToEditor, 700, 3);
   if (editorButton) SetClipVisible(editorButton, false);
 }
 
-OClipButton* ControlCenter::MakeButton(int icon, int px, int py) {
+OClipButton* ControlCenter::MakeButton(int picture, int px, int py) {
   auto* button = new OClipButton;
-  if (static_cast<size_t>(icon) < iconClips.clips.size()) button->CopyFrom(iconClips.clips[static_cast<size_t>(icon)]);
+  if (static_cast<size_t>(picture) < iconClips.clips.size())
+    button->CopyFrom(iconClips.clips[static_cast<size_t>(picture)]);
   button->x = px;
   button->y = py;
   button->depth = kButtonDepth;

@@ -6,6 +6,7 @@
 
 #include "engine/oclip.h"
 #include "engine/oclipbutton.h"
+#include "game/clipids.h"
 #include "game/datafolder.h"
 
 inline constexpr int kSharedButtonCount = datafolder::kSharedButtons.count;
@@ -21,7 +22,8 @@ void LoadSharedBackgrounds();
 void FreeSharedButtons();
 void FreeSharedBackgrounds();
 
-// Shared button or background n, or null when there is no such number.
+// Shared button or background n (an id above), or null when there is no
+// such number.
 const OClipButton* SharedButton(int n);
 const OClip* SharedBackground(int n);
 // A new clip copied from shared background n, or null when it is missing.

@@ -85,100 +85,38 @@ struct SdlPlatform::State {
   }
 
   void Translate(const SDL_Event& ev);
+  void TranslateWindow(const SDL_WindowEvent& w);
+  void TranslateKey(const SDL_KeyboardEvent& k);
+  void TranslateButton(const SDL_MouseButtonEvent& b);
 };
 
 void SdlPlatform::State::Translate(const SDL_Event& ev) {
-  plat::Event e;
   switch (ev.type) {
     case SDL_QUIT:
-      // SIGINT, SIGTERM or the session ending; the close button is the
-      // window event below.
+      // SIGINT, SIGTERM or the session ending; the close button is a
+      // window event.
       Push(plat::EventType::Terminate);
       break;
-    case SDL_WINDOWEVENT:
-      switch (ev.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: Push(plat::EventType::CloseRequest); break;
-        // The window's picture is gone: the next Present shows it all, also
-        // when the game's repaint changes nothing.
-        case SDL_WINDOWEVENT_SHOWN:
-          frame.MarkAll();
-          Push(plat::EventType::Show);
-          break;
-        case SDL_WINDOWEVENT_EXPOSED:
-          frame.MarkAll();
-          Push(plat::EventType::Paint);
-          break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_RESTORED:
-          frame.MarkAll();
-          Push(plat::EventType::Size);
-          break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          e.type = plat::EventType::Activate;
-          e.active = ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
-          if (!e.active) {
-            // Keys released while another window has the focus never arrive.
-            keys.ReleaseAll();
-          }
-          queue.push_back(e);
-          break;
-        default: break;
-      }
-      break;
+    case SDL_WINDOWEVENT: TranslateWindow(ev.window); break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      int vk = VirtualKey(ev.key.keysym);
-      if (vk <= 0) break;
-      bool down = ev.type == SDL_KEYDOWN;
-      bool alt = keys.Held(key::Alt) || vk == key::Alt;
-      if (down) keys.Press(vk);
-      else keys.Release(vk);
-      e.type = down ? plat::EventType::KeyDown : plat::EventType::KeyUp;
-      e.key = vk;
-      e.system = alt || vk == key::F10;
-      queue.push_back(e);
-      if (down && !alt) {
-        // The control characters a keyboard makes besides typed text.
-        int ch = 0;
-        if (vk == key::Backspace || vk == key::Tab || vk == key::Enter || vk == key::Esc) ch = vk;
-        else if (keys.Held(key::Ctrl) && vk >= key::A && vk <= key::A + 25) ch = vk - key::A + 1;
-        if (ch) PushChar(ch);
-      }
-      break;
-    }
+    case SDL_KEYUP: TranslateKey(ev.key); break;
     case SDL_TEXTINPUT:
       if (keys.Held(key::Alt) || keys.Held(key::Ctrl)) break;
       for (unsigned char b : plat::Utf8To1252(ev.text.text))
         if (b >= 32) PushChar(b);
       break;
-    case SDL_MOUSEMOTION:
+    case SDL_MOUSEMOTION: {
       mouseX = ev.motion.x;
       mouseY = ev.motion.y;
+      plat::Event e;
       e.type = plat::EventType::MouseMove;
       e.x = mouseX;
       e.y = mouseY;
       queue.push_back(e);
       break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      bool down = ev.type == SDL_MOUSEBUTTONDOWN;
-      mouseX = ev.button.x;
-      mouseY = ev.button.y;
-      e.x = mouseX;
-      e.y = mouseY;
-      if (ev.button.button == SDL_BUTTON_LEFT) {
-        if (down) e.type = ev.button.clicks % 2 == 0 ? plat::EventType::LButtonDblClk : plat::EventType::LButtonDown;
-        else e.type = plat::EventType::LButtonUp;
-      } else if (ev.button.button == SDL_BUTTON_RIGHT) {
-        e.type = down ? plat::EventType::RButtonDown : plat::EventType::RButtonUp;
-      } else {
-        break;
-      }
-      queue.push_back(e);
-      break;
     }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: TranslateButton(ev.button); break;
     case SDL_AUDIODEVICEADDED:
     case SDL_AUDIODEVICEREMOVED:
       if (!ev.adevice.iscapture) audio->DeviceChanged(ev.type == SDL_AUDIODEVICEADDED);
@@ -186,6 +124,77 @@ void SdlPlatform::State::Translate(const SDL_Event& ev) {
     default:
       break;
   }
+}
+
+void SdlPlatform::State::TranslateWindow(const SDL_WindowEvent& w) {
+  switch (w.event) {
+    case SDL_WINDOWEVENT_CLOSE: Push(plat::EventType::CloseRequest); break;
+    // The window's picture is gone: the next Present shows it all, also
+    // when the game's repaint changes nothing.
+    case SDL_WINDOWEVENT_SHOWN:
+      frame.MarkAll();
+      Push(plat::EventType::Show);
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      frame.MarkAll();
+      Push(plat::EventType::Paint);
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+      frame.MarkAll();
+      Push(plat::EventType::Size);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_FOCUS_LOST: {
+      plat::Event e;
+      e.type = plat::EventType::Activate;
+      e.active = w.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+      // Keys released while another window has the focus never arrive.
+      if (!e.active) keys.ReleaseAll();
+      queue.push_back(e);
+      break;
+    }
+    default: break;
+  }
+}
+
+void SdlPlatform::State::TranslateKey(const SDL_KeyboardEvent& k) {
+  const int vk = VirtualKey(k.keysym);
+  if (vk <= 0) return;
+  const bool down = k.type == SDL_KEYDOWN;
+  const bool alt = keys.Held(key::Alt) || vk == key::Alt;
+  if (down) keys.Press(vk);
+  else keys.Release(vk);
+  plat::Event e;
+  e.type = down ? plat::EventType::KeyDown : plat::EventType::KeyUp;
+  e.key = vk;
+  e.system = alt || vk == key::F10;
+  queue.push_back(e);
+  if (!down || alt) return;
+  // The control characters a keyboard makes besides typed text.
+  int ch = 0;
+  if (vk == key::Backspace || vk == key::Tab || vk == key::Enter || vk == key::Esc) ch = vk;
+  else if (keys.Held(key::Ctrl) && vk >= key::A && vk <= key::A + 25) ch = vk - key::A + 1;
+  if (ch) PushChar(ch);
+}
+
+void SdlPlatform::State::TranslateButton(const SDL_MouseButtonEvent& b) {
+  const bool down = b.type == SDL_MOUSEBUTTONDOWN;
+  mouseX = b.x;
+  mouseY = b.y;
+  plat::Event e;
+  e.x = mouseX;
+  e.y = mouseY;
+  if (b.button == SDL_BUTTON_LEFT) {
+    if (down) e.type = b.clicks % 2 == 0 ? plat::EventType::LButtonDblClk : plat::EventType::LButtonDown;
+    else e.type = plat::EventType::LButtonUp;
+  } else if (b.button == SDL_BUTTON_RIGHT) {
+    e.type = down ? plat::EventType::RButtonDown : plat::EventType::RButtonUp;
+  } else {
+    return;
+  }
+  queue.push_back(e);
 }
 
 SdlPlatform::SdlPlatform() : s_(std::make_unique<State>()) { s_->audio = &audio_; }
