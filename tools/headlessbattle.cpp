@@ -6,6 +6,7 @@
 
 #include "engine/crypt.h"
 #include "engine/cryptkeys.h"
+#include "game/levelsets.h"
 #include "platform/keys.h"
 
 namespace {
@@ -18,10 +19,12 @@ constexpr int kBattleKeys[] = {key::Left, key::Right, key::Up, key::Down, key::C
 void ExpectedSetAndNumber(const std::string& path, std::string& set, int& number) {
   const std::filesystem::path p(path);
   const std::string folder = p.parent_path().filename().string();
+  const LevelSet* placed = nullptr;
+  for (const LevelSet* s : {&kStandardSet, &kCustomSet, &kDemoSet})
+    if (folder == s->folder) placed = s;
   int n = 0;
   char tail = 0;
   const bool named = std::sscanf(p.filename().string().c_str(), "map%d.cf%c", &n, &tail) == 2 && tail == 'g';
-  const bool placed = folder == "maps" || folder == "custom" || folder == "demo";
   if (!named || !placed) {
     std::string text;
     OConfig own;
@@ -29,8 +32,7 @@ void ExpectedSetAndNumber(const std::string& path, std::string& set, int& number
     set = own.GetString("editor.set", "");
     number = own.GetInt("editor.num", 0);
   }
-  if (folder == "maps") set = "standard";
-  if (folder == "custom" || folder == "demo") set = folder;
+  if (placed) set = placed->name;
   if (named) number = n;
 }
 

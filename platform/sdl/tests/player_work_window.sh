@@ -8,7 +8,8 @@
 #  2. Esc, arrows in the menu and Back leave the tank standing where it was;
 #  3. a finished game's top-ten row, with the name typed for it, is still in
 #     the table after a Load.
-# Every step's picture is kept as OUT/player_work_NAME.png for review.
+# Every step's picture is kept as OUT/player_work_STEPS_NAME.png for review
+# (STEPS the steps asked for, so that two runs at once keep their own).
 # STEP... chooses among saved-game, keys and top-ten (keys needs saved-game
 # before it); the default is all three.
 # Usage: with-xvfb.sh player_work_window.sh GAME DATATOOL DATA_DIR OUT_DIR [STEP...]
@@ -17,6 +18,7 @@ game=$1 datatool=$2 data=$3 out=$4
 shift 4
 parts=" ${*:-saved-game keys top-ten} "
 part() { [[ $parts == *" $1 "* ]]; }
+shots=player_work_$(echo ${*:-all} | tr ' ' -)
 here=$(dirname "$0")
 
 work=$(mktemp -d)
@@ -30,12 +32,12 @@ need_tools xdotool xwd xwdtopnm pamcut pnmtopng ppmtopgm pamarith pamsumm
 menu_play="195 124" menu_load="195 240" menu_save="195 298" menu_top10="605 298"
 menu_back="360 488" menu_exit="360 546"
 
-# The window's picture as $work/NAME.ppm, kept as OUT/player_work_NAME.png;
+# The window's picture as $work/NAME.ppm, kept as OUT/$shots_NAME.png;
 # false while the window is between two sizes.
 try_shot() {
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   xwd -silent -root | xwdtopnm 2>/dev/null | pamcut -left "$X" -top "$Y" -width "$WIDTH" -height "$HEIGHT" \
-    >"$work/$1.ppm" 2>/dev/null && pnmtopng "$work/$1.ppm" >"$out/player_work_$1.png" 2>/dev/null
+    >"$work/$1.ppm" 2>/dev/null && pnmtopng "$work/$1.ppm" >"$out/${shots}_$1.png" 2>/dev/null
 }
 shot() { try_shot "$1" || fail "$1: no screenshot"; }
 # cut NAME PART LEFT TOP WIDTH HEIGHT: a part of a picture, as $work/NAME-PART.ppm.
@@ -222,7 +224,11 @@ echo "the tank's cell after Esc, arrows and Back differs by $moved"
 awk -v d="$moved" 'BEGIN { exit !(d < 0.05) }' || fail "the tank drove off after Back (its cell differs by $moved)"
 fi
 quit_game
-grep -q 'Score=1234' <<<"$(options)" || fail "the total after the Load is not 1234: $(grep 'Score=' "$work/options-now.txt")"
+# The battle ran in real time while the script worked, and what fell in it
+# meanwhile (a robot into an explosive) counts: the total starts at 1234.
+total=$(options | sed -n 's/^[[:space:]]*Score=\([0-9][0-9]*\)$/\1/p' | head -1)
+[ -n "$total" ] && [ "$total" -ge 1234 ] && [ "$total" -lt 2234 ] ||
+  fail "the total after the Load does not start from 1234: $(grep 'Score=' "$work/options-now.txt")"
 fi
 
 # --- 3. A finished game's top-ten row ---------------------------------------
@@ -281,4 +287,4 @@ grep -q 'PlayerName="Eve"' <<<"$table" || fail "the typed name is not remembered
 grep -q '\\tEve\\t0\\t' <<<"$table" || fail "the finished game's row is not in the table after the Load: $(grep Table <<<"$table")"
 echo "a finished game's top-ten row outlived a Load"
 fi
-echo "pictures in $out/player_work_*.png"
+echo "pictures in $out/${shots}_*.png"
