@@ -211,6 +211,7 @@ void OMap::MoverStep(size_t index, int ms) {
   const int c = m->col, r = m->row;
 
   OMapObject* cellObject = GridAt(c, r);
+  __builtin_prefetch(cellObject);  // the hooks read it once the mover has moved
   const bool turnAllowed = !cellObject || CanTurn(m, cellObject);
   TakeMoveAtOnce(m, turnAllowed);
 
