@@ -165,6 +165,23 @@ EOF
 # --- 1. The saved game ------------------------------------------------------
 if part saved-game; then
 play_folder "$work" "$data"
+# Level 3 calmed: its turret and one Tower walled over, the other Tower
+# walled in, so that no robot comes. The battle runs in real time while the
+# script works, as long as a loaded machine makes it, and a robot that shot
+# the Base would end the game under the script.
+rm "$work/play/maps"
+mkdir "$work/play/maps"
+cp "$data"/maps/*.cfg "$work/play/maps/"
+"$datatool" decrypt --kind level "$data/maps/map003.cfg" "$work/map003.txt" >/dev/null || fail "cannot read level 3"
+awk -F'[][]' -v OFS= '/^\tmap=/ {
+    n = split($2, cell, ",")
+    if (n != 192 || cell[6 * 16 + 7] != 39 || cell[9 * 16 + 5] != 8 || cell[4 * 16 + 13] != 8) exit 1
+    cell[6 * 16 + 7] = 1; cell[9 * 16 + 5] = 1
+    for (r = 3; r <= 5; r++) for (c = 11; c <= 13; c++) if (r != 4 || c != 12) cell[r * 16 + c + 1] = 1
+    line = cell[1]; for (i = 2; i <= n; i++) line = line "," cell[i]
+    $0 = "\tmap=[" line "]"
+  } !/^\t000[46]x000[69]=/ { print }' "$work/map003.txt" >"$work/calm.txt" || fail "level 3 is not the one this test calms"
+"$datatool" encrypt --kind level "$work/calm.txt" "$work/play/maps/map003.cfg" || fail "cannot write level 3"
 "$datatool" encrypt --kind options "$work/options.txt" "$work/play/velmoquin.dat" || fail "cannot write the options file"
 
 start_game "$game" "$work"
@@ -224,11 +241,7 @@ echo "the tank's cell after Esc, arrows and Back differs by $moved"
 awk -v d="$moved" 'BEGIN { exit !(d < 0.05) }' || fail "the tank drove off after Back (its cell differs by $moved)"
 fi
 quit_game
-# The battle ran in real time while the script worked, and what fell in it
-# meanwhile (a robot into an explosive) counts: the total starts at 1234.
-total=$(options | sed -n 's/^[[:space:]]*Score=\([0-9][0-9]*\)$/\1/p' | head -1)
-[ -n "$total" ] && [ "$total" -ge 1234 ] && [ "$total" -lt 2234 ] ||
-  fail "the total after the Load does not start from 1234: $(grep 'Score=' "$work/options-now.txt")"
+grep -q 'Score=1234' <<<"$(options)" || fail "the total after the Load is not 1234: $(grep 'Score=' "$work/options-now.txt")"
 fi
 
 # --- 3. A finished game's top-ten row ---------------------------------------
