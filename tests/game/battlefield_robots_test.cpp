@@ -123,6 +123,8 @@ TEST_F(BattleRobots, SteeringPicksACandidateOrGoesAnywhere) {
       {"in the Base's row", 6, 1, 0, 0, kNone, 2, {kLeft}, false, true},
       {"a roll below 40", 5, 5, 0, 0, kNone, 6, {}, true, true},
       {"another roll below 40", 5, 5, 0, 0, kNone, 13, {}, true, true},
+      {"a roll of 39 goes anywhere", 5, 5, 0, 0, kNone, 75, {}, true, true},
+      {"a roll of 40 does not", 5, 5, 0, 0, kNone, 43, {kLeft, kUp}, false, true},
       {"walled in: no candidate", 10, 8, 0, 0, kNone, 2, {}, false, true},
       {"walled in, but a lucky roll", 10, 8, 0, 0, kNone, 13, {}, true, true},
       {"reaching the centre", 5, 5, 4, -4, kRight, 2, {kLeft, kUp}, false, true},
@@ -284,6 +286,14 @@ TEST_F(BattleRobots, ARobotHoldsItsMachineGunRatherThanHitAnother) {
   b.FireRobotMachineGun(r);
   ASSERT_EQ(PendingOf(b, Spark).size(), 1u);
   EXPECT_EQ(PendingOf(b, Spark)[0]->col, 8);
+  // A robot no nearer than the cell it would hit does not hold it back.
+  DropPending(b);
+  r->machineGunReload = 0;
+  other->row = 5;
+  other->col = 8;  // on the player's cell
+  b.FireRobotMachineGun(r);
+  ASSERT_EQ(PendingOf(b, Spark).size(), 1u);
+  EXPECT_EQ(PendingOf(b, Spark)[0]->col, 8);
   // A robot behind the wall, or the player behind it, changes nothing.
   DropPending(b);
   r->machineGunReload = 0;
@@ -297,11 +307,13 @@ TEST_F(BattleRobots, ARobotHoldsItsMachineGunRatherThanHitAnother) {
 
 TEST_F(BattleRobots, AHunterFiresAheadWhenItKeepsItsWay) {
   struct Case {
-    uint32_t seed;  // a roll of 20 or more, then the pick
+    uint32_t seed;  // the roll (below 20: anywhere), then the pick
     D dir;
     size_t missiles;
-  } cases[] = {{5, kRight, 1}, {8, kDown, 0}};
+    int cooldown;
+  } cases[] = {{5, kRight, 1, 0}, {8, kDown, 0, 0}, {6, kDown, 0, 0} /* 20 */, {38, kDown, 0, 800} /* 19 */};
   for (const Case& t : cases) {
+    SCOPED_TRACE(t.seed);
     BattleField& b = OpenRows({"@"});
     b.BaseObject()->sprite->visible = false;
     Place(12, 8, kNone);  // off the robot's lines: right or down lead nearer
@@ -312,6 +324,7 @@ TEST_F(BattleRobots, AHunterFiresAheadWhenItKeepsItsWay) {
     EXPECT_EQ(r->nextDir, t.dir);
     EXPECT_EQ(Pending<Missile>(b).size(), t.missiles);
     EXPECT_EQ(r->gunReload, t.missiles ? 2500 : 0);
+    EXPECT_EQ(r->steerCooldown, t.cooldown);
   }
 }
 

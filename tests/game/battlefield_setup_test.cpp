@@ -3,6 +3,7 @@
 // displays, and what the battle leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -14,6 +15,7 @@ namespace {
 using battletest::BattleTest;
 using battletest::Lcg;
 using battletest::Level;
+using namespace battletest::dirs;
 
 using BattleSetUp = BattleTest;
 
@@ -104,6 +106,147 @@ TEST_F(BattleSetUp, ObjectsGetTheirData) {
     EXPECT_EQ(t.o->col, 1);
   }
   EXPECT_FALSE(p->damageLook->sprite->visible);
+}
+
+// The rule tables, row by row, through what they decide. Each gun fires
+// its own missile (the codes are not consecutive) at its speed, the
+// missile takes its damage off a robot, and the gun reloads: the player's
+// in two thirds of its time, a robot's in twice. A code the tables lack is
+// worth nothing: no missile and no reload.
+TEST_F(BattleSetUp, EveryGunFiresItsMissile) {
+  struct Case {
+    const char* name;
+    int gun, missile;
+    double speed;
+    int damage, playerReload, robotReload;
+  } cases[] = {
+      {"Gun1", Gun1, Missile1, 7.0, 500, 833, 2500},
+      {"Gun2", Gun2, Missile2, 8.0, 750, 666, 2000},
+      {"Gun3", Gun3, Missile3, 10.0, 1000, 500, 1500},
+      {"Gun4", Gun4, Missile4, 12.0, 1000, 333, 1000},
+      {"Gun5", Gun5, Missile5, 13.0, 1600, 133, 400},
+      {"below the guns", Chassis5, 0, 0, 0, 0, 0},
+      {"above the guns", MachineGun1, 0, 0, 0, 0, 0},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    BattleField& b = OpenRows({"@"});
+    Place(5, 5, kRight);
+    b.Player()->gun->code = t.gun;
+    sounds.clear();
+    Hold({key::Space});
+    Step();
+    std::vector<Missile*> fired;
+    for (OMapObject* o : b.movers)
+      if (auto* m = dynamic_cast<Missile*>(o)) fired.push_back(m);
+    EXPECT_EQ(b.Player()->gunReload, t.playerReload);
+    if (!t.missile) {
+      EXPECT_TRUE(fired.empty());
+      EXPECT_TRUE(sounds.empty());
+    } else {
+      EXPECT_EQ(sounds, (std::vector<std::pair<int, bool>>{{battlesound::GunShot, true}}));
+      ASSERT_EQ(fired.size(), 1u);
+      EXPECT_EQ(fired[0]->code, t.missile);
+      EXPECT_DOUBLE_EQ(fired[0]->speed, t.speed);
+      Robot* target = AddRobot(9, 9, kNone);
+      target->hitPoints = 5000;
+      b.OnOverlap(fired[0], target);
+      EXPECT_EQ(target->hitPoints, 5000 - t.damage);
+    }
+
+    Robot* r = AddRobot(2, 3, kRight);
+    r->gun->code = t.gun;
+    Place(4, 3, kNone);
+    const size_t before = b.pendingAdditions.size();
+    b.RobotFireAt(r, 4, 3);
+    EXPECT_EQ(r->gunReload, t.robotReload);
+    if (!t.missile) {
+      EXPECT_EQ(b.pendingAdditions.size(), before);
+      continue;
+    }
+    ASSERT_EQ(b.pendingAdditions.size(), before + 1);
+    EXPECT_EQ(b.pendingAdditions.back()->code, t.missile);
+    EXPECT_DOUBLE_EQ(b.pendingAdditions.back()->speed, t.speed);
+  }
+}
+
+// Each machine gun's reload: the player's is halved (truncated), a robot's
+// is the full value.
+TEST_F(BattleSetUp, EveryMachineGunReloads) {
+  struct Case {
+    const char* name;
+    int machineGun, playerReload, robotReload;
+  } cases[] = {
+      {"MachineGun1", MachineGun1, 62, 125}, {"MachineGun2", MachineGun2, 50, 100},
+      {"MachineGun3", MachineGun3, 37, 75},  {"MachineGun4", MachineGun4, 25, 50},
+      {"MachineGun5", MachineGun5, 25, 50},  {"below the machine guns", Gun5, 0, 0},
+      {"above the machine guns", Missile1, 0, 0},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    BattleField& b = OpenRows({"@"});
+    Place(5, 5, kRight);
+    b.Player()->machineGun->code = t.machineGun;
+    b.Player()->machineGunReload = 0;
+    Hold({key::Alt});
+    Step();
+    EXPECT_EQ(b.Player()->machineGunReload, t.playerReload);
+    EXPECT_EQ(MoversOf(Spark).size(), 1u);  // it fires whatever its code
+
+    Robot* r = AddRobot(2, 3, kRight);
+    r->machineGun->code = t.machineGun;
+    b.FireRobotMachineGun(r);
+    EXPECT_EQ(r->machineGunReload, t.robotReload);
+  }
+}
+
+// Each chassis: the speed the player drives at and a robot steers at, and
+// the hit points a robot is born with and the player is repaired to by a
+// pickup of its own chassis.
+TEST_F(BattleSetUp, EveryChassisHasItsSpeedAndHitPoints) {
+  struct Case {
+    const char* name;
+    int chassis;
+    double speed;
+    int hitPoints;
+  } cases[] = {
+      {"Chassis1", Chassis1, 4.0, 250}, {"Chassis2", Chassis2, 4.0, 500}, {"Chassis3", Chassis3, 4.0, 750},
+      {"Chassis4", Chassis4, 4.0, 1000}, {"Chassis5", Chassis5, 4.0, 1000},
+      {"below the chassis", NoTurnFloor, 0, 0}, {"above the chassis", Gun1, 0, 0},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    const bool isChassis = t.chassis >= Chassis1 && t.chassis <= Chassis5;
+    BattleField& b = OpenRows({"@"});
+    if (isChassis) {  // a pickup of the same chassis, on the map after the step
+      OMapObject* pickup = b.CreateObject(t.chassis);
+      pickup->col = 9;
+      pickup->row = 3;
+      b.pendingAdditions.push_back(pickup);
+    }
+    Place(5, 5, kUp, 4);
+    b.Player()->chassis->code = t.chassis;
+    Hold({key::Right});
+    Step();
+    EXPECT_DOUBLE_EQ(b.Player()->nextSpeed, t.speed);
+
+    Robot* r = b.PutRobot(8, 8, {t.chassis, Gun1, MachineGun1});
+    EXPECT_EQ(r->hitPoints, t.hitPoints);
+    std::vector<int> nearer(static_cast<size_t>(b.width * b.height), 0);
+    nearer[static_cast<size_t>(8 * b.width + 8)] = 2;
+    nearer[static_cast<size_t>(8 * b.width + 9)] = 1;  // right leads nearer
+    b.Reseed(2);  // a roll of 82: no random turn
+    const auto k = std::find(b.Robots().begin(), b.Robots().end(), r) - b.Robots().begin();
+    b.SteerRobot(static_cast<int>(k), nearer, 40, false);
+    EXPECT_EQ(r->nextDir, kRight);
+    EXPECT_DOUBLE_EQ(r->nextSpeed, t.speed);
+
+    if (!isChassis) continue;
+    b.Player()->hitPoints = 1;
+    ASSERT_NE(b.GridAt(9, 3), nullptr);
+    b.OnContactBegin(b.Player(), b.GridAt(9, 3));
+    EXPECT_EQ(b.Player()->hitPoints, t.hitPoints);
+  }
 }
 
 // Robot parameters are read whole or not at all: anything but a chassis
