@@ -225,6 +225,40 @@ TEST_F(Layout, AlignmentTagsHoldForTheRestOfTheCall) {
   }
 }
 
+// A word or picture that ends exactly at the canvas's right edge stays on
+// its line; one pixel narrower a canvas and it goes to the next. A line
+// whose words reach the edge with their blank is full: a tag after them
+// acts on the next line.
+TEST_F(Layout, AWordEndingAtTheRightEdgeStaysOnItsLine) {
+  const int blank = Measure(Plain(), " ").w;
+  const int ab = Measure(Plain(), "ab").w, cd = Measure(Plain(), "cd").w;
+  OBitmap picture;
+  picture.Create(20, 8, 0x00FF00);
+  struct Case {
+    const char* name;
+    const char* text;
+    int width;
+    std::vector<std::string> lines;
+    TextAlign secondLine;
+  } cases[] = {
+      {"a word at the edge", "ab cd", ab + blank + cd, {"ab cd"}, AlignLeft},
+      {"a word a pixel past it", "ab cd", ab + blank + cd - 1, {"ab", "cd"}, AlignLeft},
+      {"a picture at the edge", "ab <pic_up_p>", ab + blank + 20, {"ab [p]"}, AlignLeft},
+      {"a picture a pixel past it", "ab <pic_up_p>", ab + blank + 20 - 1, {"ab", "[p]"}, AlignLeft},
+      {"a full line leaves the tag to the next", "ab cd <right> ab", ab + blank + cd + blank, {"ab cd", "ab"},
+       AlignRight},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    auto view = View(t.width);
+    view->AddPicture("p", &picture);
+    view->AddText(t.text, AlignLeft, false);
+    EXPECT_EQ(Lines(*view), t.lines);
+    EXPECT_EQ(view->lines[0].alignment, AlignLeft);
+    if (view->lines.size() > 1) EXPECT_EQ(view->lines[1].alignment, t.secondLine);
+  }
+}
+
 TEST_F(Layout, AnOverLongWordStandsAloneUnlessTheLineClips) {
   const std::string wide(30, 'W');
   const int blank = Measure(Plain(), " ").w;
