@@ -201,6 +201,24 @@ TEST_F(BattleContacts, ThePlayerTouching) {
   }
 }
 
+// A robot, a Spark or a Blast touching a bonus, a part, a Tower, an
+// Explosive or the Base: nothing; only the player and missiles react.
+TEST_F(BattleContacts, OnlyThePlayerAndMissilesReactToWhatTheyTouch) {
+  BattleField& b = OpenRows({"@", "", "..fgT*"});
+  const std::vector<OMapObject*> movers{AddRobot(2, 3, kRight, 4), PutSpark(2, 3, 1),
+                                        PutBlast(2, 3, 2000, Explosive, 1)};
+  for (OMapObject* mover : movers)
+    for (OMapObject* cell : {b.GridAt(3, 3), b.GridAt(4, 3), b.GridAt(5, 3), b.GridAt(6, 3), b.BaseObject()})
+      b.OnContactBegin(mover, cell);
+  EXPECT_EQ(b.FreezeTimer(), 0);
+  EXPECT_EQ(b.GridAt(3, 3)->state, 0);
+  EXPECT_TRUE(b.pendingRemovals.empty());
+  EXPECT_TRUE(b.pendingAdditions.empty());
+  EXPECT_EQ(b.Towers().size(), 2u);
+  EXPECT_TRUE(b.BaseObject()->sprite->visible);
+  EXPECT_EQ(b.Score(), 0);
+}
+
 // A missile touching a grid object: only walls, Explosives, a standing Base
 // and (the player's missiles) Towers stop it.
 TEST_F(BattleContacts, AMissileTouching) {

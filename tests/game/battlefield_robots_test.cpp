@@ -229,13 +229,18 @@ TEST_F(BattleRobots, TheFiringRangeDecidesTheWeapon) {
   struct Case {
     int distance, gunReload;
     bool missile, spark;
-  } cases[] = {{1, 0, true, false}, {4, 0, true, false}, {4, 100, false, false}, {5, 0, false, true},
-               {7, 0, false, true}, {8, 0, false, false}, {12, 0, false, false}};
+    int machineGunReload = 0;
+    D dir = kRight;
+  } cases[] = {{1, 0, true, false},  {4, 0, true, false},  {4, 100, false, false}, {5, 0, false, true},
+               {7, 0, false, true},  {8, 0, false, false}, {12, 0, false, false},
+               {5, 0, false, false, 30} /* the machine gun still loading */,
+               {3, 0, false, false, 0, kNone} /* no direction yet */, {6, 0, false, false, 0, kNone}};
   for (const Case& t : cases) {
-    SCOPED_TRACE(t.distance);
+    SCOPED_TRACE(testing::Message() << t.distance << " " << t.machineGunReload << " " << t.dir);
     BattleField& b = OpenRows({"@"});
-    Robot* r = AddRobot(2, 5, kRight, 0, 3);
+    Robot* r = AddRobot(2, 5, t.dir, 0, 3);
     r->gunReload = t.gunReload;
+    r->machineGunReload = t.machineGunReload;
     Place(2 + t.distance, 5, kNone);
     b.RobotFireAt(r, b.Player()->col, b.Player()->row);
     const std::vector<Missile*> missiles = Pending<Missile>(b);
@@ -253,6 +258,7 @@ TEST_F(BattleRobots, TheFiringRangeDecidesTheWeapon) {
     } else {
       EXPECT_EQ(r->gunReload, t.gunReload);
     }
+    if (!t.spark) EXPECT_EQ(r->machineGunReload, t.machineGunReload);
     const std::vector<OMapObject*> sparks = PendingOf(b, Spark);
     ASSERT_EQ(sparks.size(), t.spark ? 1u : 0u);
     if (t.spark) {
@@ -261,6 +267,7 @@ TEST_F(BattleRobots, TheFiringRangeDecidesTheWeapon) {
       EXPECT_EQ(sparks[0]->dx, -10);
       EXPECT_EQ(r->machineGunReload, 125);  // the full reload; the player's is halved
     }
+    if (t.dir == kNone) continue;
     // Behind the robot, or across its line, nothing is in range.
     DropPending(b);
     r->gunReload = 0;
