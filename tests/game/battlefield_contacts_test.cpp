@@ -475,6 +475,11 @@ TEST_F(BattleContacts, EveryOverlapRule) {
          return std::pair<OMapObject*, OMapObject*>{AddRobot(7, 3, kLeft), b.GridAt(7, 3)};
        },
        [](BattleField&, OMapObject* r, OMapObject*) { EXPECT_EQ(static_cast<Robot*>(r)->hitPoints, 1000); }},
+      {"10. nor one in neither state (a recorded state of 0)", [this](BattleField& b) {
+         b.GridAt(7, 3)->state = 0;
+         return std::pair<OMapObject*, OMapObject*>{AddRobot(7, 3, kLeft), b.GridAt(7, 3)};
+       },
+       [](BattleField&, OMapObject* r, OMapObject*) { EXPECT_EQ(static_cast<Robot*>(r)->hitPoints, 1000); }},
       {"11. an Explosive's Blast hurts a robot", [this](BattleField&) {
          return std::pair<OMapObject*, OMapObject*>{PutBlast(5, 5, 2000, Explosive, 0), AddRobot(5, 5, kLeft)};
        },
@@ -487,6 +492,13 @@ TEST_F(BattleContacts, EveryOverlapRule) {
        [](BattleField& b, OMapObject*, OMapObject*) { EXPECT_EQ(b.Player()->hitPoints, 500); }},
       {"11. any other Blast is harmless", [this](BattleField&) {
          return std::pair<OMapObject*, OMapObject*>{PutBlast(5, 5, 2000, Missile1, 1), AddRobot(5, 5, kLeft)};
+       },
+       [](BattleField&, OMapObject*, OMapObject* r) { EXPECT_EQ(static_cast<Robot*>(r)->hitPoints, 1000); }},
+      {"11. whatever it came from", [this](BattleField& b) {
+         Robot* r = AddRobot(5, 5, kLeft);
+         for (int source : {Wall, BWall1, BWall2, BWall3, Base, Tower, Missile3, Missile5, RobotTank})
+           b.OnOverlap(r, PutBlast(5, 5, 2000, source, 1));
+         return std::pair<OMapObject*, OMapObject*>{PutBlast(5, 5, 2000, GunManCell, 1), r};
        },
        [](BattleField&, OMapObject*, OMapObject* r) { EXPECT_EQ(static_cast<Robot*>(r)->hitPoints, 1000); }},
       {"12. a weak chassis on a Hazard's centre dies", [this](BattleField& b) {
