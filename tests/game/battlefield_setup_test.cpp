@@ -7,7 +7,9 @@
 #include <fstream>
 #include <functional>
 
+#include "game/battledata.h"
 #include "tests/game/battle_fixture.h"
+#include "tests/support/clpfixtures.h"
 #include "text/aclipnum.h"
 
 namespace {
@@ -507,6 +509,39 @@ TEST_F(BattleSetUp, AFileThatIsNoLevelFileIsRefused) {
     EXPECT_EQ(b.LoadFault().rfind(t.fault, 0), 0u) << b.LoadFault();
     EXPECT_EQ(b.State(), Lost);
   }
+}
+
+// A battle's data comes from its folder: the enciphered configuration, the
+// 41 play sprites of "clp/set01" and the 42 icons of "clp/set03" (never the
+// editor's "clp/set02"); sprite files that do not load are listed.
+TEST(BattleData, PlaySpritesAndIconsComeFromTheirOwnFolders) {
+  const std::filesystem::path dir = testsupport::ScratchDir("battledata");
+  auto sprite = [&](const char* set, const char* file, int width) {
+    std::filesystem::create_directories(dir / "clp" / set);
+    const std::vector<std::uint8_t> bytes = fixtures::ClpBytes().Header(1, 0).Raw(width, 1, 0, 0x102030).bytes;
+    std::ofstream(dir / "clp" / set / file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  sprite("set01", "clp000.clp", 1);
+  sprite("set02", "clp000.clp", 2);
+  sprite("set02", "clp001.clp", 2);
+  sprite("set03", "clp041.clp", 3);
+  BattleData data;
+  EXPECT_FALSE(data.Load(dir.string()));  // no configuration yet
+  EXPECT_EQ(data.configFault.rfind((dir / "velmoquin.cfg").string(), 0), 0u) << data.configFault;
+
+  ASSERT_TRUE(SaveCryptFile((dir / "velmoquin.cfg").string(), "themes = {\n\tmain=[0 1 2]\n}\n",
+                            CryptKey(CryptKind::Config)));
+  ASSERT_TRUE(data.Load(dir.string())) << data.configFault;
+  EXPECT_EQ(data.config.GetInts("themes.main", ' ').value_or(std::vector<int>{}), (std::vector<int>{0, 1, 2}));
+  ASSERT_EQ(data.play.clips.size(), 41u);
+  ASSERT_EQ(data.icons.clips.size(), 42u);
+  EXPECT_EQ(data.play.clips[0]->width, 1);
+  EXPECT_EQ(data.play.clips[1]->frameCount, 0);
+  EXPECT_EQ(data.icons.clips[41]->width, 3);
+  ASSERT_EQ(data.missing.size(), 40u + 41u);
+  EXPECT_EQ(data.missing.front(), (dir / "clp/set01/clp001.clp").string());
+  EXPECT_EQ(data.missing.back(), (dir / "clp/set03/clp040.clp").string());
 }
 
 TEST(BattleRules, ElementClasses) {
