@@ -609,6 +609,40 @@ TEST_F(Pictures, APictureOpeningALineLetsTheParagraphFlowBesideIt) {
   for (size_t i = 2; i < view->lines.size(); ++i) EXPECT_EQ(view->lines[i].indent, 35) << i;
 }
 
+// A picture lower than the line so far places the pictures of the rest of
+// its paragraph by the tag's placement (and the text at the top); one as
+// high or higher does not. The tag names the placement of its line and
+// those after it.
+TEST_F(Pictures, APictureLowerThanItsLinePlacesThePictures) {
+  const int h = Measure(Plain(), "Wg").h;
+  struct Case {
+    const char* name;
+    int height;
+    const char* tag;
+    bool placePictures;
+    PictureAlign placement;
+  } cases[] = {
+      {"lower", h - 1, "<pic_down_p>", true, PicDown},
+      {"as high", h, "<pic_down_p>", false, PicDown},
+      {"higher", h + 6, "<pic_up_p>", false, PicUp},
+      {"lower, centred", 2, "<pic_center_p>", true, PicCenter},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    auto view = View(60);
+    OBitmap picture(8, t.height);
+    view->AddPicture("p", &picture);
+    view->AddText(std::string("Wg ") + t.tag + " " + Filler(50) + "\nWg", AlignLeft, false);
+    ASSERT_EQ(view->lines.size(), 3u);
+    for (int i = 0; i < 2; ++i) {  // the picture's line and the next of its paragraph
+      EXPECT_EQ(view->lines[static_cast<size_t>(i)].placePictures, t.placePictures) << i;
+      EXPECT_EQ(view->lines[static_cast<size_t>(i)].placement, t.placement) << i;
+    }
+    EXPECT_FALSE(view->lines[2].placePictures);  // a new paragraph starts over
+    EXPECT_EQ(view->lines[2].placement, PicCenter);
+  }
+}
+
 // Layouts that the plain rules would never finish: each must end with every
 // word of the text placed once, in order.
 TEST_F(Pictures, EveryLayoutEndsWithEveryWordPlacedOnce) {
