@@ -226,7 +226,8 @@ TEST_F(Layout, AlignmentTagsHoldForTheRestOfTheCall) {
 }
 
 // A word or picture that ends exactly at the canvas's right edge stays on
-// its line; one pixel narrower a canvas and it goes to the next. A line
+// its line; one pixel narrower a canvas and it goes to the next (a TAB
+// word counts five blanks). A line
 // whose words reach the edge with their blank is full: a tag after them
 // acts on the next line.
 TEST_F(Layout, AWordEndingAtTheRightEdgeStaysOnItsLine) {
@@ -247,6 +248,9 @@ TEST_F(Layout, AWordEndingAtTheRightEdgeStaysOnItsLine) {
       {"a picture a pixel past it", "ab <pic_up_p>", ab + blank + 20 - 1, {"ab", "[p]"}, AlignLeft},
       {"a full line leaves the tag to the next", "ab cd <right> ab", ab + blank + cd + blank, {"ab cd", "ab"},
        AlignRight},
+      {"a TAB word is five blanks wide", "ab <tab> cd", ab + blank + 5 * blank + blank + cd, {"ab \t cd"},
+       AlignLeft},
+      {"and no narrower", "ab <tab> cd", ab + blank + 5 * blank + blank + cd - 1, {"ab \t", "cd"}, AlignLeft},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.name);
