@@ -2,6 +2,7 @@
 
 #include "engine/crypt.h"
 #include "engine/cryptkeys.h"
+#include "game/datafolder.h"
 
 namespace {
 
@@ -19,9 +20,10 @@ std::string ReadGameConfig(const std::string& path, OConfig& config) {
 }
 
 bool BattleData::Load(const std::string& dir) {
-  configFault = ReadGameConfig(dir + "/velmoquin.cfg", config);
-  missing = play.Load(dir + "/clp/set01", kPlaySprites);
-  const std::vector<std::string> noIcons = icons.Load(dir + "/clp/set03", kIcons);
+  namespace df = datafolder;
+  configFault = ReadGameConfig(dir + "/" + df::kConfigFile, config);
+  missing = play.Load(dir + "/" + df::kPlaySprites.folder, df::kPlaySprites.count);
+  const std::vector<std::string> noIcons = icons.Load(dir + "/" + df::kIconSprites.folder, df::kIconSprites.count);
   missing.insert(missing.end(), noIcons.begin(), noIcons.end());
   return configFault.empty();
 }

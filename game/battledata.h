@@ -1,6 +1,6 @@
 // The data a battle is opened with, from a data folder: the game
-// configuration "velmoquin.cfg" (its theme tables) and the play and icon
-// sprite sets "clp/set01" and "clp/set03".
+// configuration (its theme tables) and the play and icon sprite sets
+// (game/datafolder.h).
 #pragma once
 
 #include <string>
@@ -14,9 +14,6 @@
 std::string ReadGameConfig(const std::string& path, OConfig& config);
 
 struct BattleData {
-  static constexpr int kPlaySprites = 41;
-  static constexpr int kIcons = 42;
-
   // False when the configuration cannot be read; sprite files that do not
   // load leave empty clips and are listed in missing.
   bool Load(const std::string& dir);

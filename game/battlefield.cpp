@@ -255,10 +255,7 @@ Explosion* BattleField::CreateExplosion(int code, int damage, int source) {
   return e;
 }
 
-bool BattleField::IsStaticElement(int code) {
-  return code == Floor || code == Wall || (code >= NoTurnFloor && code <= MachineGun5) ||
-         (code >= Hazard && code <= GunManCell);
-}
+bool BattleField::IsStaticElement(int code) { return ElementOf(code).grid; }
 
 bool BattleField::IsMover(int code) { return !IsStaticElement(code); }
 

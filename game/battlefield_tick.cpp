@@ -125,7 +125,7 @@ void BattleField::SetPlayerMove(int dir, double speed) {
 void BattleField::FirePlayerGun() {
   if (!player || player->gunReload > 0 || player->dir == OMapObject::None) return;
   if (!LaunchMissile(player, player->gun->code, 0, kTankMissileSide)) return;
-  Sound(battlesound::GunShot, true);
+  Sound(SoundGunShot, true);
   player->gunReload = GunReload(player->gun->code) * 2 / 3;
 }
 
@@ -168,7 +168,7 @@ int BattleField::CellsAhead(const OMapObject* shooter, int col, int row) {
 
 void BattleField::FirePlayerMachineGun() {
   if (!player || player->machineGunReload > 0) return;
-  Sound(battlesound::MachineGun + generator.Next() % 3, true);
+  Sound(SoundMachineGun + generator.Next() % kMachineGunSounds, true);
   player->machineGunReload = MachineGunReload(player->machineGun->code) / 2;
   const Dir dir = player->dir;
   if (dir == OMapObject::None) return;

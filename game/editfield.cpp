@@ -29,6 +29,7 @@ constexpr int kSelectorPrevIcon = 5, kSelectorNextIcon = 6;
 constexpr double kPanelDepth = 100, kDisplayDepth = -100000;
 constexpr int kTickWrap = 30000;
 constexpr int kMarkerSide = 10;
+constexpr int kPaletteCell = 30;  // pixels, square
 
 std::vector<int> IntsOf(OConfig* config, const char* key) {
   if (!config) return {};
@@ -114,7 +115,8 @@ EditField::EditField(OEngine* onScreen, OConfig* config, const std::vector<OClip
   std::vector<const OClip*> pictures;
   for (int code : elementCodes) pictures.push_back(HalfSpriteOf(code));
   elementPalette = std::make_unique<ImageList>(screen, pictures, Icon(kPalettePrevIcon), Icon(kPaletteNextIcon),
-                                               Icon(kPaletteFrameIcon), 652, 18, 120, 180, 30, 30);
+                                               Icon(kPaletteFrameIcon), 652, 18, kPaletteColumns * kPaletteCell,
+                                               kPaletteRows * kPaletteCell, kPaletteCell, kPaletteCell);
   elementPalette->SetButtonPositions(756, 42, 756, 104);
   elementPalette->HideButtons();
   elementPalette->ShowSelection();
@@ -262,7 +264,7 @@ void EditField::SetCell(int column, int row, int code) {
   object->col = column;
   object->row = row;
   pendingAdditions.push_back(object);
-  if (code == Base || code == Tower || code == GunManCell) {
+  if (ElementOf(code).takesParams) {
     auto pick = [](const std::vector<int>& codes, const std::unique_ptr<ImageList>& selector) {
       const int i = selector ? selector->first : 0;
       return i >= 0 && static_cast<size_t>(i) < codes.size() ? codes[static_cast<size_t>(i)] : 0;

@@ -7,6 +7,7 @@
 
 #include "engine/oclipbutton.h"
 #include "engine/oclipedit.h"
+#include "game/datafolder.h"
 #include "screens/controlcenter.h"
 #include "screens/globals.h"
 #include "screens/shared.h"
@@ -20,7 +21,6 @@ constexpr int kOkButton = 16, kPanelButton = 7;                                 
 constexpr int kTitle = 11, kCaption = 3, kNameFrame = 2, kAnchor = 15;          // shared backgrounds
 constexpr int kTitleDrop = 10, kAnchorGap = 50;
 constexpr int kDigits = 8, kDigitsX = 60, kDigitsY = 2, kDigitGap = 10;
-constexpr const char* kDigitsFile = "clp/num.clp";
 constexpr const char* kAnonymous = "Anonymous";
 constexpr int kLost = 1, kWon = 2;  // the field's state at the end
 
@@ -87,8 +87,8 @@ bool AGameOverWnd::Layout() {
 
 void AGameOverWnd::MakeDigits(int score) {
   delete scoreDigits;
-  scoreDigits = new AClipNum(this, kDigitsFile, score, kDigits, scorePanel->x + kDigitsX, scorePanel->y + kDigitsY,
-                             kDigitGap, 0);
+  scoreDigits = new AClipNum(this, datafolder::kDigits, score, kDigits, scorePanel->x + kDigitsX,
+                             scorePanel->y + kDigitsY, kDigitGap, 0);
 }
 
 void AGameOverWnd::DropNameField() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/oengine.h"
+#include "game/datafolder.h"
 #include "store/oconfig.h"
 #include "store/scores.h"
 
@@ -66,7 +67,7 @@ class AGameWnd : public OEngine {
   std::string PlayerName;
   TScoresTable scores;
   OConfig options;  // the options file's image; other keys in it survive
-  std::string optionsFile = "velmoquin.dat";
+  std::string optionsFile = datafolder::kOptionsFile;
   // A damaged options file that could not be kept aside: it is not written over.
   bool optionsFileHeld = false;
   int dragX = 0, dragY = 0;

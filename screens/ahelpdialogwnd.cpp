@@ -2,6 +2,7 @@
 
 #include "engine/cryptkeys.h"
 #include "engine/oclipbutton.h"
+#include "game/datafolder.h"
 #include "platform/keys.h"
 #include "screens/controlcenter.h"
 #include "screens/globals.h"
@@ -37,7 +38,7 @@ AHelpDialogWnd::AHelpDialogWnd(OWindow* ownerWindow, int px, int py, int w, int 
   }
   helpView = new AFileView(this, helpview::kX, helpview::kY, helpview::kDepth, helpview::kWidth,
                            SharedButton(helpview::kUpButton), SharedButton(helpview::kDownButton),
-                           SharedButton(helpview::kThumbButton), &track, nullptr, "help.dat",
+                           SharedButton(helpview::kThumbButton), &track, nullptr, datafolder::kHelpFile,
                            CryptKey(CryptKind::Help), helpview::Style(), AlignJustify, true,
                            helpview::kShadowColour, helpview::kMargin, helpview::kMargin, helpview::kMargin,
                            helpview::kMargin);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/oclipbutton.h"
+#include "game/datafolder.h"
 #include "screens/controlcenter.h"
 #include "screens/globals.h"
 #include "screens/shared.h"
@@ -53,7 +54,7 @@ AMenuWnd::AMenuWnd(OWindow* ownerWindow, int px, int py, int w, int h) : AFramed
                           &exitButton, &reklamaButton, &demoButton, &resumeButton, &webButton, &optionsButton,
                           &levelUpButton, &levelDownButton})
     *b = Own(new OClipButton);
-  levelDigits = new AClipNum(this, "clp/num.clp", 0, kDigitCount, 100, 100, 2, 0);
+  levelDigits = new AClipNum(this, datafolder::kDigits, 0, kDigitCount, 100, 100, 2, 0);
   customBox = Own(new OClipCheckBox);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/random.h"
 #include "engine/services.h"
 #include "game/battledata.h"
+#include "game/datafolder.h"
 #include "game/editfield.h"
 #include "screens/aframedwnd.h"
 #include "screens/globals.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr const char* kConfigFile = "velmoquin.cfg";
-constexpr int kEditSprites = 41;
 constexpr int kExitIcon = 30, kMinimiseIcon = 31, kWindowIcon = 32, kHelpIcon = 33, kEditorIcon = 29;
 constexpr double kButtonDepth = -1000000;
 constexpr int kBonusTime = 120000, kBonusStep = 60;  // ms
@@ -46,16 +45,19 @@ ControlCenter::ControlCenter(OWindow* ownerWindow, int px, int py, int w, int h)
 ControlCenter::~ControlCenter() { DeleteField(); }
 
 void ControlCenter::LoadResources() {
-  const std::string fault = ReadGameConfig(kConfigFile, config);
+  const std::string fault = ReadGameConfig(datafolder::kConfigFile, config);
   if (!fault.empty()) {
     if (owner) owner->LeaveFullScreen();
     std::fprintf(stderr, "velmoquin: %s\n", fault.c_str());
     ShowMessage("Error loading confiruration.\n Please reinstall.");
     ExitProgram(255);
   }
-  std::vector<std::string> missing = playClips.Load("clp/set01", BattleData::kPlaySprites);
-  for (const std::string& path : editClips.Load("clp/set02", kEditSprites)) missing.push_back(path);
-  for (const std::string& path : iconClips.Load("clp/set03", BattleData::kIcons)) missing.push_back(path);
+  namespace df = datafolder;
+  std::vector<std::string> missing = playClips.Load(df::kPlaySprites.folder, df::kPlaySprites.count);
+  for (const std::string& path : editClips.Load(df::kEditSprites.folder, df::kEditSprites.count))
+    missing.push_back(path);
+  for (const std::string& path : iconClips.Load(df::kIconSprites.folder, df::kIconSprites.count))
+    missing.push_back(path);
   if (!missing.empty()) ShowMessage("%s", MissingFilesMessage(missing).c_str());
 
   exitButton = MakeButton(kExitIcon, 780, 5);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/oclip.h"
+#include "game/datafolder.h"
 #include "tools/datacheck.h"
 
 namespace fs = std::filesystem;
@@ -205,9 +206,9 @@ struct Rule {
 };
 
 std::string SetPath(int set, int n) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "clp/set%02d/clp%03d.clp", set, n);
-  return buf;
+  const datafolder::SpriteSetFiles* sets[] = {&datafolder::kPlaySprites, &datafolder::kEditSprites,
+                                              &datafolder::kIconSprites};
+  return sets[set - 1]->Path(n);
 }
 
 // Every sprite file the game loads, with what its use needs.
@@ -218,7 +219,7 @@ std::vector<Rule> Rules(const std::map<std::string, Sprite>& loaded) {
   };
   auto none = [](const Sprite&) {};
   std::vector<Rule> r;
-  for (int n = 0; n <= 27; ++n) {
+  for (int n = 0; n < datafolder::kSharedBackgrounds.count; ++n) {
     std::function<void(const Sprite&)> c = none;
     switch (n) {
       case 3: case 15: c = [](const Sprite& s) { s.Frames(2); }; break;
@@ -226,9 +227,9 @@ std::vector<Rule> Rules(const std::map<std::string, Sprite>& loaded) {
       case 21: c = [](const Sprite& s) { s.Exactly(800, 600); s.Opaque(); }; break;
       case 22: case 23: case 24: c = [](const Sprite& s) { s.HollowMiddle(); }; break;
     }
-    r.push_back({"clp/bg" + std::to_string(n) + ".clp", c});
+    r.push_back({datafolder::kSharedBackgrounds.Path(n), c});
   }
-  for (int n = 0; n <= 28; ++n) {
+  for (int n = 0; n < datafolder::kSharedButtons.count; ++n) {
     std::function<void(const Sprite&)> c = [](const Sprite& s) { s.States(3); };
     switch (n) {
       case 7: c = [](const Sprite& s) { s.States(3); s.About(360, 36); }; break;
@@ -237,9 +238,9 @@ std::vector<Rule> Rules(const std::map<std::string, Sprite>& loaded) {
       case 12: case 13: c = [](const Sprite& s) { s.States(3); s.AtMost(40, 600); }; break;
       case 25: c = [](const Sprite& s) { s.Opaque(); }; break;
     }
-    r.push_back({"clp/but" + std::to_string(n) + ".clp", c});
+    r.push_back({datafolder::kSharedButtons.Path(n), c});
   }
-  r.push_back({"clp/i1.clp", [](const Sprite& s) {
+  r.push_back({datafolder::kIntroPicture, [](const Sprite& s) {
                  s.Exactly(400, 400);
                  const OBitmap* f = s.First();
                  if (!f || !f->HasPixels()) return;
@@ -259,7 +260,7 @@ std::vector<Rule> Rules(const std::map<std::string, Sprite>& loaded) {
                      break;
                    }
                }});
-  r.push_back({"clp/num.clp", [](const Sprite& s) {
+  r.push_back({datafolder::kDigits, [](const Sprite& s) {
                  s.States(10);
                  for (const OClip* q : s.Seqs())
                    if (q->frames.size() != 1) return s.Bad("a digit state has " + std::to_string(q->frames.size()) + " frames, not 1");
@@ -268,15 +269,15 @@ std::vector<Rule> Rules(const std::map<std::string, Sprite>& loaded) {
                  s.About(20, 30);
                  s.Keyed();
                }});
-  r.push_back({"clp/bck.clp", [](const Sprite& s) { s.Exactly(800, 600); }});
-  r.push_back({"clp/bd.clp", [](const Sprite& s) { s.States(3); s.AtMost(163, 36); }});
-  r.push_back({"clp/ba.clp", [](const Sprite& s) { s.States(3); s.AtMost(237, 36); }});
-  r.push_back({"clp/bc.clp", [](const Sprite& s) { s.States(3); s.AtMost(70, 36); }});
-  r.push_back({"clp/be.clp", [](const Sprite& s) { s.States(3); s.AtMost(70, 36); }});
+  r.push_back({datafolder::kPromoBackground, [](const Sprite& s) { s.Exactly(800, 600); }});
+  r.push_back({datafolder::kPromoPictureButton, [](const Sprite& s) { s.States(3); s.AtMost(163, 36); }});
+  r.push_back({datafolder::kPromoCaptionButton, [](const Sprite& s) { s.States(3); s.AtMost(237, 36); }});
+  r.push_back({datafolder::kPromoCloseButton, [](const Sprite& s) { s.States(3); s.AtMost(70, 36); }});
+  r.push_back({datafolder::kPromoQuitButton, [](const Sprite& s) { s.States(3); s.AtMost(70, 36); }});
 
   // Battle sprites, one per element code.
   const Sprite* chassis = find(SetPath(1, 9));
-  for (int n = 0; n <= 40; ++n) {
+  for (int n = 0; n < datafolder::kPlaySprites.count; ++n) {
     std::function<void(const Sprite&)> c = none;
     auto fourWay = [](const Sprite& s) { s.States(4); };
     switch (n) {
@@ -294,8 +295,8 @@ std::vector<Rule> Rules(const std::map<std::string, Sprite>& loaded) {
     }
     r.push_back({SetPath(1, n), [c](const Sprite& s) { NoSelfDrivenFrames(s); c(s); }});
   }
-  for (int n = 0; n <= 40; ++n) r.push_back({SetPath(2, n), EditorSprite});
-  for (int n = 0; n <= 41; ++n) {
+  for (int n = 0; n < datafolder::kEditSprites.count; ++n) r.push_back({SetPath(2, n), EditorSprite});
+  for (int n = 0; n < datafolder::kIconSprites.count; ++n) {
     std::function<void(const Sprite&)> c = [](const Sprite& s) { s.States(3); };  // buttons
     switch (n) {
       case 2: c = [](const Sprite& s) { s.About(30, 30); s.HollowMiddle(); }; break;

@@ -1,10 +1,16 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +43,11 @@ struct SdlPlatform::State {
   int mouseX = 0, mouseY = 0;
   std::vector<pid_t> children;
   SdlAudio* audio = nullptr;
+  // The child that finds out whether GL runs in software, until its answer
+  // is read; probing is false once it has been or when none was asked.
+  bool probing = false;
+  pid_t probe = -1;
+  int probeAnswer = -1;
 
   void ResizeFrame(int w, int h) {
     frame.Reset(w, h, background);
@@ -55,6 +66,10 @@ struct SdlPlatform::State {
   }
 
   bool CoversDisplay();
+  // Reads the GL probe's answer once and sets the renderer hints by it.
+  void ChooseRenderer();
+  // Ends a probe still running; its answer, true for software.
+  bool EndProbe();
 
   void Push(plat::EventType type) {
     plat::Event e;
@@ -177,6 +192,7 @@ SdlPlatform::SdlPlatform() : s_(std::make_unique<State>()) { s_->audio = &audio_
 
 SdlPlatform::~SdlPlatform() {
   DestroyWindow();
+  s_->EndProbe();
   for (pid_t pid : s_->children) waitpid(pid, nullptr, WNOHANG);
   audio_.Stop();
   if (s_->started) SDL_Quit();
@@ -206,6 +222,56 @@ bool GlIsSoftware() {
   return software;
 }
 
+// How long the game waits for the child's answer before it takes the
+// software renderer: a GL driver that hangs must not hang the start.
+constexpr int kProbeWaitMs = 5000;
+
+// Asks GlIsSoftware in a child process of its own, forked before this one
+// starts SDL: the GL stack it loads (libLLVM and the rasteriser, some 50 MB
+// where GL runs in software) never enters the game's address space. The
+// child answers one byte, '1' software or '0' not, and ends; its pid and
+// the pipe's reading end come back, -1 when it could not be started.
+pid_t StartGlProbe(int& answer) {
+  answer = -1;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const char reply = SDL_Init(SDL_INIT_VIDEO) == 0 && !GlIsSoftware() ? '0' : '1';
+    (void)!write(fds[1], &reply, 1);
+    _exit(0);  // nothing of the game's to tear down
+  }
+  close(fds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    return -1;
+  }
+  answer = fds[0];
+  return pid;
+}
+
+// The child's answer (true: software), ended and reaped; no answer in time
+// or none at all counts as software, as a failed probe always has.
+bool FinishGlProbe(pid_t pid, int answer) {
+  if (pid < 0) return true;
+  char reply = '1';
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeWaitMs);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{answer, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || read(answer, &reply, 1) != 1) reply = '1';
+    break;
+  }
+  close(answer);
+  kill(pid, SIGKILL);  // it may be stuck in a driver
+  waitpid(pid, nullptr, 0);
+  return reply != '0';
+}
+
 }  // namespace
 
 bool SdlPlatform::Start() {
@@ -213,27 +279,48 @@ bool SdlPlatform::Start() {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // The close button must not also arrive as a quit.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // The GL question goes to a child before SDL starts here (see
+  // StartGlProbe); its answer is read as the renderer is made.
+  if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+    s_->probing = true;
+    s_->probe = StartGlProbe(s_->probeAnswer);
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "velmoquin: cannot start the display: %s\n", SDL_GetError());
+    s_->EndProbe();
     return false;
   }
   s_->started = true;
-  // The game draws whole pictures itself and only shows them. Where GL runs
-  // on a software rasteriser (no GPU), SDL's software renderer into the
-  // window's own image costs a tenth of it (bench/cpu_share.sh), and by
-  // default even that image would go through GL; a GPU scales full screen
-  // for free. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the
-  // environment still choose otherwise.
-  if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && GlIsSoftware()) {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  }
   audio_.Start();
   return true;
 }
 
+// The game draws whole pictures itself and only shows them. Where GL runs
+// on a software rasteriser (no GPU), SDL's software renderer into the
+// window's own image costs a tenth of it (bench/cpu_share.sh), and by
+// default even that image would go through GL; a GPU scales full screen for
+// free. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the
+// environment still choose otherwise.
+void SdlPlatform::State::ChooseRenderer() {
+  if (!probing) return;
+  if (EndProbe()) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+}
+
+bool SdlPlatform::State::EndProbe() {
+  if (!probing) return false;
+  probing = false;
+  const bool software = FinishGlProbe(probe, probeAnswer);
+  probe = -1;
+  probeAnswer = -1;
+  return software;
+}
+
 bool SdlPlatform::CreateWindow(const std::string& title, int width, int height, int background) {
   DestroyWindow();
+  s_->ChooseRenderer();
   s_->background = static_cast<uint32_t>(background) & 0xFFFFFF;
   s_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);

@@ -129,14 +129,14 @@ TEST_F(SdlAudioTest, EveryShippedSoundAndSongLoadsAndPlays) {
   Start("dummy");
   const std::vector<fs::path> wavs = Files("wav", ".wav");
   const std::vector<fs::path> songs = Files("music", ".mid");
-  ASSERT_EQ(wavs.size(), 14u);
+  ASSERT_EQ(wavs.size(), static_cast<size_t>(kSoundCount));
   ASSERT_FALSE(songs.empty());
   {
     OSound sound(platform);
     ASSERT_TRUE(sound.SetDirectSound(true));
-    for (int id = 0; id < 14; ++id) {
-      ASSERT_TRUE(sound.Register(id, "wav/i" + std::to_string(id) + ".wav")) << id;
-      EXPECT_NE(sound.waves.at(id).soundData, nullptr) << "no buffer for effect " << id;
+    for (const SoundInfo& effect : kSounds) {
+      ASSERT_TRUE(sound.Register(effect.id, effect.file)) << effect.id;
+      EXPECT_NE(sound.waves.at(effect.id).soundData, nullptr) << "no buffer for effect " << effect.id;
     }
     sound.Play(SoundGunShot, true);
     EXPECT_EQ(Mix_Playing(-1), 1);
