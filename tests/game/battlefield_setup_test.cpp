@@ -146,7 +146,7 @@ TEST_F(BattleSetUp, EveryGunFiresItsMissile) {
       EXPECT_TRUE(fired.empty());
       EXPECT_TRUE(sounds.empty());
     } else {
-      EXPECT_EQ(sounds, (std::vector<std::pair<int, bool>>{{battlesound::GunShot, true}}));
+      EXPECT_EQ(sounds, (std::vector<std::pair<int, bool>>{{SoundGunShot, true}}));
       ASSERT_EQ(fired.size(), 1u);
       EXPECT_EQ(fired[0]->code, t.missile);
       EXPECT_DOUBLE_EQ(fired[0]->speed, t.speed);

@@ -610,6 +610,12 @@ TEST_F(Pictures, APictureOpeningALineLetsTheParagraphFlowBesideIt) {
   EXPECT_EQ(textview::Words(view->lines[1])[0], "[p]");
   EXPECT_EQ(view->lines[1].indent, 0);
   EXPECT_EQ(view->lines[1].placement, PicUp);
+  // The line is laid out from 5, not 0: the picture, a blank, the words.
+  const int blank = Measure(Plain(), " ").w;
+  int width = 5 + 30 + blank;
+  const std::vector<std::string> words = textview::Words(view->lines[1]);
+  for (size_t i = 1; i < words.size(); ++i) width += Measure(Plain(), words[i]).w + blank;
+  EXPECT_EQ(view->lines[1].width, width);
   for (size_t i = 2; i < view->lines.size(); ++i) EXPECT_EQ(view->lines[i].indent, 35) << i;
 }
 
