@@ -220,6 +220,16 @@ TEST(ClipFile, SharedSectionHoldsTheUsedPicturesOnly) {
   EXPECT_EQ(clip.sharedDib->users, 2);
 }
 
+// The shared width is the whole high half of its field: 65535 is a width.
+TEST(ClipFile, TheSharedWidthTakesAllSixteenHighBits) {
+  OClip clip;
+  ASSERT_TRUE(Load(clip, ClpBytes().Header(1, 0, 0xFFFFu << 16 | 1).Raw(2, 1, 0, 0x123456).bytes));
+  ASSERT_NE(clip.sharedDib, nullptr);
+  EXPECT_EQ(clip.sharedDib->width, 0xFFFF);
+  EXPECT_EQ(clip.sharedDib->height, 1);
+  EXPECT_EQ(PixelAt(*clip.frames[0], 1, 0), 0x123456);
+}
+
 TEST(ClipFile, RefusesHostileFiles) {
   for (const fixtures::HostileClp& f : fixtures::HostileClpFiles()) {
     OClip clip;
