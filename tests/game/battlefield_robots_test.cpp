@@ -258,7 +258,9 @@ TEST_F(BattleRobots, TheFiringRangeDecidesTheWeapon) {
     } else {
       EXPECT_EQ(r->gunReload, t.gunReload);
     }
-    if (!t.spark) EXPECT_EQ(r->machineGunReload, t.machineGunReload);
+    if (!t.spark) {
+      EXPECT_EQ(r->machineGunReload, t.machineGunReload);
+    }
     const std::vector<OMapObject*> sparks = PendingOf(b, Spark);
     ASSERT_EQ(sparks.size(), t.spark ? 1u : 0u);
     if (t.spark) {

@@ -259,7 +259,9 @@ TEST_F(Layout, AWordEndingAtTheRightEdgeStaysOnItsLine) {
     view->AddText(t.text, AlignLeft, false);
     EXPECT_EQ(Lines(*view), t.lines);
     EXPECT_EQ(view->lines[0].alignment, AlignLeft);
-    if (view->lines.size() > 1) EXPECT_EQ(view->lines[1].alignment, t.secondLine);
+    if (view->lines.size() > 1) {
+      EXPECT_EQ(view->lines[1].alignment, t.secondLine);
+    }
   }
 }
 
