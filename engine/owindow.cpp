@@ -11,6 +11,8 @@ constexpr int kFullScreenWidth = 800;
 constexpr int kFullScreenHeight = 600;
 constexpr size_t kMaxTitle = 1023;
 constexpr int kDefaultWidth = 640, kDefaultHeight = 480;
+// The last part of the wait for a tick, waited out to the exact millisecond.
+constexpr int kExactWaitMs = 1;
 }  // namespace
 
 OWindow::OWindow() = default;
@@ -87,9 +89,13 @@ int OWindow::Run() {
       if (elapsed >= interval) {
         lastTickTime = now;
         OnTick(elapsed);
+      } else if (const int left = interval - elapsed; left > kExactWaitMs) {
+        // Asleep until the next event or shortly before the next tick: a
+        // timer that wakes a little late would make every tick a millisecond
+        // long, and the game runs at the tick rate.
+        platform->WaitEvent(left - kExactWaitMs);
       } else {
-        // Nothing to do until the next event or the next tick.
-        platform->WaitEvent(interval - elapsed);
+        platform->WaitEventUntil(lastTickTime + static_cast<uint32_t>(interval));
       }
     }
     platform->Present();

@@ -82,9 +82,13 @@ class Platform {
   virtual void LeaveFullScreen() = 0;
 
   // Events, one at a time. WaitEvent returns when an event is waiting or
-  // after timeoutMs, whichever comes first.
+  // after timeoutMs, whichever comes first; it may wake a little late.
+  // WaitEventUntil returns when an event is waiting or at the moment
+  // Milliseconds() reaches `ms`, as exactly as the system's timer allows,
+  // and never before; it is meant for the last millisecond or so of a wait.
   virtual bool PollEvent(Event& event) = 0;
   virtual void WaitEvent(int timeoutMs) = 0;
+  virtual void WaitEventUntil(uint32_t ms) = 0;
   virtual void PostQuit(int code) = 0;
 
   // Copies the w x h area at (srcX, srcY) of a picture (top-left origin) to

@@ -55,6 +55,9 @@ class Headless : public plat::Platform {
   void SetClipboard(const std::string& text) { clipboard_ = text; hasClipboard_ = true; }
   void ClearClipboard() { clipboard_.clear(); hasClipboard_ = false; }
   void SetDesktopSize(int w, int h) { desktopW_ = w; desktopH_ = h; }
+  // WaitEvent wakes this much late when no event ends it, as a real timer
+  // does; WaitEventUntil stays exact.
+  void SetWaitLateness(uint32_t ms) { waitLateness_ = ms; }
   void SetSystemVersion(plat::SystemVersion v) { version_ = v; }
   void SetFullScreenAllowed(bool allowed) { fullScreenAllowed_ = allowed; }
   // No browser can be started: every address is refused.
@@ -74,6 +77,7 @@ class Headless : public plat::Platform {
   bool FullScreen() const { return fullScreen_; }
   // Frames shown: a Present after something really changed.
   int Presents() const { return presents_; }
+  // Waits of either kind.
   int Waits() const { return waits_; }
   // Client pixel as 0xRRGGBB; 0 outside the client area.
   uint32_t Pixel(int x, int y) const;
@@ -96,6 +100,7 @@ class Headless : public plat::Platform {
   void LeaveFullScreen() override;
   bool PollEvent(plat::Event& event) override;
   void WaitEvent(int timeoutMs) override;
+  void WaitEventUntil(uint32_t ms) override;
   void PostQuit(int code) override;
   void Blit(const plat::PixelView& src, int srcX, int srcY, int w, int h, int dstX, int dstY) override;
   void Present() override;
@@ -122,6 +127,8 @@ class Headless : public plat::Platform {
   void KeyAt(uint32_t at, plat::EventType type, int vk, bool system);
   void Resize(int w, int h);
   bool Due(uint32_t at) const { return static_cast<int32_t>(now_ - at) >= 0; }
+  // Moves the clock to `target`, or to the first event due before it.
+  void WaitTo(uint32_t target, uint32_t lateness);
   void Apply(const plat::Event& event);
 
   uint32_t now_ = 0;
@@ -146,6 +153,7 @@ class Headless : public plat::Platform {
   uint32_t background_ = 0;
   plat::FrameBuffer frame_;
   int presents_ = 0, waits_ = 0;
+  uint32_t waitLateness_ = 0;
 
   std::vector<std::string> messages_;
   std::vector<std::string> opened_;

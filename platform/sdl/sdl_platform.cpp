@@ -5,12 +5,14 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <thread>
 #include <vector>
 
 #include "platform/framebuffer.h"
@@ -37,6 +39,20 @@ struct SdlPlatform::State {
   int mouseX = 0, mouseY = 0;
   std::vector<pid_t> children;
   SdlAudio* audio = nullptr;
+  // The game's millisecond clock: its own, so a wait knows the exact moment
+  // the count turns.
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+
+  int64_t Count(Clock::time_point t) const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(t - start).count();
+  }
+  // The moment the 32-bit count (which wraps) next reads `ms`, or read it last.
+  Clock::time_point MomentOf(uint32_t ms) const {
+    const int64_t now = Count(Clock::now());
+    return start + std::chrono::milliseconds(now + static_cast<int32_t>(ms - static_cast<uint32_t>(now)));
+  }
+  void WaitUntil(Clock::time_point deadline);
 
   void ResizeFrame(int w, int h) {
     frame.Reset(w, h, background);
@@ -368,22 +384,28 @@ bool SdlPlatform::PollEvent(plat::Event& event) {
 
 void SdlPlatform::WaitEvent(int timeoutMs) {
   if (!s_->queue.empty() || timeoutMs <= 0) return;
-  // Never through SDL_WaitEventTimeout: while that waits, each event it
-  // reads makes SDL send the window a wake-up message over a second display
-  // connection, which the server may take after the window is gone, and
-  // that X error ends the program as it closes. On X the wait is on the
-  // display connection itself; elsewhere, short sleeps. What other threads
-  // post (a sound device come or gone) waits for the next tick.
-  constexpr Uint32 kStepMs = 2;
-  const Uint32 start = SDL_GetTicks();
+  s_->WaitUntil(State::Clock::now() + std::chrono::milliseconds(timeoutMs));
+}
+
+void SdlPlatform::WaitEventUntil(uint32_t ms) {
+  if (s_->queue.empty()) s_->WaitUntil(s_->MomentOf(ms));
+}
+
+// Never through SDL_WaitEventTimeout: while that waits, each event it reads
+// makes SDL send the window a wake-up message over a second display
+// connection, which the server may take after the window is gone, and that
+// X error ends the program as it closes. On X the wait is on the display
+// connection itself; elsewhere, short sleeps. What other threads post (a
+// sound device come or gone) waits for the next tick.
+void SdlPlatform::State::WaitUntil(Clock::time_point deadline) {
+  constexpr std::chrono::milliseconds kStep{2};
   SDL_Event ev;
   while (!SDL_PollEvent(&ev)) {
-    const Uint32 waited = SDL_GetTicks() - start;
-    if (waited >= static_cast<Uint32>(timeoutMs)) return;
-    const Uint32 left = static_cast<Uint32>(timeoutMs) - waited;
-    if (!WaitOnDisplay(s_->window, static_cast<int>(left))) SDL_Delay(std::min(kStepMs, left));
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return;
+    if (!WaitOnDisplay(window, left)) std::this_thread::sleep_for(std::min<Clock::duration>(kStep, left));
   }
-  s_->Translate(ev);
+  Translate(ev);
 }
 
 void SdlPlatform::PostQuit(int code) {
@@ -411,7 +433,7 @@ void SdlPlatform::Present() {
   SDL_RenderPresent(s_->renderer);
 }
 
-uint32_t SdlPlatform::Milliseconds() { return SDL_GetTicks(); }
+uint32_t SdlPlatform::Milliseconds() { return static_cast<uint32_t>(s_->Count(State::Clock::now())); }
 
 uint32_t SdlPlatform::Seconds() { return static_cast<uint32_t>(std::time(nullptr)); }
 

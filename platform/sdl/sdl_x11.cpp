@@ -4,6 +4,9 @@
 #include <SDL_syswm.h>
 #include <poll.h>
 
+#include <algorithm>
+#include <ctime>
+
 
 namespace sdlp {
 
@@ -73,7 +76,7 @@ bool CanGoFullScreen(SDL_Window* window) {
   return found;
 }
 
-bool WaitOnDisplay(SDL_Window* window, int timeoutMs) {
+bool WaitOnDisplay(SDL_Window* window, std::chrono::nanoseconds timeout) {
   Display* display;
   Window handle;
   if (!X11Of(window, display, handle)) return false;
@@ -81,7 +84,9 @@ bool WaitOnDisplay(SDL_Window* window, int timeoutMs) {
   // already read would never make the connection readable.
   if (XEventsQueued(display, QueuedAfterFlush) > 0) return true;
   pollfd connection{ConnectionNumber(display), POLLIN, 0};
-  poll(&connection, 1, timeoutMs);
+  const long long ns = std::max<long long>(0, timeout.count());
+  const timespec wait{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+  ppoll(&connection, 1, &wait, nullptr);
   return true;
 }
 
@@ -89,7 +94,7 @@ bool WaitOnDisplay(SDL_Window* window, int timeoutMs) {
 
 bool ReadWindowArea(SDL_Window*, WindowArea&) { return false; }
 bool CanGoFullScreen(SDL_Window*) { return true; }
-bool WaitOnDisplay(SDL_Window*, int) { return false; }
+bool WaitOnDisplay(SDL_Window*, std::chrono::nanoseconds) { return false; }
 
 #endif
 

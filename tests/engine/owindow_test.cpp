@@ -131,24 +131,51 @@ TEST_F(OWindowTest, NoTickWhileEventsWait) {
   EXPECT_EQ(w.ticks, (std::vector<int>{30, 30, 30}));
 }
 
-TEST_F(OWindowTest, TicksComeAtTheIntervalWithoutSpinning) {
-  hp.QuitAt(301);
-  w.Run();
-  EXPECT_EQ(w.ticks.size(), 10u);
-  for (int t : w.ticks) EXPECT_EQ(t, 30);
-  // One wait per tick, not one per millisecond.
-  EXPECT_LE(hp.Waits(), 12);
+// The game runs at the tick rate, so a timer that wakes a millisecond late
+// must not make every tick 31 ms: the loop sleeps until shortly before the
+// tick and waits out the rest exactly. It still sleeps between ticks: two
+// waits a tick, not one per millisecond.
+TEST_F(OWindowTest, TicksComeAtTheIntervalWithoutSpinningAlsoWhenTheTimerWakesLate) {
+  for (uint32_t late : {0u, 1u}) {
+    SCOPED_TRACE(late);
+    RecWindow win;
+    headless::Headless clock;
+    win.SetPlatform(&clock);
+    win.SetTickInterval(30);
+    ASSERT_TRUE(win.Create("Velmoquin", "OMainWindow", 800, 600, plat::ShowMode::Normal));
+    clock.SetWaitLateness(late);
+    clock.QuitAt(301);
+    win.Run();
+    EXPECT_EQ(win.ticks, std::vector<int>(10, 30));
+    EXPECT_EQ(win.tickTimes.back(), 300);
+    EXPECT_LE(clock.Waits(), 21);
+  }
 }
 
-TEST_F(OWindowTest, DelayedLoopGetsTheMeasuredTime) {
-  hp.onTimeAdvanced = [&](uint32_t now) {
-    if (now == 30) hp.Advance(45);  // the machine stalls after the first wait
-  };
-  hp.QuitAt(200);
-  w.Run();
-  ASSERT_GE(w.ticks.size(), 2u);
-  EXPECT_EQ(w.ticks[0], 75);
-  EXPECT_EQ(w.ticks[1], 30);
+// A stall (the machine busy, the process stopped for 5 s) makes one long
+// tick with the whole time and no burst of ticks to catch up: the next one
+// comes an interval after it.
+TEST_F(OWindowTest, AStalledLoopGetsOneTickWithTheMeasuredTime) {
+  for (uint32_t stall : {45u, 5000u}) {
+    SCOPED_TRACE(stall);
+    RecWindow win;
+    headless::Headless stalled;
+    win.SetPlatform(&stalled);
+    win.SetTickInterval(30);
+    ASSERT_TRUE(win.Create("Velmoquin", "OMainWindow", 800, 600, plat::ShowMode::Normal));
+    bool once = false;
+    stalled.onTimeAdvanced = [&](uint32_t now) {
+      if (now >= 30 && !once) {
+        once = true;  // the machine stalls after the first wait
+        stalled.Advance(stall);
+      }
+    };
+    stalled.QuitAt(static_cast<uint32_t>(30 + stall + 100));
+    win.Run();
+    ASSERT_EQ(win.ticks.size(), 4u);
+    EXPECT_EQ(win.ticks[0], static_cast<int>(30 + stall));
+    EXPECT_EQ(std::vector<int>(win.ticks.begin() + 1, win.ticks.end()), std::vector<int>(3, 30));
+  }
 }
 
 TEST_F(OWindowTest, ZeroTickIntervalStillWaitsBetweenTicks) {
