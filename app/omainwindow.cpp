@@ -53,9 +53,7 @@ bool OMainWindow::OnCreate() {
   g_IntroWnd = intro;
   intro->backgroundColour = 0xC8C8C8;
   intro->Layout();
-  int screenW = 0, screenH = 0;
-  GetScreenSize(screenW, screenH);
-  SetPlacement((screenW - kIntroSide) / 2, (screenH - kIntroSide) / 2, kIntroSide, kIntroSide);
+  PlaceCentred(kIntroSide, kIntroSide);
   g_CurrentScreen = nullptr;
   intro->redrawMode = 1;
   intro->Activate(&g_CurrentScreen);

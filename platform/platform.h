@@ -27,6 +27,8 @@ enum class EventType {
   Paint,         // the window's content must be drawn again
   Show,          // the window was shown
   Size,          // the client size changed (also on minimise and restore)
+  Moved,         // x, y: where the window now stands on the desktop; only
+                 // outside full screen (the desktop moved it, or the game did)
   CloseRequest,  // the desktop's close button; handled like Alt+F4
   Terminate,     // a signal or the session's end: the program ends at once
   Quit,          // the loop ends; code is its result
@@ -68,6 +70,7 @@ class Platform {
   virtual void DestroyWindow() = 0;
   virtual bool HasWindow() const = 0;
   virtual void ShowWindow(ShowMode mode) = 0;
+  // During full screen the placement is kept for when full screen ends.
   virtual void SetWindowPlacement(int x, int y, int width, int height) = 0;
   // Where the window stands on the desktop.
   virtual void GetWindowPosition(int& x, int& y) const = 0;

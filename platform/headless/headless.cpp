@@ -133,13 +133,28 @@ void Headless::ShowWindow(plat::ShowMode mode) {
 void Headless::SetWindowPlacement(int x, int y, int width, int height) {
   winX_ = x;
   winY_ = y;
-  if (fullScreen_) return;
+  if (fullScreen_) {
+    savedW_ = width;
+    savedH_ = height;
+    return;
+  }
   if (width != clientW_ || height != clientH_) {
     Resize(width, height);
     plat::Event e;
     e.type = plat::EventType::Size;
     Post(e);
   }
+}
+
+void Headless::MoveWindow(int x, int y) {
+  if (!hasWindow_ || fullScreen_) return;
+  winX_ = x;
+  winY_ = y;
+  plat::Event e;
+  e.type = plat::EventType::Moved;
+  e.x = x;
+  e.y = y;
+  Post(e);
 }
 
 void Headless::GetWindowPosition(int& x, int& y) const {

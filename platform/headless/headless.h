@@ -55,6 +55,10 @@ class Headless : public plat::Platform {
   void SetClipboard(const std::string& text) { clipboard_ = text; hasClipboard_ = true; }
   void ClearClipboard() { clipboard_.clear(); hasClipboard_ = false; }
   void SetDesktopSize(int w, int h) { desktopW_ = w; desktopH_ = h; }
+  // The desktop moves the window (a drag by the window manager, a key, a
+  // snap): it goes there and the program hears of it. Nothing moves during
+  // full screen.
+  void MoveWindow(int x, int y);
   // WaitEvent wakes this much late when no event ends it, as a real timer
   // does; WaitEventUntil stays exact.
   void SetWaitLateness(uint32_t ms) { waitLateness_ = ms; }

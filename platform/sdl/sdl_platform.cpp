@@ -115,6 +115,17 @@ void SdlPlatform::State::Translate(const SDL_Event& ev) {
           frame.MarkAll();
           Push(plat::EventType::Size);
           break;
+        // Moved by the desktop (or by the game): outside full screen that is
+        // its place from now on. SDL's latest position, not the event's,
+        // which may be older than a move the game made since.
+        case SDL_WINDOWEVENT_MOVED:
+          if (fullScreen) break;
+          SDL_GetWindowPosition(window, &windowX, &windowY);
+          e.type = plat::EventType::Moved;
+          e.x = windowX;
+          e.y = windowY;
+          queue.push_back(e);
+          break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST:
           e.type = plat::EventType::Activate;
@@ -295,9 +306,14 @@ void SdlPlatform::ShowWindow(plat::ShowMode mode) {
 }
 
 void SdlPlatform::SetWindowPlacement(int x, int y, int width, int height) {
-  if (!s_->window || s_->fullScreen) return;
+  if (!s_->window) return;
   s_->windowX = x;
   s_->windowY = y;
+  if (s_->fullScreen) {  // for when full screen ends
+    s_->windowW = width;
+    s_->windowH = height;
+    return;
+  }
   if (width != s_->windowW || height != s_->windowH) {
     s_->windowW = width;
     s_->windowH = height;
