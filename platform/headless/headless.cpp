@@ -52,6 +52,12 @@ void Headless::ClickAt(uint32_t at, int x, int y) {
   At(at, e);
 }
 
+void Headless::HoldKeyAt(uint32_t at, int vk, uint32_t heldMs, uint32_t repeatDelayMs, uint32_t repeatEveryMs) {
+  KeyDownAt(at, vk);
+  for (uint32_t t = repeatDelayMs; t < heldMs; t += std::max<uint32_t>(1, repeatEveryMs)) KeyDownAt(at + t, vk);
+  KeyUpAt(at + heldMs, vk);
+}
+
 void Headless::QuitAt(uint32_t at, int code) {
   plat::Event e;
   e.type = plat::EventType::Quit;

@@ -37,6 +37,9 @@ class Headless : public plat::Platform {
   void KeyUpAt(uint32_t at, int vk, bool system = false) { KeyAt(at, plat::EventType::KeyUp, vk, system); }
   void CharAt(uint32_t at, int ch);
   void ClickAt(uint32_t at, int x, int y);  // move, press and release
+  // A key held from `at` for heldMs as a desktop repeats it: key-downs again
+  // after repeatDelayMs and then every repeatEveryMs, and the key-up.
+  void HoldKeyAt(uint32_t at, int vk, uint32_t heldMs, uint32_t repeatDelayMs = 660, uint32_t repeatEveryMs = 40);
   // The loop gets a Quit event once the clock reaches this time (a guard
   // against a test that never ends its program).
   void QuitAt(uint32_t at, int code = -1);
