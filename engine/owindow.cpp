@@ -11,8 +11,6 @@ constexpr int kFullScreenWidth = 800;
 constexpr int kFullScreenHeight = 600;
 constexpr size_t kMaxTitle = 1023;
 constexpr int kDefaultWidth = 640, kDefaultHeight = 480;
-// The last part of the wait for a tick, waited out to the exact millisecond.
-constexpr int kExactWaitMs = 1;
 }  // namespace
 
 OWindow::OWindow() = default;
@@ -89,12 +87,11 @@ int OWindow::Run() {
       if (elapsed >= interval) {
         lastTickTime = now;
         OnTick(elapsed);
-      } else if (const int left = interval - elapsed; left > kExactWaitMs) {
-        // Asleep until the next event or shortly before the next tick: a
-        // timer that wakes a little late would make every tick a millisecond
-        // long, and the game runs at the tick rate.
-        platform->WaitEvent(left - kExactWaitMs);
       } else {
+        // Asleep until the next event or the very moment the tick is due: a
+        // wait for the milliseconds left woke a little late and made about
+        // every other tick a millisecond long, and the game runs at the tick
+        // rate.
         platform->WaitEventUntil(lastTickTime + static_cast<uint32_t>(interval));
       }
     }

@@ -84,13 +84,10 @@ class Platform {
   virtual bool EnterFullScreen(int width, int height) = 0;
   virtual void LeaveFullScreen() = 0;
 
-  // Events, one at a time. WaitEvent returns when an event is waiting or
-  // after timeoutMs, whichever comes first; it may wake a little late.
-  // WaitEventUntil returns when an event is waiting or at the moment
-  // Milliseconds() reaches `ms`, as exactly as the system's timer allows,
-  // and never before; it is meant for the last millisecond or so of a wait.
+  // Events, one at a time. After PollEvent has found none, WaitEventUntil
+  // returns when an event is waiting or at the moment Milliseconds() reaches
+  // `ms`, as exactly as the system's timer allows, and never before.
   virtual bool PollEvent(Event& event) = 0;
-  virtual void WaitEvent(int timeoutMs) = 0;
   virtual void WaitEventUntil(uint32_t ms) = 0;
   virtual void PostQuit(int code) = 0;
 

@@ -244,15 +244,11 @@ bool Headless::PollEvent(plat::Event& event) {
   return true;
 }
 
-void Headless::WaitEvent(int timeoutMs) { WaitTo(now_ + static_cast<uint32_t>(std::max(0, timeoutMs)), waitLateness_); }
-
-void Headless::WaitEventUntil(uint32_t ms) { WaitTo(Due(ms) ? now_ : ms, 0); }
-
-void Headless::WaitTo(uint32_t target, uint32_t lateness) {
+void Headless::WaitEventUntil(uint32_t ms) {
   ++waits_;
   if (!posted_.empty()) return;
   if (!timeline_.empty() && Due(timeline_.front().at)) return;
-  target += lateness;  // an event still wakes the wait on time
+  uint32_t target = Due(ms) ? now_ : ms;
   if (!timeline_.empty() && static_cast<int32_t>(timeline_.front().at - target) < 0) target = timeline_.front().at;
   now_ = target;
   if (onTimeAdvanced) onTimeAdvanced(now_);

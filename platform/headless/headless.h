@@ -45,7 +45,7 @@ class Headless : public plat::Platform {
   void QuitAt(uint32_t at, int code = -1);
   void Advance(uint32_t ms) { now_ += ms; }
   void SetTime(uint32_t ms) { now_ = ms; }
-  // Called whenever WaitEvent moves the clock, with the new time.
+  // Called whenever WaitEventUntil moves the clock, with the new time.
   std::function<void(uint32_t)> onTimeAdvanced;
   // Called while a message box is up, with its text.
   std::function<void(const std::string&)> onMessage;
@@ -62,9 +62,6 @@ class Headless : public plat::Platform {
   // snap): it goes there and the program hears of it. Nothing moves during
   // full screen.
   void MoveWindow(int x, int y);
-  // WaitEvent wakes this much late when no event ends it, as a real timer
-  // does; WaitEventUntil stays exact.
-  void SetWaitLateness(uint32_t ms) { waitLateness_ = ms; }
   void SetSystemVersion(plat::SystemVersion v) { version_ = v; }
   void SetFullScreenAllowed(bool allowed) { fullScreenAllowed_ = allowed; }
   // No browser can be started: every address is refused.
@@ -84,7 +81,6 @@ class Headless : public plat::Platform {
   bool FullScreen() const { return fullScreen_; }
   // Frames shown: a Present after something really changed.
   int Presents() const { return presents_; }
-  // Waits of either kind.
   int Waits() const { return waits_; }
   // Client pixel as 0xRRGGBB; 0 outside the client area.
   uint32_t Pixel(int x, int y) const;
@@ -106,7 +102,6 @@ class Headless : public plat::Platform {
   bool EnterFullScreen(int width, int height) override;
   void LeaveFullScreen() override;
   bool PollEvent(plat::Event& event) override;
-  void WaitEvent(int timeoutMs) override;
   void WaitEventUntil(uint32_t ms) override;
   void PostQuit(int code) override;
   void Blit(const plat::PixelView& src, int srcX, int srcY, int w, int h, int dstX, int dstY) override;
@@ -134,8 +129,6 @@ class Headless : public plat::Platform {
   void KeyAt(uint32_t at, plat::EventType type, int vk, bool system);
   void Resize(int w, int h);
   bool Due(uint32_t at) const { return static_cast<int32_t>(now_ - at) >= 0; }
-  // Moves the clock to `target`, or to the first event due before it.
-  void WaitTo(uint32_t target, uint32_t lateness);
   void Apply(const plat::Event& event);
 
   uint32_t now_ = 0;
@@ -160,7 +153,6 @@ class Headless : public plat::Platform {
   uint32_t background_ = 0;
   plat::FrameBuffer frame_;
   int presents_ = 0, waits_ = 0;
-  uint32_t waitLateness_ = 0;
 
   std::vector<std::string> messages_;
   std::vector<std::string> opened_;

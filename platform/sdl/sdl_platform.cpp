@@ -17,6 +17,7 @@
 
 #include "platform/framebuffer.h"
 #include "platform/keylatch.h"
+#include "platform/msclock.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_x11.h"
 #include "platform/text1252.h"
@@ -41,17 +42,8 @@ struct SdlPlatform::State {
   SdlAudio* audio = nullptr;
   // The game's millisecond clock: its own, so a wait knows the exact moment
   // the count turns.
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point start = Clock::now();
-
-  int64_t Count(Clock::time_point t) const {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(t - start).count();
-  }
-  // The moment the 32-bit count (which wraps) next reads `ms`, or read it last.
-  Clock::time_point MomentOf(uint32_t ms) const {
-    const int64_t now = Count(Clock::now());
-    return start + std::chrono::milliseconds(now + static_cast<int32_t>(ms - static_cast<uint32_t>(now)));
-  }
+  using Clock = plat::MillisecondClock::Clock;
+  const plat::MillisecondClock clock;
   void WaitUntil(Clock::time_point deadline);
 
   void ResizeFrame(int w, int h) {
@@ -398,30 +390,31 @@ bool SdlPlatform::PollEvent(plat::Event& event) {
   return true;
 }
 
-void SdlPlatform::WaitEvent(int timeoutMs) {
-  if (!s_->queue.empty() || timeoutMs <= 0) return;
-  s_->WaitUntil(State::Clock::now() + std::chrono::milliseconds(timeoutMs));
-}
-
 void SdlPlatform::WaitEventUntil(uint32_t ms) {
-  if (s_->queue.empty()) s_->WaitUntil(s_->MomentOf(ms));
+  if (s_->queue.empty()) s_->WaitUntil(s_->clock.MomentOf(ms, State::Clock::now()));
 }
 
 // Never through SDL_WaitEventTimeout: while that waits, each event it reads
 // makes SDL send the window a wake-up message over a second display
 // connection, which the server may take after the window is gone, and that
 // X error ends the program as it closes. On X the wait is on the display
-// connection itself; elsewhere, short sleeps. What other threads post (a
-// sound device come or gone) waits for the next tick.
+// connection itself, and SDL is asked for events only when something came
+// (PollEvent has just found none); elsewhere, short sleeps. What other
+// threads post (a sound device come or gone) waits for the next tick.
 void SdlPlatform::State::WaitUntil(Clock::time_point deadline) {
   constexpr std::chrono::milliseconds kStep{2};
-  SDL_Event ev;
-  while (!SDL_PollEvent(&ev)) {
+  for (;;) {
     const auto left = deadline - Clock::now();
     if (left <= Clock::duration::zero()) return;
-    if (!WaitOnDisplay(window, left)) std::this_thread::sleep_for(std::min<Clock::duration>(kStep, left));
+    const DisplayWait wait = WaitOnDisplay(window, left);
+    if (wait == DisplayWait::TimedOut) continue;
+    if (wait == DisplayWait::NotX11) std::this_thread::sleep_for(std::min<Clock::duration>(kStep, left));
+    SDL_Event ev;
+    if (SDL_PollEvent(&ev)) {
+      Translate(ev);
+      return;
+    }
   }
-  Translate(ev);
 }
 
 void SdlPlatform::PostQuit(int code) {
@@ -449,7 +442,7 @@ void SdlPlatform::Present() {
   SDL_RenderPresent(s_->renderer);
 }
 
-uint32_t SdlPlatform::Milliseconds() { return static_cast<uint32_t>(s_->Count(State::Clock::now())); }
+uint32_t SdlPlatform::Milliseconds() { return s_->clock.Count(State::Clock::now()); }
 
 uint32_t SdlPlatform::Seconds() { return static_cast<uint32_t>(std::time(nullptr)); }
 

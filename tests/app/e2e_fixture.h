@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/omainwindow.h"
 #include "app/winmain.h"
 #include "engine/oclip.h"
 #include "game/battlefield.h"
@@ -37,7 +36,6 @@ class GameRun : public ::testing::Test {
     hp.KeyDownAt(quitAt, key::F4);
     bool menuSkipped = !skipStartMenu;
     hp.onTimeAdvanced = [&](uint32_t now) {
-      if (!TickDue(now)) return;
       // As a key pressed on the intro: the game screen from the first tick.
       if (skipIntro && g_IntroWnd && g_CurrentScreen == g_IntroWnd) g_IntroWnd->Close(0);
       // The menu that opens with the game goes at once, so the game plays
@@ -51,11 +49,6 @@ class GameRun : public ::testing::Test {
     };
     SharedAudio audio(hp);
     return WinMain(hp);
-  }
-  // The loop ticks at this wake; it also wakes for events, and shortly
-  // before a tick to wait out the rest exactly.
-  static bool TickDue(uint32_t now) {
-    return static_cast<int32_t>(now - g_MainWindow.lastTickTime) >= g_MainWindow.GetTickInterval();
   }
   // What the window shows in a rectangle.
   golden::Image Shot(int x, int y, int w, int h) const {

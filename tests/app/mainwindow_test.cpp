@@ -424,8 +424,6 @@ TEST(WinMainEndToEnd, IntroGivesWayAt7020MsAndTheHelpShowsOverTheGameScreen) {
   int introWidth = 0, gameWidth = 0, helpGreen = 0;
   bool helpAsked = false, helpIdle = false;
   hp.onTimeAdvanced = [&](uint32_t now) {
-    // Before each tick only: the loop also wakes shortly before it.
-    if (static_cast<int32_t>(now - g_MainWindow.lastTickTime) < g_MainWindow.GetTickInterval()) return;
     if (!game) {
       delete g_ControlCenter;
       game = new TestGame("game");  // waits for the intro to activate it
