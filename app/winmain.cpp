@@ -1,10 +1,15 @@
 #include "app/winmain.h"
 
+#include "app/takedatafolder.h"
 #include "app/omainwindow.h"
 #include "engine/services.h"
 
 int WinMain(plat::Platform& platform) {
   SetHostPlatform(&platform);
+  // Before anything reads or writes the folder; held until the program ends.
+  plat::FolderLock dataFolder;
+  int refused = 0;
+  if (!TakeDataFolder(dataFolder, refused)) return refused;
   SetHostWindow(&g_MainWindow);
   g_MainWindow.SetPlatform(&platform);
   g_MainWindow.backgroundColour = 0;

@@ -97,6 +97,7 @@ OSound::~OSound() {
 }
 
 bool OSound::SetDirectSound(bool on) {
+  buffersWanted_ = false;
   if (on == (mode == 1)) return true;
   if (!on) {
     ReleaseDirectSound();
@@ -106,7 +107,10 @@ bool OSound::SetDirectSound(bool on) {
   }
   const plat::SystemVersion version = platform_.GetSystemVersion();
   if (version.major <= 4 && version.minor < 10) return false;
-  directSound = platform_.GetAudio().OpenSoundDevice();
+  plat::Audio& audio = platform_.GetAudio();
+  deviceOpenings_ = audio.DeviceOpenings();
+  directSound = audio.OpenSoundDevice();
+  buffersWanted_ = !directSound;
   if (!directSound) return false;
   mode = 1;
   for (auto& [id, wave] : waves) Prepare(wave);
@@ -128,8 +132,11 @@ bool OSound::Register(int id, const std::string& path) {
 void OSound::Play(int id, bool interrupt) {
   auto it = waves.find(id);
   if (it == waves.end() || !enabled) return;
-  WavInfoStruct& wave = it->second;
   plat::Audio& audio = platform_.GetAudio();
+  // Without a device at start the effects shared the wave channel; the
+  // first that comes gives them their own, as at a normal start.
+  if (buffersWanted_ && audio.DeviceOpenings() != deviceOpenings_) SetDirectSound(true);
+  WavInfoStruct& wave = it->second;
   if (mode == 1 && wave.soundData) {
     wave.soundData->SetVolume(volume);
     if (wave.soundData->Play(interrupt)) return;

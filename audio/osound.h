@@ -1,4 +1,4 @@
-// Sound effects by number: each WAV file is read and checked once at
+// Sound effects by id (audio/sounds.h): each WAV file is read and checked once at
 // registration and then played at once, without waiting, from the main
 // thread. With a sound device each effect has a buffer of its own, so
 // effects sound together; otherwise (and for an effect whose buffer could
@@ -14,23 +14,9 @@
 #include <vector>
 
 #include "audio/ovolumeout.h"
+#include "audio/sounds.h"
 #include "audio/wavefile.h"
 #include "platform/platform.h"
-
-enum SoundId {
-  SoundClick = 0,
-  SoundWon = 1,
-  SoundLost = 2,
-  SoundHover = 3,
-  SoundPlayerDestroyed = 4,
-  // 5 is loaded and never played.
-  SoundGunShot = 6,
-  SoundPowerUp = 7,
-  SoundMachineGun = 8,  // one of 8, 9 and 10 at random
-  SoundPartPickup = 11,
-  SoundSlideOut = 12,
-  SoundSlideIn = 13,
-};
 
 // One effect's buffer, filled from its WAV file.
 class OSoundData {
@@ -92,7 +78,8 @@ class OSound {
   OSound& operator=(const OSound&) = delete;
 
   // Switches between buffers of their own (on) and the wave channel (off);
-  // true when the requested mode is in force.
+  // true when the requested mode is in force. Buffers refused for want of
+  // a sound device are made once one comes, at the next play.
   bool SetDirectSound(bool on);
   bool Register(int id, const std::string& path);
   void Play(int id, bool interrupt);
@@ -113,4 +100,6 @@ class OSound {
   // wave channel; nowhere when the reader refuses the file.
   void Prepare(WavInfoStruct& wave);
   plat::Platform& platform_;
+  bool buffersWanted_ = false;  // asked for while there was no device
+  uint32_t deviceOpenings_ = 0;  // the platform's count when they were
 };

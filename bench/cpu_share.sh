@@ -2,8 +2,9 @@
 # How much of a core the real game takes under Xvfb: at the settled main
 # menu, in a paused battle and in a running battle where the tank drives and
 # fires. Prints the game's share (all its threads, user and system time from
-# /proc) and, beside it, the X server's. A benchmark, not a test: the
-# figures depend on the machine.
+# /proc) and, beside it, the X server's, and the game's resident memory at
+# the end of each measurement. A benchmark, not a test: the figures depend
+# on the machine.
 # Usage: bench/cpu_share.sh [BUILD_DIR] [SECONDS]
 #   BUILD_DIR  a built tree with app/velmoquin, tools/datatool and play/ (default build-rel)
 #   SECONDS    length of each measurement (default 5)
@@ -39,8 +40,11 @@ measure() {
   sleep "$span"
   g1=$(ticks "$gpid") x1=$(ticks "$XVFB_PID") t1=$(date +%s%N)
   kill -0 "$gpid" 2>/dev/null || fail "the game ended during: $1"
-  awk -v what="$1" -v g=$((g1 - g0)) -v x=$((x1 - x0)) -v ns=$((t1 - t0)) -v hz="$hz" 'BEGIN {
-    s = ns / 1e9; printf "%-16s game %5.1f %%   X server %5.1f %%\n", what, 100 * g / hz / s, 100 * x / hz / s }'
+  local kb
+  kb=$(awk '/^VmRSS:/ { print $2 }' "/proc/$gpid/status" 2>/dev/null)
+  awk -v what="$1" -v g=$((g1 - g0)) -v x=$((x1 - x0)) -v ns=$((t1 - t0)) -v hz="$hz" -v kb="${kb:-0}" 'BEGIN {
+    s = ns / 1e9
+    printf "%-16s game %5.1f %%   X server %5.1f %%   resident %4.0f MB\n", what, 100 * g / hz / s, 100 * x / hz / s, kb / 1024 }'
 }
 
 sleep 3

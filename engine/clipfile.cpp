@@ -1,11 +1,14 @@
 // OClip::LoadFile: sprite files (format in engine/clpformat.h) into clips.
 #include "engine/clipfile.h"
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "engine/clpformat.h"
+#include "engine/databudget.h"
 #include "engine/oclip.h"
+#include "engine/services.h"
 
 namespace {
 
@@ -85,6 +88,8 @@ bool Load(OClip& clip, clp::Reader& reader) {
     std::int32_t frames = 0;
     if (!reader.ReadFrameCount(frames)) return false;
     OClip* target = header.sequenceCount == 1 ? &clip : clip.AddState();
+    // One list of the right length: growing it doubles what it holds.
+    target->frames.reserve(static_cast<std::size_t>(reader.FramesHeld(frames)));
     for (int f = 0; f < frames; ++f) {
       clp::FrameRecord r;
       if (!reader.ReadFrame(r)) return false;
@@ -102,6 +107,26 @@ bool Load(OClip& clip, clp::Reader& reader) {
   return true;
 }
 
+// Loads under the folder's budget. A file that would pass it keeps nothing,
+// is named on stderr, and the player is told once why files are missing;
+// what a file cut short keeps is counted like a whole one.
+bool LoadCounted(OClip& clip, clp::Reader& reader, const std::string& file) {
+  DataBudget& budget = FolderBudget();
+  reader.CountAgainst(budget, file);
+  const bool ok = Load(clip, reader);
+  if (!reader.OverBudget()) {
+    budget.Record(file, reader.Held());
+    return ok;
+  }
+  clip.Clear();
+  clip.Reset();
+  clip.SetSharedDib(nullptr);
+  std::fprintf(stderr, "velmoquin: %s not loaded: %s\n", file.c_str(), reader.error().c_str());
+  ShowMessageOnce("The game's pictures need more memory than it allows (" + std::to_string(budget.Limit() >> 20) +
+                  " MiB).\nPictures that would pass it are not loaded.");
+  return false;
+}
+
 }  // namespace
 
 bool OClip::LoadFile(const char* path) {
@@ -112,15 +137,16 @@ bool OClip::LoadFile(const char* path) {
     SetSharedDib(nullptr);
     return false;
   }
-  return Load(*this, reader);
+  return LoadCounted(*this, reader, path);
 }
 
-bool LoadClipMemory(OClip& clip, const std::uint8_t* data, std::size_t size, std::string* why) {
+bool LoadClipMemory(OClip& clip, const std::uint8_t* data, std::size_t size, std::string* why,
+                    const std::string* budgetFile) {
   clip.Clear();
   clip.Reset();
   clp::Reader reader;
   reader.OpenMemory(data, size);
-  const bool ok = Load(clip, reader);
+  const bool ok = budgetFile ? LoadCounted(clip, reader, *budgetFile) : Load(clip, reader);
   if (!ok && why != nullptr) *why = reader.error();
   return ok;
 }

@@ -1,10 +1,13 @@
 #include "engine/clpformat.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/crypt.h"
 #include "engine/cryptkeys.h"
+#include "engine/databudget.h"
 #include "engine/obitmap.h"
+#include "engine/oclip.h"
 #include "platform/files.h"
 
 namespace clp {
@@ -13,6 +16,18 @@ namespace {
 std::uint64_t Area(std::int64_t width, std::int64_t height) {
   return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
 }
+
+// What a loaded file keeps in memory, as the clip loader makes it: pixel
+// sections (SectionBytes), masks of width x (height + 1) + 1 bytes, and for
+// every picture, frame and state its object, the allocator's overhead and
+// its place in a list.
+constexpr std::int64_t kAllocatorOverhead = 16;
+constexpr std::int64_t kPictureBytes =
+    sizeof(OBitmap) + sizeof(OBitmapData) + 2 * kAllocatorOverhead + sizeof(void*);
+constexpr std::int64_t kFrameBytes = sizeof(OBitmap) + kAllocatorOverhead + sizeof(void*);
+constexpr std::int64_t kStateBytes = sizeof(OClip) + kAllocatorOverhead + sizeof(void*);
+
+std::int64_t MaskBytes(std::int64_t width, std::int64_t height) { return width * (height + 1) + 1; }
 
 }  // namespace
 
@@ -26,6 +41,18 @@ bool Reader::OpenFile(const std::string& path) {
 void Reader::OpenMemory(const std::uint8_t* data, std::size_t size) {
   data_ = data;
   size_ = data == nullptr ? 0 : size;
+}
+
+void Reader::CountAgainst(DataBudget& budget, const std::string& file) {
+  budget_ = &budget;
+  budgetFile_ = file;
+}
+
+bool Reader::Hold(std::int64_t bytes) {
+  held_ += bytes;
+  if (!budget_ || budget_->Fits(budgetFile_, held_)) return true;
+  overBudget_ = true;
+  return Fail(budget_->Refusal(budgetFile_, held_));
 }
 
 bool Reader::Fail(const std::string& why) {
@@ -74,7 +101,8 @@ bool Reader::ReadHeader(Header& header) {
     return Fail("shared section " + std::to_string(header.SharedWidth()) + "x" +
                 std::to_string(header.SharedHeight()) + " out of range");
   header_ = header;
-  return true;
+  const std::int64_t section = header.sharedSize ? SectionBytes(header.SharedWidth(), header.SharedHeight()) : 0;
+  return Hold(section + (header.sequenceCount > 1 ? header.sequenceCount * kStateBytes : 0));
 }
 
 bool Reader::ReadImageHead(ImageHead& head) {
@@ -108,11 +136,17 @@ bool Reader::ReadImageHead(ImageHead& head) {
   return CountPixels(head);
 }
 
+// Counted once the picture's size is known: a raw image's from its record,
+// a JPEG's from its own header.
 bool Reader::CountPixels(const ImageHead& head) {
   pixels_ += std::int64_t{head.pictureWidth} * head.pictureHeight;
   if (pixels_ > kMaxFilePixels)
     return Fail("the pictures hold more than " + std::to_string(kMaxFilePixels) + " pixels");
-  return true;
+  // In the shared section a picture of the record's size takes no memory
+  // of its own; any other gets a section of its own.
+  const bool placed = header_.sharedSize != 0 && head.pictureWidth == head.width && head.pictureHeight == head.height;
+  return Hold(kPictureBytes + (placed ? 0 : SectionBytes(head.pictureWidth, head.pictureHeight)) +
+              (HasAlpha(head.kind) ? MaskBytes(head.pictureWidth, head.pictureHeight) : 0));
 }
 
 bool Reader::ReadPixelRow(std::uint8_t* row, int width) {
@@ -137,7 +171,13 @@ bool Reader::ReadAlpha(std::uint8_t* out, int width, int height) {
 bool Reader::ReadFrameCount(std::int32_t& count) {
   if (!ReadInt(count, "a sequence header")) return false;
   if (count < 0) return Fail("frame count " + std::to_string(count) + " out of range");
-  return true;
+  // A file cut short still gives the frames it holds: counted by those.
+  return Hold(static_cast<std::int64_t>(FramesHeld(count)) * kFrameBytes);
+}
+
+std::int32_t Reader::FramesHeld(std::int32_t count) const {
+  return static_cast<std::int32_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(count, 0)),
+                                                           Remaining() / kFrameRecordSize));
 }
 
 bool Reader::ReadFrame(FrameRecord& f) {

@@ -14,6 +14,8 @@
 
 #include "engine/jpeg.h"
 
+class DataBudget;
+
 namespace clp {
 
 inline constexpr char kSignature[12] = {'q', 'u', 'o', 'r', 'b', 'a', 'n', 't', ' ', 'c', 'l', 'p'};
@@ -84,6 +86,11 @@ class Reader {
   // waiting on a pipe) and walks it from memory.
   bool OpenFile(const std::string& path);
   void OpenMemory(const std::uint8_t* data, std::size_t size);
+  // From here on, what the fields read will hold in memory (pixels, masks,
+  // frame and state records) counts against the budget under the file's
+  // name, and the field that would pass it is refused (OverBudget). The
+  // caller records Held() once the file has loaded.
+  void CountAgainst(DataBudget& budget, const std::string& file);
 
   // The fields in file order. Each returns false with error() set when the
   // field is missing or out of bounds; the reader is then of no further use.
@@ -102,11 +109,17 @@ class Reader {
   // of the decoded picture).
   bool ReadAlpha(std::uint8_t* out, int width, int height);
   bool ReadFrameCount(std::int32_t& count);
+  // Of a sequence's count, the frame records the rest of the file holds.
+  std::int32_t FramesHeld(std::int32_t count) const;
   // Refuses an image index outside the header's images.
   bool ReadFrame(FrameRecord& frame);
 
   // Why the last read failed, for messages.
   const std::string& error() const { return error_; }
+  // What the file read so far holds in memory once loaded, and whether the
+  // last failure was the budget's.
+  std::int64_t Held() const { return held_; }
+  bool OverBudget() const { return overBudget_; }
   // Callers record their own failures (say, a picture that could not be made).
   bool Fail(const std::string& why);
 
@@ -115,6 +128,7 @@ class Reader {
   bool Read(void* out, std::size_t n, const char* what);
   bool ReadInt(std::int32_t& v, const char* what);
   bool CountPixels(const ImageHead& head);
+  bool Hold(std::int64_t bytes);
 
   std::string file_;  // what OpenFile read
   const std::uint8_t* data_ = nullptr;
@@ -124,6 +138,10 @@ class Reader {
   int sharedNextX_ = 0;
   std::int64_t pixels_ = 0;  // of the pictures so far
   std::string error_;
+  DataBudget* budget_ = nullptr;
+  std::string budgetFile_;
+  std::int64_t held_ = 0;
+  bool overBudget_ = false;
 };
 
 }  // namespace clp

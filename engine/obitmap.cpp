@@ -5,9 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "engine/pixelrows.h"
 
 static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
 
@@ -22,94 +20,6 @@ inline uint32_t Colour(const uint8_t* p) {
   uint32_t v;
   std::memcpy(&v, p, 4);
   return v & 0xFFFFFF;
-}
-
-// s + floor((d - s) * t / 256) for t 0..256, written as
-// floor((s * (256 - t) + d * t) / 256), the same value with no negative
-// product, so loops over whole stretches of bytes vectorise.
-inline uint8_t Mix(unsigned s, unsigned d, unsigned t) { return uint8_t((s * (256 - t) + d * t) >> 8); }
-
-inline void Blend3(uint8_t* d, const uint8_t* s, unsigned t) {
-  d[0] = Mix(s[0], d[0], t);
-  d[1] = Mix(s[1], d[1], t);
-  d[2] = Mix(s[2], d[2], t);
-}
-
-void BlendBytes(uint8_t* __restrict d, const uint8_t* __restrict s, size_t n, unsigned t) {
-  for (size_t i = 0; i < n; ++i) d[i] = Mix(s[i], d[i], t);
-}
-
-void PaintPixels(uint8_t* d, size_t n, const uint8_t colour[3]) {
-  for (size_t i = 0; i < n; ++i, d += 3) std::memcpy(d, colour, 3);
-}
-
-// The rectangle both pictures agree on, as row pointers that step upward in
-// memory (picture rows run top-down, storage bottom-up).
-struct Span {
-  uint8_t* dst;
-  const uint8_t* src;
-  int dstStride, srcStride;
-  int cols, rows;
-};
-
-// Finds where a stretch of key pixels (keyed) or of other pixels ends, 16
-// pixels (48 bytes, three vectors) at a time while they fit in the row.
-class KeyScan {
- public:
-  explicit KeyScan(uint32_t key) : key_(key) {
-#if defined(__SSE2__)
-    alignas(16) uint8_t bytes[48];
-    for (int i = 0; i < 48; ++i) bytes[i] = uint8_t(key >> (8 * (i % 3)));
-    for (int v = 0; v < 3; ++v) pattern_[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + 16 * v));
-#endif
-  }
-
-  int RunEnd(const uint8_t* row, int c, int cols, bool keyed) const {
-#if defined(__SSE2__)
-    constexpr uint64_t kFirstBytes = 0x249249249249ull;  // bit 3i for pixel i of 16
-    for (; c + 16 <= cols; c += 16) {
-      const uint8_t* q = row + c * 3;
-      uint64_t m = 0;
-      for (int v = 0; v < 3; ++v) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * v));
-        m |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, pattern_[v])))) << (16 * v);
-      }
-      const uint64_t isKey = m & (m >> 1) & (m >> 2) & kFirstBytes;
-      const uint64_t ends = keyed ? ~isKey & kFirstBytes : isKey;
-      if (ends) return c + std::countr_zero(ends) / 3;
-    }
-#endif
-    while (c < cols && (Colour(row + c * 3) == key_) == keyed) ++c;
-    return c;
-  }
-
- private:
-  uint32_t key_;
-#if defined(__SSE2__)
-  __m128i pattern_[3];
-#endif
-};
-
-// Calls op(destination, source, pixel count) for every stretch of source
-// pixels that differ from the key; a key outside 0..0xFFFFFF matches
-// nothing, so each row is one stretch.
-template <class RunOp>
-void EachRun(const Span& s, int key, RunOp op) {
-  uint8_t* d = s.dst;
-  const uint8_t* p = s.src;
-  if (key < 0 || key > 0xFFFFFF) {
-    for (int r = 0; r < s.rows; ++r, d -= s.dstStride, p -= s.srcStride) op(d, p, size_t(s.cols));
-    return;
-  }
-  const KeyScan scan{uint32_t(key)};
-  for (int r = 0; r < s.rows; ++r, d -= s.dstStride, p -= s.srcStride) {
-    int c = 0;
-    while (c < s.cols) {
-      const int first = scan.RunEnd(p, c, s.cols, true);
-      c = scan.RunEnd(p, first, s.cols, false);
-      if (c > first) op(d + first * 3, p + first * 3, size_t(c - first));
-    }
-  }
 }
 
 }  // namespace
@@ -246,8 +156,12 @@ void OBitmap::Fill(const ORect* rect) {
   if (l >= r || t >= b) return;
   const int stride = Stride();
   uint8_t* first = Pixels() + (Height() - 1 - t) * stride + l * 3;
-  const uint8_t colour[3] = {uint8_t(fillColour), uint8_t(fillColour >> 8), uint8_t(fillColour >> 16)};
-  PaintPixels(first, size_t(r - l), colour);
+  pixelrows::Area top;
+  top.dst = first;
+  top.src = first;  // not read
+  top.cols = r - l;
+  top.rows = 1;
+  pixelrows::Paint(pixelrows::Fastest(), top, -1, fillColour);
   uint8_t* row = first;
   for (int y = t + 1; y < b; ++y) {
     row -= stride;
@@ -298,45 +212,25 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const ORect* rect) {
   b = std::min<int64_t>(b, int64_t(dh) - y);
   if (l >= r || t >= b) return;
 
-  Span s;
-  s.dstStride = Stride();
-  s.srcStride = source->Stride();
-  s.cols = int(r - l);
-  s.rows = int(b - t);
-  s.dst = Pixels() + (dh - 1 - (t + y)) * s.dstStride + (l + x) * 3;
-  s.src = source->Pixels() + (sh - 1 - t) * s.srcStride + l * 3;
-  const uint8_t* mask = source->data->alphaMask;
+  // Row pointers step upward in memory: picture rows run top-down, storage
+  // bottom-up.
+  pixelrows::Area area;
+  area.dstStep = -ptrdiff_t(Stride());
+  area.srcStep = -ptrdiff_t(source->Stride());
+  area.cols = int(r - l);
+  area.rows = int(b - t);
+  area.dst = Pixels() + (dh - 1 - (t + y)) * Stride() + (l + x) * 3;
+  area.src = source->Pixels() + (sh - 1 - t) * source->Stride() + l * 3;
+  const pixelrows::Level level = pixelrows::Fastest();
   const int tr = source->translucency;
-
-  if (mask) {
-    // v = mask + translucency; a negative translucency counts as very large.
-    const unsigned extra = unsigned(tr);
-    const uint8_t* m = mask + (sh - 1 - t) * sw + l;
-    uint8_t* d = s.dst;
-    const uint8_t* p = s.src;
-    for (int row = 0; row < s.rows; ++row, d -= s.dstStride, p -= s.srcStride, m -= sw) {
-      int c = 0;
-      while (c < s.cols) {
-        const unsigned v = m[c] + extra;
-        if (v == 0) {
-          const int first = c;
-          while (++c < s.cols && m[c] + extra == 0) {
-          }
-          std::memmove(d + first * 3, p + first * 3, size_t(c - first) * 3);
-        } else {
-          if (v < 255) Blend3(d + c * 3, p + c * 3, v);
-          ++c;
-        }
-      }
-    }
+  if (const uint8_t* mask = source->data->alphaMask) {
+    pixelrows::Masked(level, area, mask + (sh - 1 - t) * sw + l, -ptrdiff_t(sw), tr);
   } else if (tr == 0) {
-    EachRun(s, source->colourKey, [](uint8_t* d, const uint8_t* p, size_t n) { std::memmove(d, p, n * 3); });
+    pixelrows::Copy(level, area, source->colourKey);
   } else if (tr > 0 && tr < 256) {
-    EachRun(s, source->colourKey,
-            [tr](uint8_t* d, const uint8_t* p, size_t n) { BlendBytes(d, p, n * 3, unsigned(tr)); });
+    pixelrows::Blend(level, area, source->colourKey, tr);
   } else {
-    const uint8_t fill[3] = {uint8_t(fillColour), uint8_t(fillColour >> 8), uint8_t(fillColour >> 16)};
-    EachRun(s, source->colourKey, [&fill](uint8_t* d, const uint8_t*, size_t n) { PaintPixels(d, n, fill); });
+    pixelrows::Paint(level, area, source->colourKey, fillColour);
   }
 }
 

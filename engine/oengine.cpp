@@ -25,14 +25,23 @@ ORect Intersect(const ORect& a, const ORect& b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
+const OBitmap* FirstLayer(const OClip* clip) { return clip->layers.empty() ? nullptr : clip->layers[0]; }
+
 // The clip's picture rectangle now: position truncated plus the offsets of
 // the current frame's picture, and that picture's size.
 ORect PresentRect(const OClip* clip) {
-  const OBitmap* p = clip->layers.empty() ? nullptr : clip->layers[0];
+  const OBitmap* p = FirstLayer(clip);
   int ox = p ? p->offsetX : 0, oy = p ? p->offsetY : 0;
   int left = PixelPos(clip->x, ox), top = PixelPos(clip->y, oy);
   int w = p ? p->Width() : 0, h = p ? p->Height() : 0;
   return {left, top, left + w, top + h};
+}
+
+// A picture beyond the first layer: the clip draws more than its redraw
+// record describes.
+bool DrawsMoreLayers(const OClip* clip) {
+  return clip->layers.size() > 1 && std::any_of(clip->layers.begin() + 1, clip->layers.end(),
+                                                [](const OBitmap* p) { return p != nullptr; });
 }
 
 int FrameIdentity(const OClip* clip) {
@@ -73,6 +82,14 @@ void DrawLayersIn(OBitmap* target, const OClip* clip, const ORect& in) {
   }
 }
 
+// The change test of the redraw record: place, frame, visibility or
+// translucency, or a picture redrawn in place.
+bool ChangedSinceDrawn(const OClip* clip, const ORect& r, int frame) {
+  const OClipRect now{r.left, r.top, r.right - r.left, r.bottom - r.top};
+  return clip->changed || !(now == clip->drawnRect) || frame != clip->drawnFrame ||
+         clip->visible != clip->drawnVisible || clip->translucency != clip->drawnTranslucency;
+}
+
 void Record(OClip* clip, const ORect& r, int frame) {
   clip->drawnRect = {r.left, r.top, r.right - r.left, r.bottom - r.top};
   clip->drawnVisible = clip->visible;
@@ -87,10 +104,7 @@ void UpdateDirtyRects(OClip* clip, std::vector<ORect>& list) {
   ORect r = PresentRect(clip);
   int frame = FrameIdentity(clip);
   const OClipRect& d = clip->drawnRect;
-  OClipRect now{r.left, r.top, r.right - r.left, r.bottom - r.top};
-  bool changed = clip->changed || !(now == d) || frame != clip->drawnFrame ||
-                 clip->visible != clip->drawnVisible || clip->translucency != clip->drawnTranslucency;
-  if (changed) {
+  if (ChangedSinceDrawn(clip, r, frame)) {
     if (clip->drawnVisible) Merge({d.x, d.y, d.x + d.width, d.y + d.height}, list);
     Merge(r, list);
   }
@@ -126,6 +140,8 @@ bool OEngine::SetArea(int px, int py, int w, int h) {
   if (backBuffer) {
     delete backBuffer;
     backBuffer = new OBitmap(width, height, nullptr);
+    drawnValid = false;
+    windowShows = false;
   }
   return true;
 }
@@ -317,7 +333,7 @@ void OEngine::OnTick(int ms) {
   if (skipNextRedraw) {
     skipNextRedraw = false;
   } else if (redrawMode == 1) {
-    RedrawAll();
+    RedrawChanged();
   } else if (redrawMode == 3) {
     RedrawDirty();
   }
@@ -337,7 +353,96 @@ void OEngine::RedrawAll() {
     Record(c, r, FrameIdentity(c));
     if (c->visible) DrawLayers(backBuffer, c);
   }
-  if (blitOnRedraw && owner) owner->Blit(backBuffer, x, y);
+  NoteDrawn();
+  if (blitOnRedraw && owner) {
+    owner->Blit(backBuffer, x, y);
+    NoteShown();
+  } else {
+    windowShows = false;
+  }
+}
+
+bool OEngine::WindowStillShows() const {
+  return windowShows && owner && owner->Blits() == shownBlits && shownX == x && shownY == y;
+}
+
+void OEngine::NoteShown() {
+  windowShows = true;
+  shownBlits = owner->Blits();
+  shownX = x;
+  shownY = y;
+}
+
+OEngine::Look OEngine::LookOf(const OClip* clip) {
+  const OBitmap* p = FirstLayer(clip);
+  if (!p) return {};
+  return {p, p->data, p->data->alphaMask, p->colourKey, p->translucency};
+}
+
+void OEngine::NoteDrawn() {
+  drawnValid = true;
+  drawnListChanges = listChanges;
+  drawnBackground = backgroundColour;
+  drawn.resize(clips.size());
+  for (size_t i = 0; i < clips.size(); ++i) drawn[i] = {LookOf(clips[i]), clips[i]->visible, PresentRect(clips[i])};
+}
+
+bool OEngine::DrawnStillStands() const {
+  if (!drawnValid || drawnListChanges != listChanges || drawnBackground != backgroundColour) return false;
+  // A clip of several pictures (an edit field's text and caret) makes the
+  // screen draw whole, as it always has.
+  return std::none_of(clips.begin(), clips.end(), DrawsMoreLayers);
+}
+
+void OEngine::RedrawChanged() {
+  if (!backBuffer) return;
+  if (!DrawnStillStands()) {
+    RedrawAll();
+    return;
+  }
+  dirtyRects.clear();  // removals: covered by the list check above
+  changedRects.clear();
+  for (size_t i = 0; i < clips.size(); ++i) {
+    OClip* c = clips[i];
+    const ORect r = PresentRect(c);
+    const int frame = FrameIdentity(c);
+    const Look look = LookOf(c);
+    Drawn& was = drawn[i];
+    if (ChangedSinceDrawn(c, r, frame) || !(look == was.look)) {
+      if (was.shown) Merge(was.area, changedRects);
+      if (c->visible) Merge(r, changedRects);
+    }
+    Record(c, r, frame);
+    was = {look, c->visible, r};
+  }
+  // Past the screen's own area in changes, once whole is cheaper.
+  const ORect screen{0, 0, width, height};
+  int64_t area = 0;
+  for (const ORect& d : changedRects) {
+    if (!Overlap(d, screen)) continue;
+    const ORect in = Intersect(d, screen);
+    area += int64_t(in.right - in.left) * (in.bottom - in.top);
+  }
+  if (area >= int64_t(width) * height) {
+    RedrawAll();
+    return;
+  }
+  backBuffer->fillColour = backgroundColour;
+  for (const ORect& d : changedRects) {
+    backBuffer->Fill(&d);
+    for (OClip* c : clips)
+      if (c->visible) DrawLayersIn(backBuffer, c, d);
+  }
+  if (!blitOnRedraw || !owner) {
+    windowShows = false;
+    return;
+  }
+  if (WindowStillShows()) {
+    for (const ORect& d : changedRects) owner->Blit(backBuffer, x, y, &d);
+  } else {
+    owner->Blit(backBuffer, x, y);
+  }
+  NoteShown();
 }
 
 bool OEngine::FirstPictureCoversAll() const {
@@ -460,6 +565,8 @@ void OEngine::Activate(OEngine** slot) {
   if (AlreadyShown(slot)) return;
   delete backBuffer;
   backBuffer = new OBitmap(width, height, nullptr);
+  drawnValid = false;
+  windowShows = false;
   if (!slot) return;
   currentSlot = slot;
   parent = *slot;
@@ -475,6 +582,8 @@ void OEngine::Activate(OEngine** slot) {
 void OEngine::Close(int result) {
   delete backBuffer;
   backBuffer = nullptr;
+  drawnValid = false;
+  windowShows = false;
   if (!parent || !currentSlot) return;
   OEngine* below = parent;
   OEngine** slot = currentSlot;

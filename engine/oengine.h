@@ -46,6 +46,12 @@ class OEngine {
   void InvalidateClip(OClip* clip);
   void RedrawAll();
   void RedrawDirty();
+  // What RedrawAll would make of the screen, drawn (and copied to the
+  // window) only where something changed since the last RedrawAll or
+  // RedrawChanged.
+  // A clip changes by its place, frame, visibility or its picture's look;
+  // one that redraws its picture in place says so (OClip::MarkChanged).
+  void RedrawChanged();
   // True when the first picture a full redraw draws paints every pixel.
   bool FirstPictureCoversAll() const;
   void SortByDepth();
@@ -97,6 +103,40 @@ class OEngine {
   std::vector<OClip*> doomed;
   std::vector<OClip*> owned;  // see Own; a clip leaves it as it is deleted
   uint64_t listChanges = 0;  // grows with every change of `clips`
+
+  // How each clip was drawn by the last RedrawAll or RedrawChanged, in the
+  // order of `clips` then: its picture's look, and where it was shown (a
+  // record of the screen's own, which no clip rewrites).
+  struct Look {
+    const OBitmap* picture = nullptr;
+    const void* pixels = nullptr;  // its pixel record
+    const uint8_t* mask = nullptr;
+    int key = -1, translucency = 0;
+    bool operator==(const Look&) const = default;
+  };
+  struct Drawn {
+    Look look;
+    bool shown = false;
+    ORect area;
+  };
+  static Look LookOf(const OClip* clip);
+  // Whether the last drawing still stands for the list, the background and
+  // the back buffer, so that a redraw of the changes alone can follow it.
+  bool DrawnStillStands() const;
+  void NoteDrawn();
+  // The window shows the back buffer as last drawn, put there by this
+  // screen's own last blit with nothing blitted since: changes alone need
+  // copying then.
+  bool WindowStillShows() const;
+  void NoteShown();
+  bool drawnValid = false;
+  bool windowShows = false;
+  uint64_t shownBlits = 0;
+  int shownX = 0, shownY = 0;
+  uint64_t drawnListChanges = 0;
+  int drawnBackground = 0;
+  std::vector<Drawn> drawn;
+  std::vector<ORect> changedRects;
 };
 
 // The change test and merge of one clip into a dirty-rectangle list.

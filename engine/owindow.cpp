@@ -227,6 +227,7 @@ void OWindow::Blit(const OBitmap* picture, int px, int py, const ORect* rect) {
 }
 
 void OWindow::Blit(const plat::PixelView& picture, int px, int py, const ORect* rect) {
+  ++blits;
   if (!platform || !hasWindow || !picture.bottomRow) return;
   int left = 0, top = 0, w = picture.width, h = picture.height;
   if (rect) {

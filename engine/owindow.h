@@ -71,6 +71,9 @@ class OWindow {
   // picture pixel (px, py) lands on client pixel (x + px, y + py).
   void Blit(const OBitmap* picture, int x, int y, const ORect* rect = nullptr);
   void Blit(const plat::PixelView& picture, int x, int y, const ORect* rect = nullptr);
+  // Grows with every Blit: a screen that finds it where its own last blit
+  // left it knows the window still shows its picture.
+  uint64_t Blits() const { return blits; }
   // Only the window switches full screen; the platform never does so on its
   // own, so fullScreen always says what the screen shows.
   bool EnterFullScreen();
@@ -100,4 +103,5 @@ class OWindow {
  private:
   void Destroy();
   int quitCode = 0;
+  uint64_t blits = 0;
 };

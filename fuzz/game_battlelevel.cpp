@@ -23,6 +23,7 @@
 #include "engine/oengine.h"
 #include "engine/owindow.h"
 #include "game/battlefield.h"
+#include "game/datafolder.h"
 #include "game/levelfile.h"
 #include "platform/headless/headless.h"
 #include "platform/keys.h"
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static OConfig game;
   if (game.values.empty()) {
     std::vector<int> identity;
-    for (int code = 0; code <= DamageLook; ++code) identity.push_back(code);
+    for (int code = 0; code < kElementCount; ++code) identity.push_back(code);
     game.SetInts("themes.main", identity, ' ');
   }
   headless::Headless platform;
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setup.screen = &screen;
     setup.gameConfig = &game;
     setup.levelPath = path;
-    static const Sprites play(41), icons(42);
+    static const Sprites play(datafolder::kPlaySprites.count), icons(datafolder::kIconSprites.count);
     setup.playClips = play.clips;
     setup.iconClips = icons.clips;
     setup.levelNumber = level.GetInt("editor.num", 0);

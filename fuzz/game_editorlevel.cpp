@@ -20,6 +20,7 @@
 #include "engine/oclip.h"
 #include "engine/oengine.h"
 #include "game/customset.h"
+#include "game/datafolder.h"
 #include "game/editfield.h"
 #include "game/imagelist.h"
 #include "platform/keys.h"
@@ -70,14 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static OConfig game;
   if (game.values.empty()) {
     std::vector<int> identity;
-    for (int code = 0; code <= DamageLook; ++code) identity.push_back(code);
+    for (int code = 0; code < kElementCount; ++code) identity.push_back(code);
     game.SetInts("themes.main", identity, ' ');
     game.SetInts("elements", std::vector<int>{1, 4, 37, 38, 0, 3, 5, 6, 33, 7, 8, 39}, ' ');
     game.SetInts("chassis", std::vector<int>{9, 10}, ' ');
     game.SetInts("guns", std::vector<int>{14, 15}, ' ');
     game.SetInts("mguns", std::vector<int>{19, 20}, ' ');
   }
-  static const Sprites edit(41, 2), icons(42, 1);
+  static const Sprites edit(datafolder::kEditSprites.count, 2), icons(datafolder::kIconSprites.count, 1);
   OEngine screen(nullptr, 0, 0, 800, 600);
   {
     // The editor opens the input exactly when the one reader takes it.

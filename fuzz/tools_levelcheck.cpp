@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool parses = levelfile::Parse(text, level).empty();
   const int number = level.GetInt("editor.num", 0);
   for (std::string_view set : {"custom", "standard", "demo"}) {
-    const tools::LevelReport report = tools::CheckLevel(text, set);
+    const tools::LevelReport report = tools::CheckLevelFile(text, set);
     OConfig again;
     const bool taken = parses && number >= 1 && levelfile::Parse(text, again).empty() &&
                        levelfile::Check(again, set, number).empty();

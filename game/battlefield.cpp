@@ -8,6 +8,7 @@
 #include "engine/oclip.h"
 #include "engine/oengine.h"
 #include "engine/random.h"
+#include "game/clipids.h"
 #include "game/levelfile.h"
 #include "game/mapsprite.h"
 #include "platform/platform.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr double kFrameDepth = -50000;
-constexpr int kFrameTopIcon = 34, kFrameBottomIcon = 35, kFrameLeftIcon = 36, kFrameRightIcon = 37;
 constexpr int kScreenWidth = 800, kScreenHeight = 600;
 constexpr int kTowerStartSpread = 13333;  // ms: a Tower's first robot comes within this
 constexpr int kBonusLifetime = 20000;
@@ -43,10 +43,10 @@ BattleField::BattleField(const BattleSetup& setup)
   if (demo_.Mode() == DemoMode::Playback) demo_.Read(*levelConfig);
   LoadThemeSprites();
 
-  frameTop = CopyIcon(kFrameTopIcon);
-  frameBottom = CopyIcon(kFrameBottomIcon);
-  frameLeft = CopyIcon(kFrameLeftIcon);
-  frameRight = CopyIcon(kFrameRightIcon);
+  frameTop = CopyIcon(icon::FrameTop);
+  frameBottom = CopyIcon(icon::FrameBottom);
+  frameLeft = CopyIcon(icon::FrameLeft);
+  frameRight = CopyIcon(icon::FrameRight);
   AddFrameClip(frameTop, frameLeft->width, 0);
   AddFrameClip(frameBottom, frameLeft->width, kScreenHeight - frameBottom->height);
   AddFrameClip(frameLeft, 0, 0);
@@ -255,10 +255,7 @@ Explosion* BattleField::CreateExplosion(int code, int damage, int source) {
   return e;
 }
 
-bool BattleField::IsStaticElement(int code) {
-  return code == Floor || code == Wall || (code >= NoTurnFloor && code <= MachineGun5) ||
-         (code >= Hazard && code <= GunManCell);
-}
+bool BattleField::IsStaticElement(int code) { return ElementOf(code).grid; }
 
 bool BattleField::IsMover(int code) { return !IsStaticElement(code); }
 

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/sounds.h"
 #include "engine/random.h"
 #include "game/actionfield.h"
 #include "game/battlerules.h"
@@ -45,15 +46,6 @@ class OEngine;
 namespace plat {
 class Platform;
 }
-
-// Sound effect ids the battle plays.
-namespace battlesound {
-inline constexpr int PlayerDestroyed = 4;
-inline constexpr int GunShot = 6;
-inline constexpr int PowerUp = 7;
-inline constexpr int MachineGun = 8;  // one of 8, 9 and 10
-inline constexpr int PartPickup = 11;
-}  // namespace battlesound
 
 // Everything a battle opens with, in one record so no two arguments can be
 // swapped.

@@ -84,11 +84,11 @@ void BattleField::PlayerTouches(OMapObject* object) {
   object->state = objstate::Taken;
   if (code == FreezeBonus) {
     Freeze(kFreezeTime);
-    Sound(battlesound::PowerUp, true);
+    Sound(SoundPowerUp, true);
   } else if (code == ShieldBonus) {
     player->state = objstate::Shielded;
     player->timer = kShieldTime;
-    Sound(battlesound::PowerUp, true);
+    Sound(SoundPowerUp, true);
   } else {  // BombBonus, silent
     const std::vector<Robot*> alive = robots;  // the list shrinks as they die
     for (Robot* robot : alive) DamageTank(robot, kBombDamage);
@@ -102,7 +102,7 @@ void BattleField::TakePart(OMapObject* pickup) {
   const bool isChassis = code <= Chassis5;
   OMapObject*& part = isChassis ? player->chassis : code <= Gun5 ? player->gun : player->machineGun;
   if (isChassis ? code < part->code : code <= part->code) return;
-  Sound(battlesound::PartPickup, false);
+  Sound(SoundPartPickup, false);
   if (code == part->code) {
     player->hitPoints = ChassisHitPoints(code);
     pendingRemovals.push_back(pickup);
@@ -315,7 +315,7 @@ void BattleField::DamageTank(Robot* tank, int amount) {
   }
 
   if (isPlayer) {
-    Sound(battlesound::PlayerDestroyed, true);
+    Sound(SoundPlayerDestroyed, true);
     const bool outOfLives = --lives < 0;
     lives = std::max(lives, 0);  // what a level won after all carries on
     ShowLives();

@@ -6,6 +6,7 @@
 #include "engine/oclip.h"
 #include "engine/oengine.h"
 #include "game/battlefield.h"
+#include "game/clipids.h"
 #include "game/mapsprite.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -18,7 +19,6 @@ constexpr int kBaseGridPeriod = 5000;    // ms between rebuilds of the distance 
 constexpr int kPlayerGridPeriod = 500;
 constexpr double kEffectDepth = -45;
 constexpr int kEffectLifetime = 1000;    // ms; the sprite's own frames end it long before
-constexpr int kFreezeSparkleIcon = 40, kShieldSparkleIcon = 39, kTracerIcon = 15;
 constexpr int kTracerStep = 30;          // pixels between tracer dots
 constexpr int kTracerTranslucency = 150;
 
@@ -73,10 +73,10 @@ void BattleField::Tick(int dt) {
   ReadKeyboard();
   UpdateBonuses(dt);
   if (freezeTimer > 0 || endDelay > 0)
-    AddSparkle(kFreezeSparkleIcon);
+    AddSparkle(icon::FreezeSparkle);
   else
     UpdateRobots(dt);
-  if (player && player->state == objstate::Shielded) AddSparkle(kShieldSparkleIcon);
+  if (player && player->state == objstate::Shielded) AddSparkle(icon::ShieldSparkle);
 
   OMap::Tick(dt);
 
@@ -125,7 +125,7 @@ void BattleField::SetPlayerMove(int dir, double speed) {
 void BattleField::FirePlayerGun() {
   if (!player || player->gunReload > 0 || player->dir == OMapObject::None) return;
   if (!LaunchMissile(player, player->gun->code, 0, kTankMissileSide)) return;
-  Sound(battlesound::GunShot, true);
+  Sound(SoundGunShot, true);
   player->gunReload = GunReload(player->gun->code) * 2 / 3;
 }
 
@@ -168,7 +168,7 @@ int BattleField::CellsAhead(const OMapObject* shooter, int col, int row) {
 
 void BattleField::FirePlayerMachineGun() {
   if (!player || player->machineGunReload > 0) return;
-  Sound(battlesound::MachineGun + generator.Next() % 3, true);
+  Sound(SoundMachineGun + generator.Next() % kMachineGunSounds, true);
   player->machineGunReload = MachineGunReload(player->machineGun->code) / 2;
   const Dir dir = player->dir;
   if (dir == OMapObject::None) return;
@@ -224,7 +224,7 @@ void BattleField::DrawTracer(OMapObject* shooter, OMapObject* spark) {
   const double x1 = centreX(spark->col) + spark->dx, y1 = centreY(spark->row) + spark->dy;
   const int n = static_cast<int>(std::hypot(x1 - x0, y1 - y0)) / kTracerStep;
   for (int i = 0; i < n; ++i) {
-    OClip* dot = CopyIcon(kTracerIcon);
+    OClip* dot = CopyIcon(icon::Tracer);
     dot->x = x0 + i * (x1 - x0) / n;
     dot->y = y0 + i * (y1 - y0) / n;
     dot->depth = kEffectDepth;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,7 +56,7 @@ inline int MachineGunReload(int machineGun) {  // ms
 }
 
 inline double ChassisSpeed(int chassis) {  // pixels per tick
-  return chassis >= Chassis1 && chassis <= Chassis5 ? 4.0 : 0;
+  return KindOf(chassis) == ElementKind::Chassis ? 4.0 : 0;
 }
 
 inline int ChassisHitPoints(int chassis) {
@@ -84,13 +85,14 @@ inline int GunMissile(int gun) {
 inline constexpr int kShieldTime = 10000;      // ms: a new tank's shield, and a ShieldBonus's
 inline constexpr int kTankMissileSide = 15;   // pixels a tank's missile flies right of its line
 
-inline bool IsTank(int code) { return code == PlayerTank || code == RobotTank; }
-inline bool IsTankPart(int code) { return code >= Chassis1 && code <= MachineGun5; }
-inline bool IsMissile(int code) {
-  return code == Missile1 || code == Missile2 || code == Missile3 || code == Missile4 || code == Missile5;
+inline bool IsTank(int code) { return KindOf(code) == ElementKind::Tank; }
+inline bool IsTankPart(int code) {
+  const ElementKind k = KindOf(code);
+  return k == ElementKind::Chassis || k == ElementKind::Gun || k == ElementKind::MachineGun;
 }
-inline bool IsBonus(int code) { return code >= FreezeBonus && code <= BombBonus; }
-inline bool IsBreakableWall(int code) { return code == BWall1 || code == BWall2 || code == BWall3; }
+inline bool IsMissile(int code) { return KindOf(code) == ElementKind::Missile; }
+inline bool IsBonus(int code) { return KindOf(code) == ElementKind::Bonus; }
+inline bool IsBreakableWall(int code) { return KindOf(code) == ElementKind::BreakableWall; }
 
 // What OMapObject::state means in the battle, by object.
 namespace objstate {
@@ -110,25 +112,34 @@ struct RobotParams {
 };
 
 // "CC-GG-MM" with a chassis 09-13, a gun 14-18 and a machine gun 19-23;
-// anything else (missing, malformed, out of range) is "09-14-19".
-inline RobotParams ParseRobotParams(std::string_view text) {
-  auto two = [&](size_t i, int lo, int hi, int& out) {
+// nothing for anything else (missing, malformed, out of range).
+inline std::optional<RobotParams> ReadRobotParams(std::string_view text) {
+  auto two = [&](size_t i, ElementKind kind, int& out) {
     if (text[i] < '0' || text[i] > '9' || text[i + 1] < '0' || text[i + 1] > '9') return false;
     out = (text[i] - '0') * 10 + (text[i + 1] - '0');
-    return out >= lo && out <= hi;
+    return KindOf(out) == kind;
   };
   RobotParams p;
-  if (text.size() == 8 && text[2] == '-' && text[5] == '-' && two(0, Chassis1, Chassis5, p.chassis) &&
-      two(3, Gun1, Gun5, p.gun) && two(6, MachineGun1, MachineGun5, p.machineGun))
+  if (text.size() == 8 && text[2] == '-' && text[5] == '-' && two(0, ElementKind::Chassis, p.chassis) &&
+      two(3, ElementKind::Gun, p.gun) && two(6, ElementKind::MachineGun, p.machineGun))
     return p;
-  return {};
+  return std::nullopt;
 }
+
+// The same, with "09-14-19" for anything else.
+inline RobotParams ParseRobotParams(std::string_view text) { return ReadRobotParams(text).value_or(RobotParams{}); }
 
 // The key of a cell's robot parameters under "rparams.": "%04dx%04d".
 inline std::string CellKey(int col, int row) {
   char key[32];
   std::snprintf(key, sizeof key, "%04dx%04d", col, row);
   return key;
+}
+
+// The cell of a key CellKey made; false for any other text.
+inline bool ReadCellKey(const std::string& key, int& col, int& row) {
+  char tail = 0;
+  return std::sscanf(key.c_str(), "%4dx%4d%c", &col, &row, &tail) == 2 && CellKey(col, row) == key;
 }
 
 // The sprite state that shows how much of `full` is gone: (full - left) /

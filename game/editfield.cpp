@@ -12,6 +12,7 @@
 #include "engine/oengine.h"
 #include "engine/resample.h"
 #include "game/battlerules.h"
+#include "game/clipids.h"
 #include "game/imagelist.h"
 #include "game/mapelements.h"
 #include "game/mapsprite.h"
@@ -23,12 +24,10 @@ int g_EditorTickCount = 0;
 
 namespace {
 
-constexpr int kPanelIcon = 38, kDigitIcon = 7;
-constexpr int kPalettePrevIcon = 0, kPaletteNextIcon = 1, kPaletteFrameIcon = 2;
-constexpr int kSelectorPrevIcon = 5, kSelectorNextIcon = 6;
 constexpr double kPanelDepth = 100, kDisplayDepth = -100000;
 constexpr int kTickWrap = 30000;
 constexpr int kMarkerSide = 10;
+constexpr int kPaletteCell = 30;  // pixels, square
 
 std::vector<int> IntsOf(OConfig* config, const char* key) {
   if (!config) return {};
@@ -50,54 +49,54 @@ struct EditField::Control {
 std::span<const EditField::Control> EditField::Controls() {
   using E = EditField;
   static const Control kControls[] = {
-      {&E::drawBox, 3, 667, 332, [](E& e) { e.SwitchBoxes(e.drawBox, e.eraseBox); }},
-      {&E::eraseBox, 4, 717, 332, [](E& e) { e.SwitchBoxes(e.eraseBox, e.drawBox); }},
-      {&E::menuButton, 41, 675, 580,
+      {&E::drawBox, icon::DrawBox, 667, 332, [](E& e) { e.SwitchBoxes(e.drawBox, e.eraseBox); }},
+      {&E::eraseBox, icon::EraseBox, 717, 332, [](E& e) { e.SwitchBoxes(e.eraseBox, e.drawBox); }},
+      {&E::menuButton, icon::EditorMenu, 675, 580,
        [](E& e) {
          e.Save();
          if (e.onMenu) e.onMenu();
        }},
-      {&E::saveButton, 8, 634, 386, [](E& e) { e.Save(); }},
-      {&E::newButton, 9, 673, 386,
+      {&E::saveButton, icon::SaveLevel, 634, 386, [](E& e) { e.Save(); }},
+      {&E::newButton, icon::NewLevel, 673, 386,
        [](E& e) {
          if (!e.Save()) return;
          e.Clear();
          e.NewLevel();
        }},
-      {&E::deleteButton, 10, 712, 386,
+      {&E::deleteButton, icon::DeleteLevel, 712, 386,
        [](E& e) {
          if (!e.levelPath.empty()) e.Confirm(PendingDeleteLevel);
        }},
       // Only a level that is on disk as it stands can be played.
-      {&E::playButton, 28, 751, 386, [](E& e) { e.testPlay = e.Save() && !e.levelPath.empty(); }},
-      {&E::firstButton, 11, 650, 414, [](E& e) { e.OpenFirst(); }},
-      {&E::prevButton, 12, 682, 414, [](E& e) { e.OpenPrev(); }},
-      {&E::nextButton, 13, 714, 414, [](E& e) { e.OpenNext(); }},
-      {&E::lastButton, 14, 746, 414, [](E& e) { e.OpenLast(); }},
-      {&E::growUpButton, 16, 660, 440, [](E& e) { e.GrowUp(); }},
-      {&E::growLeftButton, 19, 640, 460, [](E& e) { e.GrowLeft(); }},
-      {&E::growRightButton, 17, 680, 460, [](E& e) { e.GrowRight(); }},
-      {&E::growDownButton, 18, 660, 480, [](E& e) { e.GrowDown(); }},
-      {&E::shrinkTopButton, 20, 735, 440,
+      {&E::playButton, icon::TestPlay, 751, 386, [](E& e) { e.testPlay = e.Save() && !e.levelPath.empty(); }},
+      {&E::firstButton, icon::FirstLevel, 650, 414, [](E& e) { e.OpenFirst(); }},
+      {&E::prevButton, icon::PrevLevel, 682, 414, [](E& e) { e.OpenPrev(); }},
+      {&E::nextButton, icon::NextLevel, 714, 414, [](E& e) { e.OpenNext(); }},
+      {&E::lastButton, icon::LastLevel, 746, 414, [](E& e) { e.OpenLast(); }},
+      {&E::growUpButton, icon::GrowUp, 660, 440, [](E& e) { e.GrowUp(); }},
+      {&E::growLeftButton, icon::GrowLeft, 640, 460, [](E& e) { e.GrowLeft(); }},
+      {&E::growRightButton, icon::GrowRight, 680, 460, [](E& e) { e.GrowRight(); }},
+      {&E::growDownButton, icon::GrowDown, 660, 480, [](E& e) { e.GrowDown(); }},
+      {&E::shrinkTopButton, icon::ShrinkTop, 735, 440,
        [](E& e) {
          if (e.height > 1 + kPageStepRows) e.Confirm(PendingShrinkTop);
        }},
-      {&E::shrinkLeftButton, 23, 715, 460,
+      {&E::shrinkLeftButton, icon::ShrinkLeft, 715, 460,
        [](E& e) {
          if (e.width > 1 + kPageStepCols) e.Confirm(PendingShrinkLeft);
        }},
-      {&E::shrinkRightButton, 21, 755, 460,
+      {&E::shrinkRightButton, icon::ShrinkRight, 755, 460,
        [](E& e) {
          if (e.width > 1 + kPageStepCols) e.Confirm(PendingShrinkRight);
        }},
-      {&E::shrinkBottomButton, 22, 735, 480,
+      {&E::shrinkBottomButton, icon::ShrinkBottom, 735, 480,
        [](E& e) {
          if (e.height > 1 + kPageStepRows) e.Confirm(PendingShrinkBottom);
        }},
-      {&E::scrollUpButton, 27, 698, 515, [](E& e) { e.ScrollUp(); }},
-      {&E::scrollLeftButton, 25, 678, 535, [](E& e) { e.ScrollLeft(); }},
-      {&E::scrollRightButton, 26, 718, 535, [](E& e) { e.ScrollRight(); }},
-      {&E::scrollDownButton, 24, 698, 555, [](E& e) { e.ScrollDown(); }},
+      {&E::scrollUpButton, icon::ScrollUp, 698, 515, [](E& e) { e.ScrollUp(); }},
+      {&E::scrollLeftButton, icon::ScrollLeft, 678, 535, [](E& e) { e.ScrollLeft(); }},
+      {&E::scrollRightButton, icon::ScrollRight, 718, 535, [](E& e) { e.ScrollRight(); }},
+      {&E::scrollDownButton, icon::ScrollDown, 698, 555, [](E& e) { e.ScrollDown(); }},
   };
   return kControls;
 }
@@ -113,8 +112,9 @@ EditField::EditField(OEngine* onScreen, OConfig* config, const std::vector<OClip
   elementCodes = IntsOf(gameConfig, "elements");
   std::vector<const OClip*> pictures;
   for (int code : elementCodes) pictures.push_back(HalfSpriteOf(code));
-  elementPalette = std::make_unique<ImageList>(screen, pictures, Icon(kPalettePrevIcon), Icon(kPaletteNextIcon),
-                                               Icon(kPaletteFrameIcon), 652, 18, 120, 180, 30, 30);
+  elementPalette = std::make_unique<ImageList>(screen, pictures, Icon(icon::PalettePrev), Icon(icon::PaletteNext),
+                                               Icon(icon::PaletteFrame), 652, 18, kPaletteColumns * kPaletteCell,
+                                               kPaletteRows * kPaletteCell, kPaletteCell, kPaletteCell);
   elementPalette->SetButtonPositions(756, 42, 756, 104);
   elementPalette->HideButtons();
   elementPalette->ShowSelection();
@@ -130,7 +130,7 @@ EditField::EditField(OEngine* onScreen, OConfig* config, const std::vector<OClip
   machineGunSelector = MakeSelector("mguns", machineGunCodes, &marker, 696, 281, 669, 283, 727, 283);
 
   panel = new OClip;
-  panel->CopyFrom(Icon(kPanelIcon));
+  panel->CopyFrom(Icon(icon::EditorPanel));
   panel->x = panel->y = 0;
   panel->depth = kPanelDepth;
   if (!screen->AddClip(panel)) {
@@ -142,7 +142,7 @@ EditField::EditField(OEngine* onScreen, OConfig* config, const std::vector<OClip
     std::visit([&](auto member) { MakeControl(this->*member, c.icon, c.x, c.y); }, c.member);
   if (drawBox) drawBox->Check();
 
-  levelDisplay = std::make_unique<AClipNum>(screen, Icon(kDigitIcon), 0, 3, 67, 3, 3, kDisplayDepth);
+  levelDisplay = std::make_unique<AClipNum>(screen, Icon(icon::Digits), 0, 3, 67, 3, 3, kDisplayDepth);
 
   OpenFirstOrNew();
 }
@@ -188,7 +188,7 @@ std::unique_ptr<ImageList> EditField::MakeSelector(const char* key, std::vector<
   codes = IntsOf(gameConfig, key);
   std::vector<const OClip*> pictures;
   for (int code : codes) pictures.push_back(HalfSpriteOf(code));
-  auto selector = std::make_unique<ImageList>(screen, pictures, Icon(kSelectorPrevIcon), Icon(kSelectorNextIcon),
+  auto selector = std::make_unique<ImageList>(screen, pictures, Icon(icon::SelectorPrev), Icon(icon::SelectorNext),
                                               marker, px, py, 30, 30, 30, 30);
   selector->SetButtonPositions(prevX, prevY, nextX, nextY);
   return selector;
@@ -262,7 +262,7 @@ void EditField::SetCell(int column, int row, int code) {
   object->col = column;
   object->row = row;
   pendingAdditions.push_back(object);
-  if (code == Base || code == Tower || code == GunManCell) {
+  if (ElementOf(code).takesParams) {
     auto pick = [](const std::vector<int>& codes, const std::unique_ptr<ImageList>& selector) {
       const int i = selector ? selector->first : 0;
       return i >= 0 && static_cast<size_t>(i) < codes.size() ? codes[static_cast<size_t>(i)] : 0;

@@ -191,8 +191,7 @@ void EditField::ShiftRobotParams(int dc, int dr) {
   std::map<std::string, std::string> shifted;
   for (const auto& [key, value] : robotParams) {
     int c = 0, r = 0;
-    char tail = 0;
-    if (std::sscanf(key.c_str(), "%4dx%4d%c", &c, &r, &tail) != 2 || CellKey(c, r) != key) continue;
+    if (!ReadCellKey(key, c, r)) continue;
     c += dc;
     r += dr;
     if (c > 0 && c < width && r > 0 && r < height) shifted[CellKey(c, r)] = value;

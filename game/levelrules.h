@@ -35,9 +35,7 @@ inline constexpr int kMaxLevelWidth = 1 + kPageStepCols * kMaxPagesEachWay;   //
 inline constexpr int kMaxLevelHeight = 1 + kPageStepRows * kMaxPagesEachWay;  // 177
 inline constexpr int kEdgeCode = Wall;  // every border cell, and everything off the map
 
-inline bool IsLevelFileCode(int code) {
-  return (code >= 0 && code <= 23) || (code >= 33 && code <= 39);
-}
+inline bool IsLevelFileCode(int code) { return ElementOf(code).level; }
 
 inline bool IsBorderCell(int c, int r, int width, int height) {
   return c == 0 || r == 0 || c == width - 1 || r == height - 1;

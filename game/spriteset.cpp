@@ -1,8 +1,7 @@
 #include "game/spriteset.h"
 
-#include <cstdio>
-
 #include "engine/oclip.h"
+#include "game/datafolder.h"
 
 SpriteSet::~SpriteSet() {
   for (OClip* c : clips) delete c;
@@ -13,9 +12,7 @@ std::vector<std::string> SpriteSet::Load(const std::string& folder, int count) {
   clips.clear();
   std::vector<std::string> missing;
   for (int n = 0; n < count; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/clp%03d.clp", n);
-    const std::string path = folder + name;
+    const std::string path = datafolder::SpriteSetFile(folder, n);
     auto* clip = new OClip;
     if (!clip->LoadFile(path.c_str())) missing.push_back(path);
     clips.push_back(clip);

@@ -86,6 +86,9 @@ class Audio {
 
   // The device that makes effect buffers; null when there is no sound device.
   virtual std::unique_ptr<SoundDevice> OpenSoundDevice() = 0;
+  // Counts the sound devices opened so far: when it changes, a device came
+  // (or came back).
+  virtual uint32_t DeviceOpenings() = 0;
 
   // Makes samples of an accepted format (AcceptedWave) ready for the wave
   // channel; null for any other. The samples must stay as they are while
@@ -103,7 +106,9 @@ class Audio {
   //   play NAME | pause NAME | resume NAME | close NAME
   //   status NAME mode      (reply "playing", "paused" or "stopped"; a
   //                         track is stopped once its last event has played)
-  // A trailing "wait" is allowed on each. Returns MusicOk or an error.
+  // A trailing "wait" is allowed on each; a close that waits lets a track
+  // that sounds fade out first (a fraction of a second). Returns MusicOk or
+  // an error.
   virtual int SendMusicCommand(const std::string& command, std::string& reply) = 0;
   // At shutdown a thread was left behind inside a music command: what that
   // command uses must stay until the process ends. It sends no other.

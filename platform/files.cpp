@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +29,16 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     return false;
   }
   return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+constexpr std::string_view kTemporaryMark = ".tmp.";
+constexpr std::size_t kTemporaryLetters = 6;  // mkostemp's XXXXXX
+
+// The folder a path's name stands in, for the flush after a rename.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -127,10 +139,77 @@ bool ReplaceFile(const std::string& path, std::string_view data) {
     else done += static_cast<std::size_t>(n);
   }
   ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && std::rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
+  int err = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    errno = err;
+    return false;
+  }
+  // The rename lives in the folder: flushed too, or a power cut can bring
+  // the old file back. The new file is in place whatever this gives, so a
+  // folder that cannot be flushed does not make the write a failure.
+  const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+std::string TemporaryTarget(std::string_view name) {
+  const std::size_t tail = kTemporaryMark.size() + kTemporaryLetters;
+  if (name.size() <= tail) return "";
+  const std::size_t mark = name.size() - tail;
+  if (name.substr(mark, kTemporaryMark.size()) != kTemporaryMark) return "";
+  for (char c : name.substr(mark + kTemporaryMark.size()))
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return "";
+  return std::string(name.substr(0, mark));
+}
+
+std::vector<std::string> RemoveTemporaries(const std::string& folder,
+                                           const std::function<bool(const std::string&)>& ours) {
+  std::vector<std::string> removed;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return removed;
+  const int fd = ::dirfd(dir);
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string target = TemporaryTarget(e->d_name);
+    if (target.empty() || !ours(target)) continue;
+    struct stat st {};
+    if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlinkat(fd, e->d_name, 0) == 0) removed.emplace_back(e->d_name);
+  }
+  ::closedir(dir);
+  return removed;
+}
+
+FolderLock::Result FolderLock::Take(const std::string& folder) {
+  Release();
+  // Close-on-exec: a browser started later must not keep the folder locked.
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Result::Failed;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return err == EWOULDBLOCK ? Result::InUse : Result::Failed;
+  }
+  fd_ = fd;
+  return Result::Held;
+}
+
+void FolderLock::Release() {
+  if (fd_ < 0) return;
+  ::close(fd_);  // the lock goes with the last descriptor of its open
+  fd_ = -1;
 }
 
 std::string KeepAside(const std::string& path, const std::string& suffix) {

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -36,10 +38,42 @@ const char* FileKindText(const std::string& path);
 // A short text for a result, e.g. "is too large".
 const char* FileReadText(FileRead result);
 
-// Writes data to a new temporary file beside path, created exclusively (so
-// never through a link or over another file), flushes it to disk and renames
-// it over path. A failure leaves path as it was and removes the temporary.
+// Writes data to a new temporary file beside path (path + ".tmp.XXXXXX"),
+// created exclusively (so never through a link or over another file),
+// flushes it to disk, renames it over path and flushes the folder, so the
+// new name outlives a power cut. A failure leaves path as it was, removes
+// the temporary and leaves errno telling why.
 bool ReplaceFile(const std::string& path, std::string_view data);
+
+// The name a temporary of ReplaceFile stands in for ("velmoquin.dat" for
+// "velmoquin.dat.tmp.a1B2c3"), or "" when name is no such temporary.
+std::string TemporaryTarget(std::string_view name);
+// Removes the regular files of folder that are temporaries of ReplaceFile
+// for a name that ours accepts: left by a write that was killed before its
+// rename. Links, folders and every other name stay. Returns the names removed.
+std::vector<std::string> RemoveTemporaries(const std::string& folder,
+                                           const std::function<bool(const std::string&)>& ours);
+
+// An advisory lock on a folder, held until Release or the object's end, and
+// let go by the kernel however the process ends (kill -9 included). Another
+// lock on the same folder, from this process or any other, is refused while
+// it is held. The folder itself is locked, not a file in it, so copies of
+// its files (hard links) share nothing.
+class FolderLock {
+ public:
+  enum class Result { Held, InUse, Failed };  // Failed: errno tells why
+  FolderLock() = default;
+  ~FolderLock() { Release(); }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  Result Take(const std::string& folder);
+  void Release();
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
 
 // Renames whatever stands at path (a file, a pipe, a folder, a link) to the
 // first free name of path + suffix, path + suffix + "2", ... up to

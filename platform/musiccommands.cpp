@@ -45,8 +45,10 @@ int MusicCommandReader::Send(const std::string& command, std::string& reply) {
   reply.clear();
   std::vector<std::string> w;
   if (!Split(command, w) || w.empty()) return MusicBadArguments;
-  // Every command may end in "wait": each one is complete when it returns anyway.
-  if (w.size() > 2 && Same(w.back(), "wait")) w.pop_back();
+  // Every command may end in "wait": each one is complete when it returns
+  // anyway, and a close that waits lets the track fade out first.
+  const bool waits = w.size() > 2 && Same(w.back(), "wait");
+  if (waits) w.pop_back();
   const std::string& verb = w[0];
   std::unique_lock<std::mutex> call(call_, std::defer_lock);
   if (Same(verb, "close") && w.size() == 2 && !call.try_lock()) {
@@ -57,7 +59,7 @@ int MusicCommandReader::Send(const std::string& command, std::string& reply) {
   } else if (!call.owns_lock()) {
     call.lock();
   }
-  const int result = Serve(w, reply);
+  const int result = Serve(w, waits, reply);
   Release(call);
   return result;
 }
@@ -70,10 +72,12 @@ bool MusicCommandReader::CloseNow() {
   return true;
 }
 
-void MusicCommandReader::WithPlayer(const std::function<void(MidiPlayer&)>& f) {
-  std::unique_lock<std::mutex> call(call_);
+bool MusicCommandReader::TryWithPlayer(const std::function<void(MidiPlayer&)>& f) {
+  std::unique_lock<std::mutex> call(call_, std::try_to_lock);
+  if (!call) return false;
   f(player_);
   Release(call);
+  return true;
 }
 
 void MusicCommandReader::Release(std::unique_lock<std::mutex>& call) {
@@ -89,7 +93,7 @@ void MusicCommandReader::Release(std::unique_lock<std::mutex>& call) {
   }
 }
 
-int MusicCommandReader::Serve(const std::vector<std::string>& w, std::string& reply) {
+int MusicCommandReader::Serve(const std::vector<std::string>& w, bool waits, std::string& reply) {
   const std::string& verb = w[0];
   if (Same(verb, "open")) {
     if (w.size() != 6 || !Same(w[2], "type") || !Same(w[3], "sequencer") || !Same(w[4], "alias") ||
@@ -112,6 +116,7 @@ int MusicCommandReader::Serve(const std::vector<std::string>& w, std::string& re
     reply = player_.Paused() ? "paused" : player_.Running() ? "playing" : "stopped";
   } else if (Same(verb, "close")) {
     if (!open) return MusicNotOpen;
+    if (waits) player_.FadeOut();
     player_.Close();
     alias_.clear();
   } else if (Same(verb, "play")) {

@@ -17,7 +17,10 @@ class MidiPlayer {
   // Loads a file: MusicOk, MusicCannotOpen when it cannot be read as MIDI,
   // or MusicNoDevice when there is nothing to play it on.
   virtual int Open(const std::string& path) = 0;
+  // At once.
   virtual void Close() = 0;
+  // Lets a track that sounds end softly, before a close that waits for it.
+  virtual void FadeOut() {}
   virtual void Play() = 0;  // from the start
   virtual void Pause() = 0;
   virtual void Resume() = 0;
@@ -37,12 +40,14 @@ class MusicCommandReader {
   // Closes the file now and returns true, or, while a command is being
   // served, leaves the close to it and returns false.
   bool CloseNow();
-  // Runs f on the player once no command is being served; what f closes
-  // stays known as open, and so reads as stopped.
-  void WithPlayer(const std::function<void(MidiPlayer&)>& f);
+  // Runs f on the player and returns true when no command is being served
+  // now; false (f not run) while one is, which may last long (a soundfont
+  // being loaded). What f closes stays known as open, and so reads as
+  // stopped.
+  bool TryWithPlayer(const std::function<void(MidiPlayer&)>& f);
 
  private:
-  int Serve(const std::vector<std::string>& words, std::string& reply);
+  int Serve(const std::vector<std::string>& words, bool waits, std::string& reply);
   // Ends the hold on the player, making any close noted meanwhile.
   void Release(std::unique_lock<std::mutex>& call);
 

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kYesButton = 16, kNoButton = 17, kSaveButton = 28, kSkipButton = 27;
 constexpr int kButtonLift = 320;  // above the bottom edge
 constexpr int kYesX = 270, kNoRight = 290;
 constexpr int kTitleDrop = 100;
@@ -48,10 +47,10 @@ void AConfirmWnd::OnOk() { Close(DialogOk); }
 void AConfirmWnd::OnCancel() { Close(DialogCancel); }
 
 AClearTop10Wnd::AClearTop10Wnd(OWindow* ownerWindow, int px, int py, int w, int h)
-    : AConfirmWnd(ownerWindow, px, py, w, h, kYesButton, kNoButton, 12) {}
+    : AConfirmWnd(ownerWindow, px, py, w, h, sharedbutton::Ok, sharedbutton::Cancel, sharedbg::Question) {}
 
 AExitWnd::AExitWnd(OWindow* ownerWindow, int px, int py, int w, int h)
-    : AConfirmWnd(ownerWindow, px, py, w, h, kYesButton, kNoButton, 13) {}
+    : AConfirmWnd(ownerWindow, px, py, w, h, sharedbutton::Ok, sharedbutton::Cancel, sharedbg::ExitQuestion) {}
 
 // The no button first cancels like Esc, then closes again with its own
 // result, which replaces the stored one and restarts the slide.
@@ -61,7 +60,7 @@ void AExitWnd::OnControlClick(OClipControl* control) {
 }
 
 ARestartWnd::ARestartWnd(OWindow* ownerWindow, int px, int py, int w, int h)
-    : AConfirmWnd(ownerWindow, px, py, w, h, kYesButton, kNoButton, 14) {}
+    : AConfirmWnd(ownerWindow, px, py, w, h, sharedbutton::Ok, sharedbutton::Cancel, sharedbg::RestartQuestion) {}
 
 void ARestartWnd::OnOk() {
   Close(DialogOk);
@@ -74,14 +73,14 @@ void ARestartWnd::OnCancel() {
 }
 
 ASaveGameWnd::ASaveGameWnd(OWindow* ownerWindow, int px, int py, int w, int h)
-    : AConfirmWnd(ownerWindow, px, py, w, h, kSaveButton, kNoButton, 27) {
+    : AConfirmWnd(ownerWindow, px, py, w, h, sharedbutton::SaveFirst, sharedbutton::Cancel, sharedbg::SaveQuestion) {
   skipButton = Own(new OClipButton);
 }
 
 bool ASaveGameWnd::Layout() {
   AConfirmWnd::Layout();
   if (titleClip) titleClip->x -= kSaveTitleShift;
-  CopySharedButton(skipButton, kSkipButton);
+  CopySharedButton(skipButton, sharedbutton::Skip);
   skipButton->y = height - noButton->height - kButtonLift;
   skipButton->depth = -4;
   // Centred in the gap between yes and no.

@@ -14,7 +14,7 @@ OClipControl* g_LastHoveredControl = nullptr;
 namespace {
 
 // The frame picture of each style: confirmations, plain dialogs, large ones.
-constexpr int kFrameBackground[] = {24, 23, 22};
+constexpr int kFrameBackground[] = {sharedbg::TopFrame, sharedbg::PlainFrame, sharedbg::LargeFrame};
 
 void Play(SoundId id) {
   if (g_Sound) g_Sound->Play(id, false);
@@ -149,7 +149,7 @@ void AFramedWnd::Activate(OEngine** slot) {
     RemoveClip(dimOverlay, true);
     dimOverlay = nullptr;
   }
-  dimOverlay = CopyOfSharedBackground(kBackdropBackground);
+  dimOverlay = CopyOfSharedBackground(sharedbg::Backdrop);
   if (dimOverlay) {
     dimOverlay->x = 0;
     dimOverlay->y = 0;

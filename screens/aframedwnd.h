@@ -28,8 +28,6 @@ enum FrameState : uint8_t {
 
 enum DialogResult { DialogOk = 0, DialogCancel = 1 };
 
-// Shared background numbers of the backdrop and the frames.
-inline constexpr int kBackdropBackground = 21;
 inline constexpr int kFrameSpeed = 20;  // pixels a tick step
 
 class AFramedWnd : public OEngine {

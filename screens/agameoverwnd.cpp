@@ -7,6 +7,7 @@
 
 #include "engine/oclipbutton.h"
 #include "engine/oclipedit.h"
+#include "game/datafolder.h"
 #include "screens/controlcenter.h"
 #include "screens/globals.h"
 #include "screens/shared.h"
@@ -16,11 +17,8 @@
 
 namespace {
 
-constexpr int kOkButton = 16, kPanelButton = 7;                                   // shared buttons
-constexpr int kTitle = 11, kCaption = 3, kNameFrame = 2, kAnchor = 15;          // shared backgrounds
 constexpr int kTitleDrop = 10, kAnchorGap = 50;
 constexpr int kDigits = 8, kDigitsX = 60, kDigitsY = 2, kDigitGap = 10;
-constexpr const char* kDigitsFile = "clp/num.clp";
 constexpr const char* kAnonymous = "Anonymous";
 constexpr int kLost = 1, kWon = 2;  // the field's state at the end
 
@@ -59,10 +57,10 @@ AGameOverWnd::~AGameOverWnd() {
 }
 
 bool AGameOverWnd::Layout() {
-  okControl->CopyFrom(SharedButton(kOkButton));
+  okControl->CopyFrom(SharedButton(sharedbutton::Ok));
   okControl->pixelHitTest = true;
   okButton = okControl;
-  if (const OClip* title = SharedBackground(kTitle)) {
+  if (const OClip* title = SharedBackground(sharedbg::GameOverTitle)) {
     titleClip = new OClip;
     titleClip->CopyFrom(title);
   }
@@ -72,12 +70,12 @@ bool AGameOverWnd::Layout() {
     titleClip->y += kTitleDrop;
     titleBottom = static_cast<int>(titleClip->y) + titleClip->height;
   }
-  layoutAnchor->CopyFrom(SharedBackground(kAnchor));
+  layoutAnchor->CopyFrom(SharedBackground(sharedbg::GameOverAnchor));
   Centre(layoutAnchor, width, titleBottom + kAnchorGap, 0);
   AddClip(layoutAnchor);
-  captionClip->CopyFrom(SharedBackground(kCaption));
+  captionClip->CopyFrom(SharedBackground(sharedbg::GameOverCaption));
   AddClip(captionClip);
-  scorePanel->CopyFrom(SharedButton(kPanelButton));
+  scorePanel->CopyFrom(SharedButton(sharedbutton::ScorePanel));
   Centre(scorePanel, width, 175, 2);
   MakeDigits(g_ControlCenter ? g_ControlCenter->Score : 0);
   AddClip(scorePanel);
@@ -87,8 +85,8 @@ bool AGameOverWnd::Layout() {
 
 void AGameOverWnd::MakeDigits(int score) {
   delete scoreDigits;
-  scoreDigits = new AClipNum(this, kDigitsFile, score, kDigits, scorePanel->x + kDigitsX, scorePanel->y + kDigitsY,
-                             kDigitGap, 0);
+  scoreDigits = new AClipNum(this, datafolder::kDigits, score, kDigits, scorePanel->x + kDigitsX,
+                             scorePanel->y + kDigitsY, kDigitGap, 0);
 }
 
 void AGameOverWnd::DropNameField() {
@@ -125,10 +123,10 @@ void AGameOverWnd::Prepare() {
     MakeDigits(score);
     Centre(okControl, width, height - okControl->height - 110, -4);
     nameFrame = Own(new OClip);
-    nameFrame->CopyFrom(SharedBackground(kNameFrame));
+    nameFrame->CopyFrom(SharedBackground(sharedbg::NamePrompt));
     Centre(nameFrame, width, anchorBottom + 200, -2);
     nameEdit = Own(new OClipEdit);
-    nameEdit->CopyFrom(SharedButton(kPanelButton));
+    nameEdit->CopyFrom(SharedButton(sharedbutton::ScorePanel));
     Centre(nameEdit, width, nameFrame->y + nameFrame->height + 15, -2);
     nameEdit->style = NameStyle();
     nameEdit->textX = 5;

@@ -1,6 +1,8 @@
 #include "screens/agamewnd.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/crypt.h"
 #include "engine/cryptkeys.h"
@@ -25,9 +27,7 @@ int g_OverlayBlinkTime = 0;
 constexpr int kBlinkMs = 600;
 constexpr int kOverlayEdge = 776, kOverlayStrip = 24, kOverlayTop = 100, kOverlayGap = 20;
 constexpr double kPauseDepth = -100000;
-constexpr int kPauseUpper = 7, kPauseLower = 4;  // shared backgrounds
 constexpr double kDemoDepth = -1000000;
-constexpr int kDemoUpper = 5, kDemoLower = 19;
 constexpr int kDragStripRight = 600, kDragStripBottom = 10;
 
 bool On(OConfig& c, const char* key, int def) { return c.GetInt(key, def) != 0; }
@@ -139,7 +139,7 @@ void AGameWnd::LoadState() {
   else Unpause();
 }
 
-void AGameWnd::WriteOptions() {
+bool AGameWnd::WriteOptions() {
   OConfig& o = options;
   o.SetInt("Game.Options.Sound", Sound);
   o.SetInt("Game.Options.Music", g_MusicEnabled);
@@ -156,7 +156,11 @@ void AGameWnd::WriteOptions() {
   std::string table;
   scores.SaveToText(table);
   o.SetString("Game.Scores.Table", table);
-  if (!optionsFileHeld) SaveCryptFile(optionsFile, o.SaveText(), CryptKey(CryptKind::Options));
+  if (optionsFileHeld) return false;  // said when it was read
+  if (SaveCryptFile(optionsFile, o.SaveText(), CryptKey(CryptKind::Options))) return true;
+  std::fprintf(stderr, "velmoquin: %s cannot be written (%s); it keeps what it held before\n", optionsFile.c_str(),
+               std::strerror(errno));
+  return false;
 }
 
 void AGameWnd::SnapshotOptions() {
@@ -192,7 +196,7 @@ void AGameWnd::BeginDemo(bool takeSnapshot) {
   if (Paused) Unpause();
   if (demoMode) return;  // another demo level: the look and the copy stay
   EditMode = false;
-  AddOverlays(kDemoUpper, kDemoLower, kDemoDepth, demoClip);
+  AddOverlays(sharedbg::DemoUpper, sharedbg::DemoLower, kDemoDepth, demoClip);
   if (takeSnapshot) SnapshotOptions();
   demoMode = true;
   if (g_MusicEnabled && g_Music) g_Music->PlayTrack(RandomTrack);
@@ -225,7 +229,7 @@ void AGameWnd::Unpause() {
   RemoveOverlay(lowerClip);
 }
 
-void AGameWnd::AddPauseOverlays() { AddOverlays(kPauseUpper, kPauseLower, kPauseDepth, pauseClip); }
+void AGameWnd::AddPauseOverlays() { AddOverlays(sharedbg::PauseUpper, sharedbg::PauseLower, kPauseDepth, pauseClip); }
 
 void AGameWnd::AddOverlays(int upper, int lower, double depth, OClip*& upperClip) {
   RemoveOverlay(upperClip);

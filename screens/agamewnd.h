@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/oengine.h"
+#include "game/datafolder.h"
 #include "store/oconfig.h"
 #include "store/scores.h"
 
@@ -41,9 +42,9 @@ class AGameWnd : public OEngine {
   virtual void NewGame();
   // Writes the options file: the options, the name and the table, with the
   // rest of the image (a saved game in it stays as it was). It never saves
-  // the game in progress; ControlCenter::SaveGame does. A failed write is
-  // ignored.
-  void WriteOptions();
+  // the game in progress; ControlCenter::SaveGame does. False when the file
+  // was not written (said on stderr): the older file stays as it was.
+  bool WriteOptions();
   virtual void LoadState();  // the options file, with the defaults as fallback
   virtual void SnapshotOptions();
   virtual void RestoreOptions();
@@ -66,7 +67,7 @@ class AGameWnd : public OEngine {
   std::string PlayerName;
   TScoresTable scores;
   OConfig options;  // the options file's image; other keys in it survive
-  std::string optionsFile = "velmoquin.dat";
+  std::string optionsFile = datafolder::kOptionsFile;
   // A damaged options file that could not be kept aside: it is not written over.
   bool optionsFileHeld = false;
   int dragX = 0, dragY = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/cryptkeys.h"
 #include "engine/oclipbutton.h"
+#include "game/datafolder.h"
 #include "platform/keys.h"
 #include "screens/controlcenter.h"
 #include "screens/globals.h"
@@ -11,8 +12,11 @@
 
 namespace {
 
-constexpr int kCloseButton = 23;
-constexpr int kTitleBackground = 6;
+// The help view names its scroll bar's buttons for the data tool, which
+// lays the help out as the dialog does.
+static_assert(helpview::kUpButton == sharedbutton::ArrowUp && helpview::kDownButton == sharedbutton::ArrowDown &&
+              helpview::kThumbButton == sharedbutton::ScrollThumb && helpview::kTrackButton == sharedbutton::ScrollTrack);
+
 constexpr int kCloseButtonLift = 90;  // above the bottom edge
 constexpr int kTitleDrop = 10;
 
@@ -37,7 +41,7 @@ AHelpDialogWnd::AHelpDialogWnd(OWindow* ownerWindow, int px, int py, int w, int 
   }
   helpView = new AFileView(this, helpview::kX, helpview::kY, helpview::kDepth, helpview::kWidth,
                            SharedButton(helpview::kUpButton), SharedButton(helpview::kDownButton),
-                           SharedButton(helpview::kThumbButton), &track, nullptr, "help.dat",
+                           SharedButton(helpview::kThumbButton), &track, nullptr, datafolder::kHelpFile,
                            CryptKey(CryptKind::Help), helpview::Style(), AlignJustify, true,
                            helpview::kShadowColour, helpview::kMargin, helpview::kMargin, helpview::kMargin,
                            helpview::kMargin);
@@ -58,10 +62,10 @@ void AHelpDialogWnd::PlaceCloseButton() {
 }
 
 bool AHelpDialogWnd::Layout() {
-  CopySharedButton(closeButton, kCloseButton);
+  CopySharedButton(closeButton, sharedbutton::Back);
   okButton = closeButton;
   PlaceCloseButton();
-  titleClip = CopyOfSharedBackground(kTitleBackground);
+  titleClip = CopyOfSharedBackground(sharedbg::HelpTitle);
   frameStyle = 2;
   AFramedWnd::Layout();
   if (titleClip) titleClip->y += kTitleDrop;

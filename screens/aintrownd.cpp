@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/services.h"
+#include "game/datafolder.h"
 #include "screens/controlcenter.h"
 #include "screens/globals.h"
 #include "screens/sharedaudio.h"
@@ -27,7 +28,7 @@ TextStyle VersionStyle() {
 
 AIntroWnd::AIntroWnd(OWindow* ownerWindow, int px, int py, int w, int h) : OEngine(ownerWindow, px, py, w, h) {
   introPicture = new OClip;
-  if (!introPicture->LoadFile("clp/i1.clp")) {
+  if (!introPicture->LoadFile(datafolder::kIntroPicture)) {
     delete introPicture;
     introPicture = nullptr;
     ShowMessage("File i1.clp not found!!!");

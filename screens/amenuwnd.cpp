@@ -1,8 +1,10 @@
 #include "screens/amenuwnd.h"
 
-#include <array>
+#include <type_traits>
+#include <variant>
 
 #include "engine/oclipbutton.h"
+#include "game/datafolder.h"
 #include "screens/controlcenter.h"
 #include "screens/globals.h"
 #include "screens/shared.h"
@@ -12,49 +14,107 @@
 
 namespace {
 
-// Shared button numbers.
-enum : int {
-  kPlay = 0,
-  kLoad = 1,
-  kTop10 = 2,
-  kReklama = 3,
-  kSave = 4,
-  kHelp = 5,
-  kExit = 6,
-  kDemo = 8,
-  kCustomBox = 11,
-  kLevelUp = 12,
-  kLevelDown = 13,
-  kEditor = 20,
-  kWeb = 22,
-  kResume = 23,
-  kOptions = 26,
-};
-constexpr int kTitleBackground = 9;
 constexpr int kTitleDrop = 10;
-constexpr int kLeftColumn = 120, kRightColumn = 530;
 constexpr int kColumnTop = 35;  // below the title
-constexpr int kGap = 20;
 constexpr int kDigitCount = 4;
+constexpr int kDigitsGap = 50;  // from the box to the level display
+constexpr double kDigitsDepth = -10;
 
-void Place(OClip* c, double x, double y, double depth) {
-  c->x = x;
-  c->y = y;
-  c->depth = depth;
-}
-
-// The y just below a clip, with a gap.
-double Below(const OClip* c, int gap) { return c->y + c->height + gap; }
+bool InEditMode() { return g_ControlCenter && g_ControlCenter->EditMode; }
 
 }  // namespace
 
+// One control of the menu: the field that names it (or a null button field
+// for one nothing refers to), its shared button, where it stands, when it
+// shows and what a click on it does.
+struct AMenuWnd::Item {
+  // Across: from the left edge, centred and moved by x, in from the right
+  // edge, or x beyond the level display's right or left side.
+  enum class Across { Left, Centred, FromRight, AfterDigits, BeforeDigits };
+  // Down: at the columns' top, y below the control `above`, y up from the
+  // bottom edge, or on the level display's line.
+  enum class Down { Top, Below, FromBottom, OnDigits };
+  using Member = std::variant<OClipButton* AMenuWnd::*, OClipCheckBox* AMenuWnd::*>;
+
+  Member member;
+  int picture;
+  Across across;
+  int x;
+  Down down;
+  int y;
+  Member above;
+  double depth;
+  bool (*shown)(const AMenuWnd&);  // null: whenever the contents show
+  void (*onClick)(AMenuWnd&, ControlCenter&);
+};
+
+std::span<const AMenuWnd::Item> AMenuWnd::Items() {
+  using M = AMenuWnd;
+  using A = Item::Across;
+  using D = Item::Down;
+  using G = ControlCenter;
+  constexpr int left = 120, right = 530, gap = 20;
+  static const Item kItems[] = {
+      {&M::playButton, sharedbutton::Play, A::Left, left, D::Top, 0, {}, 0, nullptr,
+       [](M& m, G& g) {
+         g.CustomMode = m.customBox->checked;
+         g_NewGameNeeded = true;
+         g.EditMode = false;
+         m.Close(DialogOk);
+       }},
+      {&M::demoButton, sharedbutton::Demo, A::Left, left, D::Below, gap, &M::playButton, 0, nullptr,
+       [](M& m, G& g) { m.OnDemo(g); }},
+      {&M::loadButton, sharedbutton::Load, A::Left, left, D::Below, gap, &M::demoButton, 0, nullptr,
+       [](M& m, G& g) {
+         g.LoadState();
+         m.Close(DialogOk);
+       }},
+      // No game to save in the editor.
+      {&M::saveButton, sharedbutton::Save, A::Left, left, D::Below, gap, &M::loadButton, 0,
+       [](const M&) { return !InEditMode(); },
+       [](M& m, G& g) {
+         g.SaveGame();
+         m.Close(DialogOk);
+       }},
+      {&M::helpButton, sharedbutton::Help, A::Left, right, D::Top, 0, {}, 0, nullptr,
+       [](M&, G&) { ShowHelpWnd(); }},
+      {&M::editorButton, sharedbutton::Editor, A::Left, right, D::Below, gap, &M::helpButton, 0, nullptr,
+       [](M& m, G& g) { m.OnEditor(g); }},
+      // A check box raises no click: its release is the menu's own.
+      {&M::customBox, sharedbutton::CustomBox, A::Centred, -100, D::Below, 40, &M::saveButton, -1, nullptr,
+       nullptr},
+      {&M::levelUpButton, sharedbutton::ArrowUp, A::AfterDigits, 10, D::OnDigits, 0, {}, -10, nullptr,
+       [](M& m, G&) { m.StepLevel(1); }},
+      {&M::levelDownButton, sharedbutton::ArrowDown, A::BeforeDigits, 10, D::OnDigits, 0, {}, -10, nullptr,
+       [](M& m, G&) { m.StepLevel(-1); }},
+      {&M::optionsButton, sharedbutton::Options, A::Left, right, D::Below, gap, &M::editorButton, 0, nullptr,
+       [](M&, G&) { ShowOptionsWnd(); }},
+      // The score table is the standard set's.
+      {&M::top10Button, sharedbutton::TopTen, A::Left, right, D::Below, gap, &M::optionsButton, 0,
+       [](const M& m) { return !m.customBox->checked; }, [](M&, G&) { ShowTop10Wnd(); }},
+      {&M::reklamaButton, sharedbutton::Reklama, A::Centred, -40, D::Below, gap, &M::customBox, 0, nullptr,
+       [](M&, G&) { ShowReklamaWnd(); }},
+      {&M::resumeButton, sharedbutton::Back, A::Centred, -40, D::Below, gap, &M::reklamaButton, -10, nullptr,
+       [](M& m, G& g) { m.OnResume(g); }},
+      {&M::exitButton, sharedbutton::Exit, A::Centred, -40, D::Below, gap, &M::resumeButton, 0, nullptr,
+       [](M&, G&) { ShowExitWnd(); }},
+      {&M::webButton, sharedbutton::Web, A::FromRight, 70, D::FromBottom, 80, {}, -10, nullptr,
+       [](M&, G&) { weblinks::Open(weblinks::MakerPage()); }},
+  };
+  return kItems;
+}
+
 AMenuWnd::AMenuWnd(OWindow* ownerWindow, int px, int py, int w, int h) : AFramedWnd(ownerWindow, px, py, w, h) {
-  for (OClipButton** b : {&playButton, &loadButton, &saveButton, &helpButton, &top10Button, &editorButton,
-                          &exitButton, &reklamaButton, &demoButton, &resumeButton, &webButton, &optionsButton,
-                          &levelUpButton, &levelDownButton})
-    *b = Own(new OClipButton);
-  levelDigits = new AClipNum(this, "clp/num.clp", 0, kDigitCount, 100, 100, 2, 0);
-  customBox = Own(new OClipCheckBox);
+  for (const Item& item : Items()) {
+    std::visit(
+        [&](auto member) {
+          auto* control = Own(new std::remove_reference_t<decltype(*(this->*member))>);
+          if (member) this->*member = control;
+          itemControls.push_back(control);
+        },
+        item.member);
+  }
+  levelDigits = new AClipNum(this, datafolder::kDigits, 0, kDigitCount, 100, 100, 2, 0);
 }
 
 AMenuWnd::~AMenuWnd() {
@@ -62,53 +122,49 @@ AMenuWnd::~AMenuWnd() {
   levelDigits = nullptr;
 }
 
-// The order of the control list, which is the focus order of Up and Down.
-std::array<OClipControl*, 15> AMenuWnd::FocusOrder() const {
-  return {playButton,      demoButton,    loadButton,  saveButton,    helpButton,   editorButton, customBox, levelUpButton,
-          levelDownButton, optionsButton, top10Button, reklamaButton, resumeButton, exitButton,   webButton};
+OClipControl* AMenuWnd::ControlOf(const Item& item) const {
+  return itemControls[static_cast<std::size_t>(&item - Items().data())];
+}
+
+double AMenuWnd::DigitsX() const { return customBox->x + customBox->width + kDigitsGap; }
+
+void AMenuWnd::Place(const Item& item, OClipControl* c, double top) {
+  using A = Item::Across;
+  using D = Item::Down;
+  switch (item.across) {
+    case A::Left: c->x = item.x; break;
+    case A::Centred: c->x = (width - c->width) / 2 + item.x; break;
+    case A::FromRight: c->x = width - c->width - item.x; break;
+    case A::AfterDigits: c->x = DigitsX() + levelDigits->width + item.x; break;
+    case A::BeforeDigits: c->x = DigitsX() - c->width - item.x; break;
+  }
+  switch (item.down) {
+    case D::Top: c->y = top; break;
+    case D::Below: {
+      const OClip* above = std::visit([this](auto member) -> const OClip* { return this->*member; }, item.above);
+      c->y = above->y + above->height + item.y;
+      break;
+    }
+    case D::FromBottom: c->y = height - c->height - item.y; break;
+    case D::OnDigits: c->y = customBox->y; break;
+  }
+  c->depth = item.depth;
 }
 
 bool AMenuWnd::Layout() {
-  titleClip = CopyOfSharedBackground(kTitleBackground);
+  titleClip = CopyOfSharedBackground(sharedbg::MenuTitle);
   frameStyle = 2;
   AFramedWnd::Layout();
   if (titleClip) titleClip->y += kTitleDrop;
-
-  playButton->CopyFrom(SharedButton(kPlay));
-  demoButton->CopyFrom(SharedButton(kDemo));
-  loadButton->CopyFrom(SharedButton(kLoad));
-  saveButton->CopyFrom(SharedButton(kSave));
-  helpButton->CopyFrom(SharedButton(kHelp));
-  editorButton->CopyFrom(SharedButton(kEditor));
-  customBox->CopyFrom(SharedButton(kCustomBox));
-  levelUpButton->CopyFrom(SharedButton(kLevelUp));
-  levelDownButton->CopyFrom(SharedButton(kLevelDown));
-  optionsButton->CopyFrom(SharedButton(kOptions));
-  top10Button->CopyFrom(SharedButton(kTop10));
-  reklamaButton->CopyFrom(SharedButton(kReklama));
-  resumeButton->CopyFrom(SharedButton(kResume));
-  exitButton->CopyFrom(SharedButton(kExit));
-  webButton->CopyFrom(SharedButton(kWeb));
-
   const double top = (titleClip ? titleClip->y + titleClip->height : 0) + kColumnTop;
-  Place(playButton, kLeftColumn, top, 0);
-  Place(demoButton, kLeftColumn, Below(playButton, kGap), 0);
-  Place(loadButton, kLeftColumn, Below(demoButton, kGap), 0);
-  Place(saveButton, kLeftColumn, Below(loadButton, kGap), 0);
-  Place(helpButton, kRightColumn, top, 0);
-  Place(editorButton, kRightColumn, Below(helpButton, kGap), 0);
-  Place(customBox, (width - customBox->width) / 2 - 100, Below(saveButton, 40), -1);
-  levelDigits->SetPosition(customBox->x + customBox->width + 50, customBox->y, -10);
-  Place(levelUpButton, levelDigits->x + levelDigits->width + 10, levelDigits->y, -10);
-  Place(levelDownButton, levelDigits->x - levelDownButton->width - 10, levelDigits->y, -10);
-  Place(optionsButton, kRightColumn, Below(editorButton, kGap), 0);
-  Place(top10Button, kRightColumn, Below(optionsButton, kGap), 0);
-  Place(reklamaButton, (width - reklamaButton->width) / 2 - 40, Below(customBox, kGap), 0);
-  Place(resumeButton, (width - resumeButton->width) / 2 - 40, Below(reklamaButton, kGap), -10);
-  Place(exitButton, (width - exitButton->width) / 2 - 40, Below(resumeButton, kGap), 0);
-  Place(webButton, width - webButton->width - 70, height - webButton->height - 80, -10);
-
-  for (OClipControl* c : FocusOrder()) AddControl(c);
+  // Each row stands by rows above it, so the rows are placed in order.
+  for (const Item& item : Items()) {
+    OClipControl* c = ControlOf(item);
+    c->CopyFrom(SharedButton(item.picture));
+    Place(item, c, top);
+    AddControl(c);
+  }
+  levelDigits->SetPosition(DigitsX(), customBox->y, kDigitsDepth);
   SortByDepth();
   return true;
 }
@@ -130,7 +186,9 @@ void AMenuWnd::OnActivated() {
     savedStandardLevelNum = game->StandardLevelNum;
     if (game->CustomMode) customBox->Check();
     else customBox->Uncheck();
-    ShowChosenSet();
+    // Only the display: the buttons stay hidden until the frame comes to
+    // rest, and OnOpened decides which of them show.
+    ShowChosenLevel();
   }
   BlitAgain();
 }
@@ -140,15 +198,19 @@ void AMenuWnd::BlitAgain() {
   RedrawAll();
 }
 
-void AMenuWnd::ShowChosenSet() {
+void AMenuWnd::ShowChosenLevel() {
   if (const AGameWnd* game = g_ControlCenter)
     levelDigits->SetValue(customBox->checked ? game->CustomLevelNum : game->StandardLevelNum, false);
-  SetClipVisible(top10Button, !customBox->checked);
+}
+
+void AMenuWnd::ShowOptionalControls() {
+  for (const Item& item : Items())
+    if (item.shown) SetClipVisible(ControlOf(item), item.shown(*this));
 }
 
 void AMenuWnd::OnOpened() {
-  ShowChosenSet();
-  if (g_ControlCenter && g_ControlCenter->EditMode) SetClipVisible(saveButton, false);
+  ShowChosenLevel();
+  ShowOptionalControls();
 }
 
 void AMenuWnd::OnTick(int ms) {
@@ -161,7 +223,8 @@ OClipControl* AMenuWnd::OnLButtonUp(int px, int py) {
   if (taken && taken == customBox) {
     // Without custom levels the box does not stay checked.
     if (g_ControlCenter && g_ControlCenter->CountCustomMaps() == 0) customBox->Uncheck();
-    ShowChosenSet();
+    ShowChosenLevel();
+    ShowOptionalControls();
   }
   return taken;
 }
@@ -194,69 +257,49 @@ void AMenuWnd::StepLevel(int step) {
 void AMenuWnd::OnControlClick(OClipControl* control) {
   ControlCenter* game = g_ControlCenter;
   if (!control || !game) return;
-  if (control == playButton) {
-    game->CustomMode = customBox->checked;
+  for (const Item& item : Items())
+    if (ControlOf(item) == control && item.onClick) return item.onClick(*this, *game);
+}
+
+void AMenuWnd::OnEditor(ControlCenter& game) {
+  if (game.EditMode || game.demoMode) {
+    if (game.demoMode) game.EndDemo(true);
     g_NewGameNeeded = true;
-    game->EditMode = false;
+    game.EditMode = true;
+    game.demoMode = false;
     Close(DialogOk);
-  } else if (control == loadButton) {
-    game->LoadState();
+  } else {
+    // Edit mode comes once the question is answered: the game is saved
+    // only while it is off.
+    editorAsked = true;
+    ShowSaveGameWnd();
+  }
+}
+
+void AMenuWnd::OnDemo(ControlCenter& game) {
+  if (game.EditMode || game.demoMode) {
+    // A demo that plays turns edit mode off itself; with none the editor
+    // goes on as it was.
+    game.BeginDemo(true);
     Close(DialogOk);
-  } else if (control == saveButton) {
-    game->SaveGame();
+  } else {
+    editorAsked = false;
+    ShowSaveGameWnd();
+  }
+}
+
+void AMenuWnd::OnResume(ControlCenter& game) {
+  if (game.demoMode) {
+    game.CustomMode = customBox->checked;
+    g_NewGameNeeded = true;
+    game.EditMode = false;
     Close(DialogOk);
-  } else if (control == editorButton) {
-    if (game->EditMode || game->demoMode) {
-      if (game->demoMode) game->EndDemo(true);
-      g_NewGameNeeded = true;
-      game->EditMode = true;
-      game->demoMode = false;
-      Close(DialogOk);
-    } else {
-      // Edit mode comes once the question is answered: the game is saved
-      // only while it is off.
-      editorAsked = true;
-      ShowSaveGameWnd();
-    }
-  } else if (control == demoButton) {
-    if (game->EditMode || game->demoMode) {
-      // A demo that plays turns edit mode off itself; with none the editor
-      // goes on as it was.
-      game->BeginDemo(true);
-      Close(DialogOk);
-    } else {
-      editorAsked = false;
-      ShowSaveGameWnd();
-    }
-  } else if (control == resumeButton) {
-    if (game->demoMode) {
-      game->CustomMode = customBox->checked;
-      g_NewGameNeeded = true;
-      game->EditMode = false;
-      Close(DialogOk);
-    } else if (game->EditMode) {
-      game->CustomMode = customBox->checked;
-      g_NewGameNeeded = true;
-      Close(DialogOk);
-    } else {
-      OnOk();
-    }
-  } else if (control == helpButton) {
-    ShowHelpWnd();
-  } else if (control == top10Button) {
-    ShowTop10Wnd();
-  } else if (control == optionsButton) {
-    ShowOptionsWnd();
-  } else if (control == reklamaButton) {
-    ShowReklamaWnd();
-  } else if (control == exitButton) {
-    ShowExitWnd();
-  } else if (control == webButton) {
-    weblinks::Open(weblinks::MakerPage());
-  } else if (control == levelUpButton) {
-    StepLevel(1);
-  } else if (control == levelDownButton) {
-    StepLevel(-1);
+  } else if (game.EditMode) {
+    game.CustomMode = customBox->checked;
+    g_NewGameNeeded = true;
+    Close(DialogOk);
+  } else {
+    OnOk();
   }
 }
 

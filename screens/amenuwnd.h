@@ -5,11 +5,13 @@
 // DialogOk.
 #pragma once
 
-#include <array>
+#include <span>
+#include <vector>
 
 #include "screens/aframedwnd.h"
 
 class AClipNum;
+class ControlCenter;
 class OClipButton;
 class OClipCheckBox;
 class OClipControl;
@@ -32,6 +34,8 @@ class AMenuWnd : public AFramedWnd {
   void Prepare() override;
   void OnActivated() override;
 
+  // The menu's controls, each made, placed, shown and answered by its row
+  // of Items(); these fields name the ones that rows and rules refer to.
   OClipButton* playButton = nullptr;
   OClipButton* loadButton = nullptr;
   OClipButton* saveButton = nullptr;
@@ -58,11 +62,24 @@ class AMenuWnd : public AFramedWnd {
   bool editorAsked = false;
 
  private:
-  std::array<OClipControl*, 15> FocusOrder() const;
-  // The chosen set's start level on the display, and the top-ten button
-  // only with the standard set.
-  void ShowChosenSet();
+  struct Item;
+  // The menu's controls in the order of the control list, which is the
+  // focus order of Up and Down.
+  static std::span<const Item> Items();
+  OClipControl* ControlOf(const Item& item) const;
+  void Place(const Item& item, OClipControl* control, double top);
+  // The level display stands on the box's line, right of it.
+  double DigitsX() const;
+  // The chosen set's start level on the display.
+  void ShowChosenLevel();
+  // The controls shown only at times, as the game and the box stand.
+  void ShowOptionalControls();
   void StepLevel(int step);
+  void OnEditor(ControlCenter& game);
+  void OnDemo(ControlCenter& game);
+  void OnResume(ControlCenter& game);
   // The menu draws to the window again and shows itself whole.
   void BlitAgain();
+
+  std::vector<OClipControl*> itemControls;  // one a row of Items()
 };

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kOkButton = 16, kCancelButton = 17, kLampButton = 10, kFullScreenButton = 9;
-constexpr int kTitleBackground = 8, kSoundCaption = 25, kMusicCaption = 26;
 constexpr int kButtonLift = 100;  // above the bottom edge
 constexpr int kTitleDrop = 10;
 constexpr int kSegments = 5, kSegmentGap = 3;
@@ -78,11 +76,11 @@ int AOptionsWnd::SliderValue(int volume) {
 bool AOptionsWnd::Layout() {
   okControl = Own(new OClipButton);
   cancelControl = Own(new OClipButton);
-  CopySharedButton(okControl, kOkButton);
-  CopySharedButton(cancelControl, kCancelButton);
+  CopySharedButton(okControl, sharedbutton::Ok);
+  CopySharedButton(cancelControl, sharedbutton::Cancel);
   okButton = okControl;
   cancelButton = cancelControl;
-  titleClip = CopyOfSharedBackground(kTitleBackground);
+  titleClip = CopyOfSharedBackground(sharedbg::OptionsTitle);
   AFramedWnd::Layout();
   if (titleClip) titleClip->y += kTitleDrop;
   okControl->x = 170;
@@ -92,22 +90,22 @@ bool AOptionsWnd::Layout() {
   cancelControl->y = okControl->y;
   cancelControl->depth = -4;
 
-  PlaceBox(soundBox, kLampButton, kBoxX, kSoundRowY, -1);
+  PlaceBox(soundBox, sharedbutton::Lamp, kBoxX, kSoundRowY, -1);
   soundBox->width = kBoxClickWidth;
-  PlaceBox(musicBox, kLampButton, kBoxX, kMusicRowY, -1);
+  PlaceBox(musicBox, sharedbutton::Lamp, kBoxX, kMusicRowY, -1);
   musicBox->width = kBoxClickWidth;
 
-  if (OClip* caption = NewCaption(kSoundCaption, kSoundRowY); caption && !AddClip(caption)) delete caption;
-  OClip* musicCaption = NewCaption(kMusicCaption, kMusicRowY);
+  if (OClip* caption = NewCaption(sharedbg::SoundCaption, kSoundRowY); caption && !AddClip(caption)) delete caption;
+  OClip* musicCaption = NewCaption(sharedbg::MusicCaption, kMusicRowY);
   const int fullScreenX = musicCaption ? static_cast<int>(musicCaption->x) - 15 : kBoxX;
   if (musicCaption && !AddClip(musicCaption)) delete musicCaption;
-  PlaceBox(fullScreenBox, kFullScreenButton, fullScreenX, 345, -10);
+  PlaceBox(fullScreenBox, sharedbutton::FullScreenBox, fullScreenX, 345, -10);
 
   AddControl(soundBox);
   AddControl(musicBox);
   AddControl(fullScreenBox);
-  soundBar = new AProgressBar(this, kSegments, kBarX, kSoundRowY, -1, kSegmentGap, SharedButton(kLampButton));
-  musicBar = new AProgressBar(this, kSegments, kBarX, kMusicRowY, -1, kSegmentGap, SharedButton(kLampButton));
+  soundBar = new AProgressBar(this, kSegments, kBarX, kSoundRowY, -1, kSegmentGap, SharedButton(sharedbutton::Lamp));
+  musicBar = new AProgressBar(this, kSegments, kBarX, kMusicRowY, -1, kSegmentGap, SharedButton(sharedbutton::Lamp));
   soundBar->SetValue(3);
   musicBar->SetValue(3);
   return true;

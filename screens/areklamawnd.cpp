@@ -4,6 +4,7 @@
 
 #include "engine/oclipbutton.h"
 #include "engine/services.h"
+#include "game/datafolder.h"
 #include "screens/controlcenter.h"
 #include "screens/globals.h"
 #include "screens/sharedaudio.h"
@@ -49,13 +50,13 @@ AReklamaWnd::AReklamaWnd(OWindow* ownerWindow, int px, int py, int w, int h) : O
 AReklamaWnd::~AReklamaWnd() = default;
 
 bool AReklamaWnd::Layout() {
-  backgroundClip = Load<OClip>("clp/bck.clp");
+  backgroundClip = Load<OClip>(datafolder::kPromoBackground);
   backgroundClip->x = 0;
   backgroundClip->y = 0;
   backgroundClip->depth = kPictureDepth;
   AddClip(backgroundClip);
-  const std::unique_ptr<OClipButton> picture(Load<OClipButton>("clp/bd.clp"));
-  const std::unique_ptr<OClipButton> caption(Load<OClipButton>("clp/ba.clp"));
+  const std::unique_ptr<OClipButton> picture(Load<OClipButton>(datafolder::kPromoPictureButton));
+  const std::unique_ptr<OClipButton> caption(Load<OClipButton>(datafolder::kPromoCaptionButton));
   const int cw = caption->width;
   // Two columns of caption and picture, 10 pixels apart.
   const int pictureX[kTitles] = {kLeftEdge + kColumnGap, kLeftEdge + kColumnGap, cw + kRightStart + kColumnGap,
@@ -69,7 +70,7 @@ bool AReklamaWnd::Layout() {
   }
   // Each is listed as it loads, so a later missing file leaves nothing astray.
   for (OClipButton** b : {&closeButton, &quitButton}) {
-    *b = Load<OClipButton>(b == &closeButton ? "clp/bc.clp" : "clp/be.clp");
+    *b = Load<OClipButton>(b == &closeButton ? datafolder::kPromoCloseButton : datafolder::kPromoQuitButton);
     (*b)->x = kButtonX;
     (*b)->y = kButtonY;
     (*b)->depth = kButtonDepth;

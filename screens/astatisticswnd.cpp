@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kCloseButton = 23;
-constexpr int kTitleBackground = 20;
 constexpr int kCloseButtonLift = 100;  // above the bottom edge
 constexpr int kTitleDrop = 10;
 constexpr int kLabelInset = 35, kValueInset = 45;  // from the frame's left and right edges
@@ -46,12 +44,12 @@ std::string AStatisticsWnd::FormatTime(int ms) {
 
 bool AStatisticsWnd::Layout() {
   closeButton = Own(new OClipButton);
-  CopySharedButton(closeButton, kCloseButton);
+  CopySharedButton(closeButton, sharedbutton::Back);
   okButton = closeButton;
   closeButton->x = (width - closeButton->width) / 2;
   closeButton->y = height - closeButton->height - kCloseButtonLift;
   closeButton->depth = -4;
-  titleClip = CopyOfSharedBackground(kTitleBackground);
+  titleClip = CopyOfSharedBackground(sharedbg::StatisticsTitle);
   AFramedWnd::Layout();
   if (titleClip) titleClip->y += kTitleDrop;
 

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kCloseButton = 23, kSubmitButton = 24, kClearButton = 18;  // shared buttons
-constexpr int kTitle = 0;                                                 // shared background
 constexpr int kTitleDrop = 10;
 constexpr int kRowsTop = 118, kRowStep = 35, kRowHeight = 37;
 constexpr int kNameX = 70, kNameWidth = 480, kScoreRight = 270, kScoreWidth = 200;
@@ -48,9 +46,9 @@ ATop10Wnd::ATop10Wnd(OWindow* ownerWindow, int px, int py, int w, int h) : AFram
 }
 
 bool ATop10Wnd::Layout() {
-  closeButton->CopyFrom(SharedButton(kCloseButton));
+  closeButton->CopyFrom(SharedButton(sharedbutton::Back));
   okButton = closeButton;
-  titleClip = CopyOfSharedBackground(kTitle);
+  titleClip = CopyOfSharedBackground(sharedbg::TopTenTitle);
   frameStyle = 2;
   AFramedWnd::Layout();
   if (titleClip) titleClip->y += kTitleDrop;
@@ -107,9 +105,9 @@ void ATop10Wnd::FillRows() {
   if (!clearButton) {
     // Without their pictures the list refuses them; they are ours then.
     clearButton = Own(new OClipButton);
-    clearButton->CopyFrom(SharedButton(kClearButton));
+    clearButton->CopyFrom(SharedButton(sharedbutton::ClearTopTen));
     submitButton = Own(new OClipButton);
-    submitButton->CopyFrom(SharedButton(kSubmitButton));
+    submitButton->CopyFrom(SharedButton(sharedbutton::Submit));
     for (OClipButton* b : {clearButton, submitButton}) {
       b->y = height - closeButton->height - kButtonLift;
       b->depth = kButtonDepth;

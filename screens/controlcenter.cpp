@@ -10,6 +10,8 @@
 #include "engine/random.h"
 #include "engine/services.h"
 #include "game/battledata.h"
+#include "game/datafolder.h"
+#include "game/clipids.h"
 #include "game/editfield.h"
 #include "screens/aframedwnd.h"
 #include "screens/globals.h"
@@ -18,9 +20,6 @@
 
 namespace {
 
-constexpr const char* kConfigFile = "velmoquin.cfg";
-constexpr int kEditSprites = 41;
-constexpr int kExitIcon = 30, kMinimiseIcon = 31, kWindowIcon = 32, kHelpIcon = 33, kEditorIcon = 29;
 constexpr double kButtonDepth = -1000000;
 constexpr int kBonusTime = 120000, kBonusStep = 60;  // ms
 constexpr size_t kMissingListed = 10;                // paths named in the message
@@ -46,29 +45,35 @@ ControlCenter::ControlCenter(OWindow* ownerWindow, int px, int py, int w, int h)
 ControlCenter::~ControlCenter() { DeleteField(); }
 
 void ControlCenter::LoadResources() {
-  const std::string fault = ReadGameConfig(kConfigFile, config);
+  std::string fault = ReadGameConfig(datafolder::kConfigFile, config);
+  if (fault.empty() && !(fault = EditorPalettesFault(config)).empty())
+    fault = std::string(datafolder::kConfigFile) + ": " + fault;
   if (!fault.empty()) {
     if (owner) owner->LeaveFullScreen();
     std::fprintf(stderr, "velmoquin: %s\n", fault.c_str());
     ShowMessage("Error loading confiruration.\n Please reinstall.");
     ExitProgram(255);
   }
-  std::vector<std::string> missing = playClips.Load("clp/set01", BattleData::kPlaySprites);
-  for (const std::string& path : editClips.Load("clp/set02", kEditSprites)) missing.push_back(path);
-  for (const std::string& path : iconClips.Load("clp/set03", BattleData::kIcons)) missing.push_back(path);
+  namespace df = datafolder;
+  std::vector<std::string> missing = playClips.Load(df::kPlaySprites.folder, df::kPlaySprites.count);
+  for (const std::string& path : editClips.Load(df::kEditSprites.folder, df::kEditSprites.count))
+    missing.push_back(path);
+  for (const std::string& path : iconClips.Load(df::kIconSprites.folder, df::kIconSprites.count))
+    missing.push_back(path);
   if (!missing.empty()) ShowMessage("%s", MissingFilesMessage(missing).c_str());
 
-  exitButton = MakeButton(kExitIcon, 780, 5);
-  minimiseButton = MakeButton(kMinimiseIcon, 780, 25);
-  windowButton = MakeButton(kWindowIcon, 780, 45);
-  helpButton = MakeButton(kHelpIcon, 780, 65);
-  editorButton = MakeButton(kEditorIcon, 700, 3);
+  exitButton = MakeButton(icon::SideExit, 780, 5);
+  minimiseButton = MakeButton(icon::SideMinimise, 780, 25);
+  windowButton = MakeButton(icon::SideWindow, 780, 45);
+  helpButton = MakeButton(icon::SideHelp, 780, 65);
+  editorButton = MakeButton(icon::BackToEditor, 700, 3);
   if (editorButton) SetClipVisible(editorButton, false);
 }
 
-OClipButton* ControlCenter::MakeButton(int icon, int px, int py) {
+OClipButton* ControlCenter::MakeButton(int picture, int px, int py) {
   auto* button = new OClipButton;
-  if (static_cast<size_t>(icon) < iconClips.clips.size()) button->CopyFrom(iconClips.clips[static_cast<size_t>(icon)]);
+  if (static_cast<size_t>(picture) < iconClips.clips.size())
+    button->CopyFrom(iconClips.clips[static_cast<size_t>(picture)]);
   button->x = px;
   button->y = py;
   button->depth = kButtonDepth;
@@ -243,7 +248,7 @@ void ControlCenter::LevelWon() {
   field->LoadState(result);
 }
 
-void ControlCenter::SaveGame() {
+bool ControlCenter::SaveGame() {
   // The field knows what it is; a game that is over has nothing to save.
   if (!stopped && field && field->CanBeSaved()) {
     OConfig state;
@@ -255,7 +260,10 @@ void ControlCenter::SaveGame() {
     // The total apart from the options' own, which later saves change.
     options.SetInt("game.cscore", Score);
   }
-  WriteOptions();
+  if (WriteOptions()) return true;
+  // The player would believe it saved and lose what was played since.
+  ShowMessage("The game could not be saved.");
+  return false;
 }
 
 void ControlCenter::LoadState() {

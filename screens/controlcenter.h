@@ -43,7 +43,8 @@ class ControlCenter : public AGameWnd {
   // The save button and the save-game question: when the field can be
   // saved (a level of a set in play), the level with the lives it began
   // with and the total score before it; then the options (WriteOptions).
-  virtual void SaveGame();
+  // A file that could not be written is told to the player; false then.
+  virtual bool SaveGame();
   // The options, then the saved level from its beginning with its total
   // (a file saved without one keeps "Game.Options.Score"); without a saved
   // game, or when its level is gone, a new game starts at the next tick.

@@ -6,8 +6,9 @@
 
 class ControlCenter;
 
-// One per screen, created once at start-up. Each takes its own screen type
-// once that screen is built; until then the screens are plain engines.
+// One per screen, created once at start-up by the main window. The game
+// screen's is typed, since the dialogs act on it; the others are engines,
+// cast to their own screen where a caller needs more (FramedDialog).
 extern ControlCenter* g_ControlCenter;
 extern OEngine* g_IntroWnd;
 extern OEngine* g_HelpWnd;

@@ -1,6 +1,6 @@
 #include "screens/shared.h"
 
-#include <cstdio>
+#include <string>
 
 #include "engine/services.h"
 
@@ -13,15 +13,14 @@ bool g_buttonsLoaded = false;
 bool g_backgroundsLoaded = false;
 
 template <class Clip>
-void LoadAll(std::vector<Clip*>& list, bool& loaded, const char* format, int count) {
+void LoadAll(std::vector<Clip*>& list, bool& loaded, const datafolder::NumberedFiles& files) {
   if (loaded) return;
-  for (int n = 0; n < count; ++n) {
-    char path[64];
-    std::snprintf(path, sizeof path, format, n);
+  for (int n = 0; n < files.count; ++n) {
+    const std::string path = files.Path(n);
     auto* clip = new Clip();
     list.push_back(clip);
-    if (!clip->LoadFile(path)) {
-      ShowMessage("Error: file %s not found!", path);
+    if (!clip->LoadFile(path.c_str())) {
+      ShowMessage("Error: file %s not found!", path.c_str());
       ExitProgram(255);
     }
   }
@@ -38,10 +37,8 @@ void FreeAll(std::vector<Clip*>& list, bool& loaded) {
 
 }  // namespace
 
-void LoadSharedButtons() { LoadAll(g_SharedButtons, g_buttonsLoaded, "clp/but%d.clp", kSharedButtonCount); }
-void LoadSharedBackgrounds() {
-  LoadAll(g_SharedBackgrounds, g_backgroundsLoaded, "clp/bg%d.clp", kSharedBackgroundCount);
-}
+void LoadSharedButtons() { LoadAll(g_SharedButtons, g_buttonsLoaded, datafolder::kSharedButtons); }
+void LoadSharedBackgrounds() { LoadAll(g_SharedBackgrounds, g_backgroundsLoaded, datafolder::kSharedBackgrounds); }
 void FreeSharedButtons() { FreeAll(g_SharedButtons, g_buttonsLoaded); }
 void FreeSharedBackgrounds() { FreeAll(g_SharedBackgrounds, g_backgroundsLoaded); }
 

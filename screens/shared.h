@@ -1,14 +1,16 @@
 // Clips that many screens share, loaded once and copied by number: the
-// buttons "clp/but%d.clp" 0-28 and the backgrounds "clp/bg%d.clp" 0-27.
+// buttons and the backgrounds of game/datafolder.h.
 #pragma once
 
 #include <vector>
 
 #include "engine/oclip.h"
 #include "engine/oclipbutton.h"
+#include "game/clipids.h"
+#include "game/datafolder.h"
 
-constexpr int kSharedButtonCount = 29;
-constexpr int kSharedBackgroundCount = 28;
+inline constexpr int kSharedButtonCount = datafolder::kSharedButtons.count;
+inline constexpr int kSharedBackgroundCount = datafolder::kSharedBackgrounds.count;
 
 extern std::vector<OClipButton*> g_SharedButtons;
 extern std::vector<OClip*> g_SharedBackgrounds;
@@ -20,7 +22,8 @@ void LoadSharedBackgrounds();
 void FreeSharedButtons();
 void FreeSharedBackgrounds();
 
-// Shared button or background n, or null when there is no such number.
+// Shared button or background n (an id above), or null when there is no
+// such number.
 const OClipButton* SharedButton(int n);
 const OClip* SharedBackground(int n);
 // A new clip copied from shared background n, or null when it is missing.

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "game/datafolder.h"
 #include "screens/globals.h"
 
 namespace fs = std::filesystem;
@@ -31,11 +31,7 @@ SharedAudio::~SharedAudio() {
 void LoadSounds() {
   if (!g_Sound) return;
   g_Sound->SetDirectSound(true);
-  for (int id = 0; id < kSoundCount; ++id) {
-    char path[32];
-    std::snprintf(path, sizeof path, "wav/i%d.wav", id);
-    g_Sound->Register(id, path);
-  }
+  for (const SoundInfo& sound : kSounds) g_Sound->Register(sound.id, sound.file);
 }
 
 namespace {
@@ -54,7 +50,7 @@ void BuildMusicPlaylist() {
   g_Music->Stop();
   g_Music->RemoveTrack(-1);
   std::error_code error;
-  const fs::path folder = fs::current_path(error) / "music";
+  const fs::path folder = fs::current_path(error) / datafolder::kMusicFolder;
   std::vector<std::string> names;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
     if (it->is_regular_file(error) && IsMidiName(it->path().filename().string()))

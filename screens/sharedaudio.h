@@ -7,8 +7,6 @@
 #include "audio/osound.h"
 #include "platform/platform.h"
 
-inline constexpr int kSoundCount = 14;
-
 // Made by SharedAudio once the platform has started, before the main
 // window; null before and after.
 extern OSound* g_Sound;
@@ -28,8 +26,8 @@ class SharedAudio {
   std::unique_ptr<OMusic> music_;
 };
 
-// Switches the effects to buffers of their own and registers
-// "wav/i%d.wav" for the ids 0-13; a missing file leaves its id silent.
+// Switches the effects to buffers of their own and registers the file of
+// every sound of audio/sounds.h; a missing file leaves its id silent.
 void LoadSounds();
 // Stops the music and fills the playlist with every "*.mid" file (any case)
 // of the folder "music", sorted by name, with ids from 0; then plays a

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/clipfile.h"
+#include "engine/databudget.h"
 #include "engine/obitmap.h"
 #include "engine/oclip.h"
 #include "platform/files.h"
@@ -87,13 +88,22 @@ std::unique_ptr<OBitmap> ReadPicture(const std::string& real, bool jpeg, std::in
       why = TooMany(std::int64_t{w} * h);
       return nullptr;
     }
-    if (picture->LoadJpegMemory(data, bytes.size(), nullptr) && picture->HasPixels()) return picture;
+    DataBudget& budget = FolderBudget();
+    const std::int64_t held = SectionBytes(w, h);
+    if (!budget.Fits(real, held)) {
+      why = budget.Refusal(real, held);
+      return nullptr;
+    }
+    if (picture->LoadJpegMemory(data, bytes.size(), nullptr) && picture->HasPixels()) {
+      budget.Record(real, held);
+      return picture;
+    }
     why = "not a readable JPEG file";
     return nullptr;
   }
   OClip clip(nullptr);
   std::string error;
-  if (!LoadClipMemory(clip, data, bytes.size(), &error)) {
+  if (!LoadClipMemory(clip, data, bytes.size(), &error, &real)) {
     why = error.empty() ? "not a readable sprite file" : error;
     return nullptr;
   }

@@ -6,6 +6,7 @@
 
 #include "engine/crypt.h"
 #include "engine/cryptkeys.h"
+#include "game/datafolder.h"
 #include "store/oconfig.h"
 #include "tools/artbuild.h"
 #include "tools/battlerun.h"
@@ -73,7 +74,7 @@ bool WholeNumber(std::string_view s, long long lo, long long hi, long long& v) {
 
 bool tools::BuildConfig(const std::string& srcDir, const std::string& outDir, std::string& error) {
   const std::string in = (fs::path(srcDir) / "velmoquin.cfg.txt").string();
-  const std::string out = (fs::path(outDir) / "velmoquin.cfg").string();
+  const std::string out = (fs::path(outDir) / datafolder::kConfigFile).string();
   std::string text;
   if (!ReadConfigText(in.c_str(), std::nullopt, text, error) || !MakeDir(outDir, error)) return false;
   OConfig cfg;
@@ -88,7 +89,7 @@ bool tools::BuildConfig(const std::string& srcDir, const std::string& outDir, st
 
 bool tools::BuildLevels(const std::string& srcDir, const std::string& outDir, std::string& error) {
   const fs::path src = fs::path(srcDir) / "levels";
-  const fs::path maps = fs::path(outDir) / "maps";
+  const fs::path maps = fs::path(outDir) / kStandardSet.folder;
   if (!MakeDir(maps, error)) return false;
   std::error_code ec;
   std::set<std::string> built;
@@ -107,7 +108,7 @@ bool tools::BuildLevels(const std::string& srcDir, const std::string& outDir, st
       return Fail(error, in + ": it says level " + std::to_string(level.number) + ", its name " +
                              std::to_string(number));
     const std::string text = MakeLevelConfig(level).SaveText();
-    const LevelReport rep = CheckLevel(text);
+    const LevelReport rep = CheckLevelFile(text);
     if (!rep.errors.empty()) {
       error = in + ": " + rep.errors[0];
       if (rep.errors.size() > 1) error += " (and " + std::to_string(rep.errors.size() - 1) + " more, see level-check)";
@@ -147,7 +148,7 @@ bool tools::ParseDemoManifest(std::string_view text, std::vector<DemoSource>& ou
 
 bool tools::BuildDemos(const std::string& srcDir, const std::string& outDir, std::string& error) {
   const fs::path src = fs::path(srcDir) / "demos";
-  const fs::path demoDir = fs::path(outDir) / "demo";
+  const fs::path demoDir = fs::path(outDir) / kDemoSet.folder;
   const std::string manifest = (src / "demos.txt").string();
   std::string text;
   std::vector<DemoSource> demos;
@@ -157,7 +158,7 @@ bool tools::BuildDemos(const std::string& srcDir, const std::string& outDir, std
   std::set<std::string> built;
   for (const DemoSource& d : demos) {
     DemoRecording rec;
-    rec.level = (fs::path(outDir) / "maps" / LevelName(d.level, ".cfg")).string();
+    rec.level = (fs::path(outDir) / LevelPath(kStandardSet, d.level)).string();
     rec.out = (demoDir / LevelName(d.number, ".cfg")).string();
     rec.data = outDir;
     rec.seed = d.seed;
@@ -174,7 +175,7 @@ bool tools::BuildDemos(const std::string& srcDir, const std::string& outDir, std
 
 bool tools::BuildHelp(const std::string& srcDir, const std::string& outDir, std::string& error) {
   const std::string in = (fs::path(srcDir) / "help" / "help.txt").string();
-  const std::string out = (fs::path(outDir) / "help.dat").string();
+  const std::string out = (fs::path(outDir) / datafolder::kHelpFile).string();
   std::string text;
   if (!ReadConfigText(in.c_str(), std::nullopt, text, error) || !MakeDir(outDir, error)) return false;
   const HelpScan scan = ScanHelpText(text);

@@ -13,6 +13,8 @@
 #include "engine/cryptkeys.h"
 #include "engine/oclip.h"
 #include "game/battlefield.h"
+#include "game/datafolder.h"
+#include "game/elementcode.h"
 #include "store/oconfig.h"
 #include "tools/commands.h"
 #include "tools/helpmarkup.h"
@@ -47,13 +49,10 @@ bool ReadCrypt(const std::string& dir, const std::string& rel, CryptKind kind, s
 
 bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
-// Codes a player may paint: level elements without the bonuses.
-bool PaletteCode(int c) { return InRange(c, 0, 23) || c == 33 || InRange(c, 37, 39); }
-
 }  // namespace
 
 void tools::CheckConfig(const std::string& dir, DataFindings& out) {
-  const std::string rel = "velmoquin.cfg";
+  const std::string rel = datafolder::kConfigFile;
   std::string text;
   if (!ReadCrypt(dir, rel, CryptKind::Config, text, out)) return;
   auto bad = [&](const std::string& why) { out.problems.push_back(rel + ": " + why); };
@@ -65,14 +64,16 @@ void tools::CheckConfig(const std::string& dir, DataFindings& out) {
     return v.value_or(std::vector<int>());
   };
   std::vector<int> themes = list("themes.main");
-  bool identity = themes.size() == 41;
+  bool identity = themes.size() == static_cast<std::size_t>(kElementCount);
   for (std::size_t i = 0; identity && i < themes.size(); ++i) identity = themes[i] == static_cast<int>(i);
-  if (!themes.empty() && !identity) bad("\"themes.main\" is not [0 1 ... 40]");
+  if (!themes.empty() && !identity)
+    bad("\"themes.main\" is not [0 1 ... " + std::to_string(kElementCount - 1) + "]");
   struct Parts {
     const char* key;
     int lo, hi;
   };
-  for (const Parts& p : {Parts{"chassis", 9, 13}, Parts{"guns", 14, 18}, Parts{"mguns", 19, 23}}) {
+  for (const Parts& p :
+       {Parts{"chassis", Chassis1, Chassis5}, Parts{"guns", Gun1, Gun5}, Parts{"mguns", MachineGun1, MachineGun5}}) {
     std::vector<int> v = list(p.key);
     std::set<int> seen;
     for (int c : v)
@@ -83,10 +84,11 @@ void tools::CheckConfig(const std::string& dir, DataFindings& out) {
       }
   }
   std::vector<int> elements = list("elements");
-  if (elements.size() > 24)
-    bad("\"elements\" has " + std::to_string(elements.size()) + " codes; the palette shows 24");
+  if (elements.size() > kPaletteSlots)
+    bad("\"elements\" has " + std::to_string(elements.size()) + " codes; the palette shows " +
+        std::to_string(kPaletteSlots));
   for (int c : elements)
-    if (!PaletteCode(c)) {
+    if (!ElementOf(c).paint) {
       bad("\"elements\" holds " + std::to_string(c) + ", which is no paintable level element");
       break;
     }
@@ -137,7 +139,7 @@ void CheckLevelSet(const std::string& dir, const std::string& folder, int minimu
 // The map rules and the number of a level of a set.
 bool CheckSetLevel(const std::string& text, int n, const char* set, tools::LevelReport& rep,
                    std::vector<std::string>& errors) {
-  rep = tools::CheckLevel(text, set);
+  rep = tools::CheckLevelFile(text, set);
   if (rep.errors.empty() && rep.number != n)
     rep.errors.push_back("editor.num " + std::to_string(rep.number) + " differs from the file name");
   errors.insert(errors.end(), rep.errors.begin(), rep.errors.end());
@@ -193,17 +195,17 @@ void CheckRecording(OConfig& demo, const tools::LevelReport& rep, std::vector<st
 }  // namespace
 
 void tools::CheckLevels(const std::string& dir, DataFindings& out) {
-  CheckLevelSet(dir, "maps", kMinLevels, "standard levels", out,
+  CheckLevelSet(dir, kStandardSet.folder, kMinLevels, "standard levels", out,
                 [](const std::string& text, int n, std::vector<std::string>& errors) {
                   LevelReport rep;
-                  CheckSetLevel(text, n, "standard", rep, errors);
+                  CheckSetLevel(text, n, kStandardSet.name, rep, errors);
                 });
 }
 
 void tools::CheckDemos(const std::string& dir, DataFindings& out) {
-  CheckLevelSet(dir, "demo", kMinDemos, "demos", out, [](const std::string& text, int n, std::vector<std::string>& errors) {
+  CheckLevelSet(dir, kDemoSet.folder, kMinDemos, "demos", out, [](const std::string& text, int n, std::vector<std::string>& errors) {
     LevelReport rep;
-    if (!CheckSetLevel(text, n, "demo", rep, errors)) return;
+    if (!CheckSetLevel(text, n, kDemoSet.name, rep, errors)) return;
     OConfig demo;
     demo.LoadString(text);
     CheckRecording(demo, rep, errors);
@@ -211,7 +213,7 @@ void tools::CheckDemos(const std::string& dir, DataFindings& out) {
 }
 
 void tools::CheckHelp(const std::string& dir, DataFindings& out) {
-  const std::string rel = "help.dat";
+  const std::string rel = datafolder::kHelpFile;
   std::string text;
   if (!ReadCrypt(dir, rel, CryptKind::Help, text, out)) return;
   const HelpScan scan = ScanHelpText(text);

@@ -6,6 +6,7 @@
 
 #include "engine/crypt.h"
 #include "engine/cryptkeys.h"
+#include "game/levelsets.h"
 #include "platform/keys.h"
 
 namespace {
@@ -22,8 +23,8 @@ void ExpectedSetAndNumber(const std::string& path, std::string& set, int& number
   number = own.GetInt("editor.num", 0);
   const std::filesystem::path p(path);
   const std::string folder = p.parent_path().filename().string();
-  if (folder == "maps") set = "standard";
-  if (folder == "custom" || folder == "demo") set = folder;
+  for (const LevelSet* s : {&kStandardSet, &kCustomSet, &kDemoSet})
+    if (folder == s->folder) set = s->name;
   int n = 0;
   char tail = 0;
   if (std::sscanf(p.filename().string().c_str(), "map%d.cf%c", &n, &tail) == 2 && tail == 'g') number = n;

@@ -9,6 +9,7 @@
 
 #include "engine/oclip.h"
 #include "engine/textstyle.h"
+#include "game/datafolder.h"
 #include "platform/files.h"
 #include "text/ascrolltext.h"
 #include "text/afileview.h"
@@ -27,8 +28,8 @@ constexpr int kMaxPictureHeight = 32000;  // a longer text is drawn as far as th
 
 // The view's width beside the data set's scroll track.
 int DefaultWidth(const std::string& dataDir) {
-  const fs::path path = fs::path(dataDir.empty() ? "." : dataDir) / "clp" /
-                        ("but" + std::to_string(helpview::kTrackButton) + ".clp");
+  const fs::path path =
+      fs::path(dataDir.empty() ? "." : dataDir) / datafolder::kSharedButtons.Path(helpview::kTrackButton);
   OClip track;
   if (track.LoadFile(path.c_str()) && track.width > 0) return helpview::ViewWidth(helpview::TrackWidth(track.width));
   std::fprintf(stderr, "datatool: cannot read %s; taking a %d-pixel track\n", path.c_str(), kFallbackTrackWidth);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/crypt.h"
+#include "game/battlerules.h"
 #include "game/levelfile.h"
 #include "game/levelrules.h"
 #include "game/levelsets.h"
@@ -16,49 +17,14 @@
 
 namespace {
 
-// Element codes the level rules look at.
-enum : int {
-  kFloor = 0, kWall = 1, kNoTurnFloor = 3, kBWall1 = 4, kExplosive = 5, kTrap = 6, kBase = 7,
-  kTower = 8, kHazard = 33, kBWall2 = 37, kBWall3 = 38, kGunMan = 39,
-};
-
-struct Legend {
-  char symbol;
-  int code;
-};
-constexpr Legend kLegend[] = {
-    {'.', kFloor},  {'#', kWall},   {'=', kNoTurnFloor}, {'1', kBWall1}, {'2', kBWall2},
-    {'3', kBWall3}, {'*', kExplosive}, {'^', kTrap},     {'~', kHazard}, {'@', kBase},
-};
-
-std::optional<int> LegendCode(char c) {
-  for (const Legend& l : kLegend)
-    if (l.symbol == c) return l.code;
-  return std::nullopt;
-}
-
 // "CC-GG-MM" with a chassis, a gun and a machine-gun code.
-bool ValidParams(std::string_view p) {
-  if (p.size() != 8 || p[2] != '-' || p[5] != '-') return false;
-  auto two = [&](std::size_t i, int lo, int hi) {
-    if (p[i] < '0' || p[i] > '9' || p[i + 1] < '0' || p[i + 1] > '9') return false;
-    int v = (p[i] - '0') * 10 + (p[i + 1] - '0');
-    return v >= lo && v <= hi;
-  };
-  return two(0, 9, 13) && two(3, 14, 18) && two(6, 19, 23);
-}
+bool ValidParams(std::string_view p) { return ReadRobotParams(p).has_value(); }
 
 bool AllDigits(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s)
     if (c < '0' || c > '9') return false;
   return true;
-}
-
-std::string CellKey(int col, int row) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04dx%04d", col, row);
-  return buf;
 }
 
 std::string At(int col, int row) {
@@ -70,24 +36,13 @@ struct Symbol {
   std::string params;  // towers and turrets only
 };
 
-// Tank moves: cells a tank enters without destroying anything first.
-bool TankEnters(int code) {
-  switch (code) {
-    case kWall: case kBWall1: case kBWall2: case kBWall3: case kExplosive:
-    case kTower: case kGunMan: case kBase:
-      return false;
-    default:
-      return true;
-  }
-}
-
 // Size, pages, Towers and turrets of a map of the level rules' shape.
 void CountMap(int w, const std::vector<int>& codes, tools::LevelReport& rep) {
   rep.width = w;
   rep.height = static_cast<int>(codes.size()) / w;
   rep.pages = (w - 1) / kPageStepCols * ((rep.height - 1) / kPageStepRows);
-  rep.towers = static_cast<int>(std::count(codes.begin(), codes.end(), kTower));
-  rep.turrets = static_cast<int>(std::count(codes.begin(), codes.end(), kGunMan));
+  rep.towers = static_cast<int>(std::count(codes.begin(), codes.end(), Tower));
+  rep.turrets = static_cast<int>(std::count(codes.begin(), codes.end(), GunManCell));
 }
 
 // A custom level may be anything the editor writes and the game plays: the
@@ -148,16 +103,16 @@ bool tools::ParseLevelSource(std::string_view text, LevelSource& out, std::strin
       if (w.size() != 4 || w[1].size() != 1)
         return fail(lineNo, "expected \"symbol X tower|turret CC-GG-MM\" or \"symbol X item CODE\"");
       char s = w[1][0];
-      if (LegendCode(s) || s == '/' || s < 33 || s > 126)
+      if (ElementOfSymbol(s) >= 0 || s == '/' || s < 33 || s > 126)
         return fail(lineNo, std::string("symbol '") + s + "' is taken by the legend or not printable");
       if (symbols.count(s)) return fail(lineNo, std::string("symbol '") + s + "' declared twice");
       if (w[2] == "tower" || w[2] == "turret") {
         if (!ValidParams(w[3]))
           return fail(lineNo, "robot parameters must be CC-GG-MM with chassis 09-13, gun 14-18, machine gun 19-23");
-        symbols[s] = {w[2] == "tower" ? kTower : kGunMan, std::string(w[3])};
+        symbols[s] = {w[2] == "tower" ? Tower : GunManCell, std::string(w[3])};
       } else if (w[2] == "item") {
         int code = AllDigits(w[3]) && w[3].size() <= 2 ? std::stoi(std::string(w[3])) : -1;
-        if (!((code >= 9 && code <= 23) || (code >= 34 && code <= 36)))
+        if (!IsTankPart(code) && !IsBonus(code))
           return fail(lineNo, "an item is a part (9-23) or a bonus (34-36)");
         symbols[s] = {code, ""};
       } else {
@@ -181,8 +136,8 @@ bool tools::ParseLevelSource(std::string_view text, LevelSource& out, std::strin
                             std::to_string(out.width));
     for (int c = 0; c < out.width; ++c) {
       char s = rows[r][c];
-      if (std::optional<int> code = LegendCode(s)) {
-        out.codes.push_back(*code);
+      if (const int code = ElementOfSymbol(s); code >= 0) {
+        out.codes.push_back(code);
         continue;
       }
       auto it = symbols.find(s);
@@ -206,172 +161,219 @@ OConfig tools::MakeLevelConfig(const LevelSource& level) {
   return cfg;
 }
 
-tools::LevelReport tools::CheckLevel(std::string_view text, std::string_view set) {
-  if (set == kCustomSet.name) return CheckCustomLevel(text);
-  LevelReport rep;
-  auto err = [&rep](std::string s) { rep.errors.push_back(std::move(s)); };
-  OConfig cfg;
-  if (cfg.LoadString(text) != 0) err("the configuration text does not parse");
+namespace {
 
-  auto raw = [&cfg](const char* key) -> const std::string* {
-    auto it = cfg.values.find(key);
-    return it == cfg.values.end() ? nullptr : &it->second;
-  };
-  auto quoted = [](const std::string* v) {
-    return v && v->size() >= 2 && v->front() == '"' && v->back() == '"';
-  };
-  if (!quoted(raw("editor.set")) || cfg.GetString("editor.set", "") != set)
-    err("editor.set must be the quoted text \"" + std::string(set) + "\"");
-  if (!quoted(raw("level.theme")) || cfg.GetString("level.theme", "") != "main")
-    err("level.theme must be the quoted text \"main\"");
-  const std::string* num = raw("editor.num");
+using Errors = std::vector<std::string>;
+
+// A key's text as the file holds it (quotes and all); null when it lacks it.
+const std::string* Raw(const OConfig& cfg, const std::string& key) {
+  auto it = cfg.values.find(key);
+  return it == cfg.values.end() ? nullptr : &it->second;
+}
+
+bool Quoted(const std::string* v) { return v && v->size() >= 2 && v->front() == '"' && v->back() == '"'; }
+
+// The keys that say whose level it is: its set, theme and number.
+void CheckOwnKeys(OConfig& cfg, std::string_view set, tools::LevelReport& rep) {
+  if (!Quoted(Raw(cfg, "editor.set")) || cfg.GetString("editor.set", "") != set)
+    rep.errors.push_back("editor.set must be the quoted text \"" + std::string(set) + "\"");
+  if (!Quoted(Raw(cfg, "level.theme")) || cfg.GetString("level.theme", "") != "main")
+    rep.errors.push_back("level.theme must be the quoted text \"main\"");
+  const std::string* num = Raw(cfg, "editor.num");
   if (!num || !AllDigits(*num) || cfg.GetInt("editor.num", 0) < 1)
-    err("editor.num must be a level number of 1 or more");
+    rep.errors.push_back("editor.num must be a level number of 1 or more");
   else
     rep.number = cfg.GetInt("editor.num", 0);
+}
 
-  const std::string* width = raw("level.width");
-  const std::string* map = raw("level.map");
+// The map read by column and row: a shape the level rules accept.
+struct Grid {
+  int w = 0, h = 0;
+  std::vector<int> codes;
+  int Code(int c, int r) const { return codes[static_cast<std::size_t>(r) * w + c]; }
+  int PagesAcross() const { return (w - 1) / kPageStepCols; }
+  int PagesDown() const { return (h - 1) / kPageStepRows; }
+};
+
+// The width and the map, with the game's shape rules (the messages here say
+// more); false when the map cannot be checked further.
+bool ReadGrid(OConfig& cfg, Grid& grid, Errors& errors) {
+  const std::string* width = Raw(cfg, "level.width");
+  const std::string* map = Raw(cfg, "level.map");
   if (!width || !AllDigits(*width)) {
-    err("level.width must be a number");
-    return rep;
+    errors.push_back("level.width must be a number");
+    return false;
   }
   if (!map || map->size() < 2 || map->front() != '[' || map->back() != ']') {
-    err("level.map must be a bracket list");
-    return rep;
+    errors.push_back("level.map must be a bracket list");
+    return false;
   }
-  const int w = cfg.GetInt("level.width", 0);
-  const std::vector<int> codes = *cfg.GetInts("level.map", ',');
-  // The shape rules are the game's own; the messages here say more.
-  const LevelFault shape = ::CheckLevel(w, codes).fault;
+  grid.w = cfg.GetInt("level.width", 0);
+  grid.codes = *cfg.GetInts("level.map", ',');
+  const LevelFault shape = CheckLevel(grid.w, grid.codes).fault;
   if (shape == LevelFault::BadWidth) {
-    err("width " + std::to_string(w) + " is not 1 + 15k (k at least 1)");
-    return rep;
+    errors.push_back("width " + std::to_string(grid.w) + " is not 1 + 15k (k at least 1)");
+    return false;
   }
-  const int count = static_cast<int>(codes.size());
-  const int h = count / w;
+  const int count = static_cast<int>(grid.codes.size());
+  grid.h = count / grid.w;
   if (shape == LevelFault::BadCount || shape == LevelFault::BadHeight) {
-    err(std::to_string(count) + " cells do not make a height of 1 + 11m rows (m at least 1)");
-    return rep;
+    errors.push_back(std::to_string(count) + " cells do not make a height of 1 + 11m rows (m at least 1)");
+    return false;
   }
   if (shape == LevelFault::TooLarge) {
-    err(std::to_string(w) + " x " + std::to_string(h) + " cells: " + LevelFaultText(shape));
-    return rep;
+    errors.push_back(std::to_string(grid.w) + " x " + std::to_string(grid.h) + " cells: " + LevelFaultText(shape));
+    return false;
   }
-  CountMap(w, codes, rep);
-  const int pagesAcross = (w - 1) / kPageStepCols;
-  const int pagesDown = (h - 1) / kPageStepRows;
-  auto code = [&](int c, int r) { return codes[static_cast<std::size_t>(r) * w + c]; };
+  return true;
+}
 
-  for (int r = 0; r < h; ++r)
-    for (int c = 0; c < w; ++c)
-      if (!IsLevelFileCode(code(c, r))) err("code " + std::to_string(code(c, r)) + " at " + At(c, r) + " is no level element");
-  if (!rep.errors.empty()) return rep;
+void CheckCodes(const Grid& g, Errors& errors) {
+  for (int r = 0; r < g.h; ++r)
+    for (int c = 0; c < g.w; ++c)
+      if (!IsLevelFileCode(g.Code(c, r)))
+        errors.push_back("code " + std::to_string(g.Code(c, r)) + " at " + At(c, r) + " is no level element");
+}
 
-  // Closed border.
-  for (int r = 0; r < h; ++r)
-    for (int c = 0; c < w; ++c) {
-      if (IsBorderCell(c, r, w, h) && code(c, r) != kEdgeCode) {
-        err("the border is open at " + At(c, r));
-        r = h;
-        break;
+// The first open cell of the border, if any.
+void CheckBorder(const Grid& g, Errors& errors) {
+  for (int r = 0; r < g.h; ++r)
+    for (int c = 0; c < g.w; ++c)
+      if (IsBorderCell(c, r, g.w, g.h) && g.Code(c, r) != kEdgeCode) {
+        errors.push_back("the border is open at " + At(c, r));
+        return;
       }
-    }
+}
 
-  // Base, Towers, turrets and their robot parameters.
-  int baseCol = -1, baseRow = -1, bases = 0;
+struct RobotCells {
+  int bases = 0, baseCol = -1, baseRow = -1;
   std::vector<std::pair<int, int>> towers;
-  for (int r = 0; r < h; ++r)
-    for (int c = 0; c < w; ++c) {
-      int k = code(c, r);
-      if (k == kBase) {
-        ++bases;
-        baseCol = c;
-        baseRow = r;
+};
+
+// One Base, a Tower at least, robot parameters for every cell that needs
+// them, and none for a cell that takes none.
+RobotCells CheckRobotCells(const Grid& g, OConfig& cfg, Errors& errors) {
+  RobotCells cells;
+  for (int r = 0; r < g.h; ++r)
+    for (int c = 0; c < g.w; ++c) {
+      const int k = g.Code(c, r);
+      if (k == Base) {
+        ++cells.bases;
+        cells.baseCol = c;
+        cells.baseRow = r;
       }
-      if (k == kTower) towers.push_back({c, r});
-      if (k == kTower || k == kGunMan) {
-        std::string key = "rparams." + CellKey(c, r);
-        const std::string* p = raw(key.c_str());
+      if (k == Tower) cells.towers.push_back({c, r});
+      if (ElementOf(k).needsParams) {
+        const std::string key = "rparams." + CellKey(c, r);
+        const std::string* p = Raw(cfg, key);
         if (!p)
-          err("no rparams entry for the " + std::string(k == kTower ? "Tower" : "turret") + " at " + At(c, r));
-        else if (!quoted(p) || !ValidParams(cfg.GetString(key, "")))
-          err(key + " must be a quoted \"CC-GG-MM\" with chassis 09-13, gun 14-18, machine gun 19-23");
+          errors.push_back("no rparams entry for the " + std::string(ElementOf(k).name) + " at " + At(c, r));
+        else if (!Quoted(p) || !ValidParams(cfg.GetString(key, "")))
+          errors.push_back(key + " must be a quoted \"CC-GG-MM\" with chassis 09-13, gun 14-18, machine gun 19-23");
       }
     }
-  if (bases != 1) err("the level has " + std::to_string(bases) + " Bases instead of one");
-  if (towers.empty()) err("the level has no Tower");
+  if (cells.bases != 1) errors.push_back("the level has " + std::to_string(cells.bases) + " Bases instead of one");
+  if (cells.towers.empty()) errors.push_back("the level has no Tower");
   for (const std::string& name : cfg.ListSubKeys("rparams")) {
     int c = -1, r = -1;
-    char tail;
-    bool ok = name.size() == 9 && std::sscanf(name.c_str(), "%4dx%4d%c", &c, &r, &tail) == 2 &&
-              name == CellKey(c, r) && c >= 0 && c < w && r >= 0 && r < h;
-    if (!ok || (code(c, r) != kTower && code(c, r) != kGunMan && code(c, r) != kBase))
-      err("rparams." + name + " names no Base, Tower or turret cell");
+    const bool onMap = ReadCellKey(name, c, r) && c >= 0 && c < g.w && r >= 0 && r < g.h;
+    if (!onMap || !ElementOf(g.Code(c, r)).takesParams)
+      errors.push_back("rparams." + name + " names no Base, Tower or turret cell");
   }
+  return cells;
+}
 
-  // Page edges: walls with openings; the lines cross on walls.
-  auto checkSegment = [&](bool vertical, int line, int from, int to) {
+// Page edges: walls with openings; the lines cross on walls.
+void CheckPageEdges(const Grid& g, Errors& errors) {
+  auto segment = [&](bool vertical, int line, int from, int to) {
     int walls = 0, open = 0;
-    for (int i = from; i <= to; ++i) (code(vertical ? line : i, vertical ? i : line) == kWall ? walls : open)++;
+    for (int i = from; i <= to; ++i) (g.Code(vertical ? line : i, vertical ? i : line) == Wall ? walls : open)++;
     std::string where = std::string(vertical ? "page edge column " : "page edge row ") + std::to_string(line) +
                         (vertical ? ", rows " : ", columns ") + std::to_string(from) + "-" + std::to_string(to);
-    if (open == 0) err(where + " has no opening");
-    if (walls * 2 < walls + open) err(where + " is less than half wall");
+    if (open == 0) errors.push_back(where + " has no opening");
+    if (walls * 2 < walls + open) errors.push_back(where + " is less than half wall");
   };
-  for (int k = 1; k < pagesAcross; ++k)
-    for (int m = 0; m < pagesDown; ++m) checkSegment(true, k * kPageStepCols, m * kPageStepRows + 1, m * kPageStepRows + kPageStepRows - 1);
-  for (int m = 1; m < pagesDown; ++m)
-    for (int k = 0; k < pagesAcross; ++k) checkSegment(false, m * kPageStepRows, k * kPageStepCols + 1, k * kPageStepCols + kPageStepCols - 1);
-  for (int k = 0; k <= pagesAcross; ++k)
-    for (int m = 0; m <= pagesDown; ++m)
-      if (code(k * kPageStepCols, m * kPageStepRows) != kWall)
-        err("page edges do not cross on a wall at " + At(k * kPageStepCols, m * kPageStepRows));
-  if (bases != 1) return rep;
+  const int across = g.PagesAcross(), down = g.PagesDown();
+  for (int k = 1; k < across; ++k)
+    for (int m = 0; m < down; ++m)
+      segment(true, k * kPageStepCols, m * kPageStepRows + 1, m * kPageStepRows + kPageStepRows - 1);
+  for (int m = 1; m < down; ++m)
+    for (int k = 0; k < across; ++k)
+      segment(false, m * kPageStepRows, k * kPageStepCols + 1, k * kPageStepCols + kPageStepCols - 1);
+  for (int k = 0; k <= across; ++k)
+    for (int m = 0; m <= down; ++m)
+      if (g.Code(k * kPageStepCols, m * kPageStepRows) != Wall)
+        errors.push_back("page edges do not cross on a wall at " + At(k * kPageStepCols, m * kPageStepRows));
+}
 
-  // Where the player can drive from the Base without destroying anything.
-  std::vector<char> reach(static_cast<std::size_t>(w) * h, 0);
+constexpr int kSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+
+// Where the player can drive from the Base without destroying anything: one
+// flag a cell, row by row.
+std::vector<char> Reach(const Grid& g, int baseCol, int baseRow) {
+  std::vector<char> reach(static_cast<std::size_t>(g.w) * g.h, 0);
   std::deque<std::pair<int, int>> todo{{baseCol, baseRow}};
-  reach[static_cast<std::size_t>(baseRow) * w + baseCol] = 1;
+  reach[static_cast<std::size_t>(baseRow) * g.w + baseCol] = 1;
   while (!todo.empty()) {
     auto [c, r] = todo.front();
     todo.pop_front();
-    const int step[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    for (const auto& s : step) {
+    for (const auto& s : kSteps) {
       int nc = c + s[0], nr = r + s[1];
-      if (nc < 0 || nr < 0 || nc >= w || nr >= h) continue;
-      char& seen = reach[static_cast<std::size_t>(nr) * w + nc];
-      if (seen || !TankEnters(code(nc, nr))) continue;
+      if (nc < 0 || nr < 0 || nc >= g.w || nr >= g.h) continue;
+      char& seen = reach[static_cast<std::size_t>(nr) * g.w + nc];
+      if (seen || ElementOf(g.Code(nc, nr)).stopsTank) continue;
       seen = 1;
       todo.push_back({nc, nr});
     }
   }
-  auto reached = [&](int c, int r) { return reach[static_cast<std::size_t>(r) * w + c] != 0; };
+  return reach;
+}
 
-  // Every Tower can be hit by a straight shot from a reachable cell.
-  for (auto [tc, tr] : towers) {
+// Every Tower can be hit by a straight shot from a reachable cell, and every
+// page holds a cell the player reaches.
+void CheckReach(const Grid& g, const std::vector<char>& reach, const RobotCells& cells, Errors& errors) {
+  auto reached = [&](int c, int r) { return reach[static_cast<std::size_t>(r) * g.w + c] != 0; };
+  for (auto [tc, tr] : cells.towers) {
     bool hit = false;
-    const int step[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    for (const auto& s : step) {
-      for (int c = tc + s[0], r = tr + s[1]; !hit && c >= 0 && r >= 0 && c < w && r < h; c += s[0], r += s[1]) {
+    for (const auto& s : kSteps) {
+      for (int c = tc + s[0], r = tr + s[1]; !hit && c >= 0 && r >= 0 && c < g.w && r < g.h; c += s[0], r += s[1]) {
         if (reached(c, r)) hit = true;
-        else if (code(c, r) == kWall) break;  // all else can be shot away
+        else if (g.Code(c, r) == Wall) break;  // all else can be shot away
       }
     }
-    if (!hit) err("the Tower at " + At(tc, tr) + " cannot be shot from a cell the player reaches");
+    if (!hit) errors.push_back("the Tower at " + At(tc, tr) + " cannot be shot from a cell the player reaches");
   }
-
-  // Every page holds a cell the player reaches.
-  for (int m = 0; m < pagesDown; ++m)
-    for (int k = 0; k < pagesAcross; ++k) {
+  const int across = g.PagesAcross(), down = g.PagesDown();
+  for (int m = 0; m < down; ++m)
+    for (int k = 0; k < across; ++k) {
       bool any = false;
       for (int r = m * kPageStepRows + 1; r < (m + 1) * kPageStepRows && !any; ++r)
         for (int c = k * kPageStepCols + 1; c < (k + 1) * kPageStepCols && !any; ++c) any = reached(c, r);
-      if (!any) err("page " + std::to_string(m * pagesAcross + k) + " has no cell the player reaches");
+      if (!any) errors.push_back("page " + std::to_string(m * across + k) + " has no cell the player reaches");
     }
+}
+
+}  // namespace
+
+tools::LevelReport tools::CheckLevelFile(std::string_view text, std::string_view set) {
+  if (set == kCustomSet.name) return CheckCustomLevel(text);
+  LevelReport rep;
+  OConfig cfg;
+  if (cfg.LoadString(text) != 0) rep.errors.push_back("the configuration text does not parse");
+  CheckOwnKeys(cfg, set, rep);
+  Grid grid;
+  if (!ReadGrid(cfg, grid, rep.errors)) return rep;
+  CountMap(grid.w, grid.codes, rep);
+  CheckCodes(grid, rep.errors);
+  if (!rep.errors.empty()) return rep;
+  CheckBorder(grid, rep.errors);
+  const RobotCells cells = CheckRobotCells(grid, cfg, rep.errors);
+  CheckPageEdges(grid, rep.errors);
+  if (cells.bases != 1) return rep;
+  CheckReach(grid, Reach(grid, cells.baseCol, cells.baseRow), cells, rep.errors);
   // Stricter than the game in all the above; what passes must also open.
   if (rep.errors.empty())
-    if (std::string fault = levelfile::Check(cfg, set, rep.number); !fault.empty()) err(fault);
+    if (std::string fault = levelfile::Check(cfg, set, rep.number); !fault.empty()) rep.errors.push_back(fault);
   return rep;
 }
 
@@ -390,7 +392,7 @@ int tools::LevelBuild(int argc, char** argv) {
     return 1;
   }
   const std::string text = MakeLevelConfig(level).SaveText();
-  LevelReport rep = CheckLevel(text);
+  LevelReport rep = CheckLevelFile(text);
   for (const std::string& e : rep.errors) std::fprintf(stderr, "datatool: %s: %s\n", argv[1], e.c_str());
   if (!rep.errors.empty()) return 1;
   if (!SaveCryptFile(argv[2], text, CryptKey(CryptKind::Level))) {
@@ -425,7 +427,7 @@ int tools::LevelCheck(int argc, char** argv) {
   for (const LevelSet* other : {&kStandardSet, &kCustomSet, &kDemoSet})
     if (other != set && folder == other->folder)
       return fail(std::string("a level of the ") + set->name + " set in the folder of the " + other->name + " set");
-  LevelReport rep = CheckLevel(cfg.text, set->name);
+  LevelReport rep = CheckLevelFile(cfg.text, set->name);
   if (rep.errors.empty() && rep.number != n)
     rep.errors.push_back("editor.num " + std::to_string(rep.number) + " differs from the file name");
   for (const std::string& e : rep.errors) fail(e);

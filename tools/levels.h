@@ -28,7 +28,7 @@ bool ParseLevelSource(std::string_view text, LevelSource& out, std::string& erro
 // "level.theme", "rparams.*", "editor.set", "editor.num".
 OConfig MakeLevelConfig(const LevelSource& level);
 
-// What CheckLevel found; errors is empty for a good level.
+// What CheckLevelFile found; errors is empty for a good level.
 struct LevelReport {
   std::vector<std::string> errors;
   int number = 0;
@@ -44,7 +44,7 @@ struct LevelReport {
 // the editor keeps to; a standard level by the standard set's design rules
 // as well, and a demo level ("editor.set" "demo") is a standard level with a
 // recording.
-LevelReport CheckLevel(std::string_view text, std::string_view set = "standard");
+LevelReport CheckLevelFile(std::string_view text, std::string_view set = "standard");
 
 // "level N: W x H cells, P pages, T towers, G turrets".
 std::string DescribeLevel(const LevelReport& report);

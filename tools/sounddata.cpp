@@ -8,6 +8,8 @@
 #include <map>
 #include <vector>
 
+#include "audio/sounds.h"
+#include "game/datafolder.h"
 #include "tools/midicheck.h"
 #include "tools/songnotation.h"
 #include "tools/wavfile.h"
@@ -20,19 +22,6 @@ namespace {
 
 constexpr double kMinSongSeconds = 90, kMaxSongSeconds = 180;
 constexpr double kMaxTrailingSeconds = 0.25;
-
-// Longest each effect may be: interface sounds stay short, and a machine
-// gun sound must end before the next shot.
-double MaxSeconds(int id) {
-  switch (id) {
-    case 0: return 0.12;          // click
-    case 3: return 0.06;          // hover tick
-    case 5: return 0.5;           // never played
-    case 8: case 9: case 10: return 0.06;  // machine gun
-    case 12: case 13: return 0.5; // dialog slides
-    default: return 3.0;
-  }
-}
 
 int Usage(const char* usage) {
   std::fprintf(stderr, "usage: datatool %s\n", usage);
@@ -116,15 +105,14 @@ bool BuildSounds(const std::string& srcDir, const std::string& outDir, std::stri
     const std::string stem = p.stem().string();
     int id = -1;
     if (std::sscanf(stem.c_str(), "%d", &id) != 1 || id < 0 || id >= kSoundCount)
-      return error = p.string() + ": name does not start with an id 0-13", false;
+      return error = p.string() + ": name does not start with an id 0-" + std::to_string(kSoundCount - 1), false;
     if (!recipes.emplace(id, p).second) return error = "two recipes for sound " + std::to_string(id), false;
   }
-  const fs::path wavDir = fs::path(outDir) / "wav";
-  if (!MakeDir(wavDir, error)) return false;
-  for (int id = 0; id < kSoundCount; ++id) {
-    auto it = recipes.find(id);
-    if (it == recipes.end()) return error = "no recipe for sound " + std::to_string(id), false;
-    if (!BuildWav(it->second, wavDir / ("i" + std::to_string(id) + ".wav"), error)) return false;
+  for (const SoundInfo& sound : kSounds) {
+    auto it = recipes.find(sound.id);
+    if (it == recipes.end()) return error = "no recipe for sound " + std::to_string(sound.id), false;
+    const fs::path out = fs::path(outDir) / sound.file;
+    if (!MakeDir(out.parent_path(), error) || !BuildWav(it->second, out, error)) return false;
   }
   return true;
 }
@@ -132,7 +120,7 @@ bool BuildSounds(const std::string& srcDir, const std::string& outDir, std::stri
 bool BuildMusic(const std::string& srcDir, const std::string& outDir, std::string& error) {
   const std::vector<fs::path> songs = FilesWithExtension(fs::path(srcDir) / "music", ".song");
   if (songs.empty()) return error = "no songs in " + (fs::path(srcDir) / "music").string(), false;
-  const fs::path midDir = fs::path(outDir) / "music";
+  const fs::path midDir = fs::path(outDir) / datafolder::kMusicFolder;
   if (!MakeDir(midDir, error)) return false;
   // The game plays every .mid it finds: one left from a renamed song would
   // still play.
@@ -147,24 +135,25 @@ bool BuildMusic(const std::string& srcDir, const std::string& outDir, std::strin
 }
 
 bool CheckSounds(const std::string& dir, std::string& error) {
-  for (int id = 0; id < kSoundCount; ++id) {
-    const fs::path path = fs::path(dir) / "wav" / ("i" + std::to_string(id) + ".wav");
+  for (const SoundInfo& sound : kSounds) {
+    const fs::path path = fs::path(dir) / sound.file;
     WavInfo info;
     if (!CheckWavFile(path, info, error)) return false;
     const double seconds = double(info.samples) / kWavRate;
-    if (seconds > MaxSeconds(id) + 1e-9) {
+    if (seconds > sound.maxSeconds + 1e-9) {
       char buf[96];
-      std::snprintf(buf, sizeof buf, ": %.3f s long, at most %.3f s", seconds, MaxSeconds(id));
+      std::snprintf(buf, sizeof buf, ": %.3f s long, at most %.3f s", seconds, sound.maxSeconds);
       return error = path.string() + buf, false;
     }
-    if (id != 5 && info.peak == 0) return error = path.string() + ": silent", false;
+    if (!sound.silent && info.peak == 0) return error = path.string() + ": silent", false;
   }
   return true;
 }
 
 bool CheckMusic(const std::string& dir, std::string& error) {
-  const std::vector<fs::path> files = FilesWithExtension(fs::path(dir) / "music", ".mid");
-  if (files.empty()) return error = "no .mid files in " + (fs::path(dir) / "music").string(), false;
+  const fs::path folder = fs::path(dir) / datafolder::kMusicFolder;
+  const std::vector<fs::path> files = FilesWithExtension(folder, ".mid");
+  if (files.empty()) return error = "no .mid files in " + folder.string(), false;
   for (const fs::path& p : files) {
     MidiInfo info;
     if (!CheckMidFile(p, info, error)) return false;

@@ -6,14 +6,13 @@
 
 namespace tools {
 
-inline constexpr int kSoundCount = 14;  // "wav/i0.wav" .. "wav/i13.wav"
-
-// srcDir/sounds/NN-name.sfx -> outDir/wav/iNN.wav, every id 0-13.
+// srcDir/sounds/NN-name.sfx -> the file of sound NN (audio/sounds.h), one
+// recipe for every id.
 bool BuildSounds(const std::string& srcDir, const std::string& outDir, std::string& error);
 // srcDir/music/NAME.song -> outDir/music/NAME.mid.
 bool BuildMusic(const std::string& srcDir, const std::string& outDir, std::string& error);
 
-// dir/wav/i0.wav .. i13.wav: each canonical, at -3 dBFS, faded, and no
+// The file of every sound: each canonical, at -3 dBFS, faded, and no
 // longer than its use allows.
 bool CheckSounds(const std::string& dir, std::string& error);
 // dir/music/*.mid: at least one, each a sound format 1 file of 1.5 to 3

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/oclip.h"
+#include "game/clipids.h"
+#include "game/datafolder.h"
 #include "tools/datacheck.h"
 
 namespace fs = std::filesystem;
@@ -199,85 +201,106 @@ void EditorSprite(const Sprite& s) {
     }
 }
 
+using Check = std::function<void(const Sprite&)>;
+
 struct Rule {
   std::string path;
-  std::function<void(const Sprite&)> check;
+  Check check;
 };
 
 std::string SetPath(int set, int n) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "clp/set%02d/clp%03d.clp", set, n);
-  return buf;
+  const datafolder::SpriteSetFiles* sets[] = {&datafolder::kPlaySprites, &datafolder::kEditSprites,
+                                              &datafolder::kIconSprites};
+  return sets[set - 1]->Path(n);
 }
 
-// Every sprite file the game loads, with what its use needs.
-std::vector<Rule> Rules(const std::map<std::string, Sprite>& loaded) {
-  auto find = [&loaded](const std::string& p) -> const Sprite* {
-    auto it = loaded.find(p);
-    return it == loaded.end() ? nullptr : &it->second;
-  };
-  auto none = [](const Sprite&) {};
-  std::vector<Rule> r;
-  for (int n = 0; n <= 27; ++n) {
-    std::function<void(const Sprite&)> c = none;
-    switch (n) {
-      case 3: case 15: c = [](const Sprite& s) { s.Frames(2); }; break;
-      case 4: case 5: case 7: case 19: c = [](const Sprite& s) { s.AtMost(24, 600); }; break;  // right strip
-      case 21: c = [](const Sprite& s) { s.Exactly(800, 600); s.Opaque(); }; break;
-      case 22: case 23: case 24: c = [](const Sprite& s) { s.HollowMiddle(); }; break;
-    }
-    r.push_back({"clp/bg" + std::to_string(n) + ".clp", c});
-  }
-  for (int n = 0; n <= 28; ++n) {
-    std::function<void(const Sprite&)> c = [](const Sprite& s) { s.States(3); };
-    switch (n) {
-      case 7: c = [](const Sprite& s) { s.States(3); s.About(360, 36); }; break;
-      case 9: case 11: c = [](const Sprite& s) { s.States(6); }; break;
-      case 10: c = [](const Sprite& s) { s.States(6); s.About(30, 30); }; break;
-      case 12: case 13: c = [](const Sprite& s) { s.States(3); s.AtMost(40, 600); }; break;
-      case 25: c = [](const Sprite& s) { s.Opaque(); }; break;
-    }
-    r.push_back({"clp/but" + std::to_string(n) + ".clp", c});
-  }
-  r.push_back({"clp/i1.clp", [](const Sprite& s) {
-                 s.Exactly(400, 400);
-                 const OBitmap* f = s.First();
-                 if (!f || !f->HasPixels()) return;
-                 if (f->colourKey != 0x004129) s.Bad("has colour key " + Hex(f->colourKey) + ", the intro needs 0x004129");
-                 // The version text is drawn on the strip at the bottom.
-                 long sum[3] = {0, 0, 0};
-                 int n = 0;
-                 for (int y = 365; y < 400 && y < f->Height(); ++y)
-                   for (int x = 0; x < f->Width(); ++x, ++n)
-                     for (int c = 0; c < 3; ++c) sum[c] += (PixelAt(*f, x, y) >> (16 - 8 * c)) & 255;
-                 const int want[3] = {0xE5, 0xC6, 0x0F};
-                 for (int c = 0; c < 3 && n > 0; ++c)
-                   if (std::abs(sum[c] / n - want[c]) > 40) {
-                     s.Bad("the strip at y 365-400 averages " +
-                           Hex(int(sum[0] / n) << 16 | int(sum[1] / n) << 8 | int(sum[2] / n)) +
-                           ", the version text needs it close to 0xE5C60F");
-                     break;
-                   }
-               }});
-  r.push_back({"clp/num.clp", [](const Sprite& s) {
-                 s.States(10);
-                 for (const OClip* q : s.Seqs())
-                   if (q->frames.size() != 1) return s.Bad("a digit state has " + std::to_string(q->frames.size()) + " frames, not 1");
-                 for (const OClip* q : s.Seqs())
-                   if (q->frames[0]->Width() != s.First()->Width()) return s.Bad("the digits differ in width");
-                 s.About(20, 30);
-                 s.Keyed();
-               }});
-  r.push_back({"clp/bck.clp", [](const Sprite& s) { s.Exactly(800, 600); }});
-  r.push_back({"clp/bd.clp", [](const Sprite& s) { s.States(3); s.AtMost(163, 36); }});
-  r.push_back({"clp/ba.clp", [](const Sprite& s) { s.States(3); s.AtMost(237, 36); }});
-  r.push_back({"clp/bc.clp", [](const Sprite& s) { s.States(3); s.AtMost(70, 36); }});
-  r.push_back({"clp/be.clp", [](const Sprite& s) { s.States(3); s.AtMost(70, 36); }});
+void NoRule(const Sprite&) {}
 
-  // Battle sprites, one per element code.
-  const Sprite* chassis = find(SetPath(1, 9));
-  for (int n = 0; n <= 40; ++n) {
-    std::function<void(const Sprite&)> c = none;
+// The shared backgrounds "clp/bgN.clp": overlays of the right strip, the
+// backdrop and the three frames, whose windows show the dialog behind.
+void SharedBackgroundRules(std::vector<Rule>& r) {
+  for (int n = 0; n < sharedbg::Count; ++n) {
+    Check c = NoRule;
+    switch (n) {
+      case sharedbg::GameOverCaption: case sharedbg::GameOverAnchor: c = [](const Sprite& s) { s.Frames(2); }; break;
+      case sharedbg::PauseLower: case sharedbg::DemoUpper: case sharedbg::PauseUpper: case sharedbg::DemoLower:
+        c = [](const Sprite& s) { s.AtMost(24, 600); };  // the right strip
+        break;
+      case sharedbg::Backdrop: c = [](const Sprite& s) { s.Exactly(800, 600); s.Opaque(); }; break;
+      case sharedbg::LargeFrame: case sharedbg::PlainFrame: case sharedbg::TopFrame:
+        c = [](const Sprite& s) { s.HollowMiddle(); };
+        break;
+    }
+    r.push_back({datafolder::kSharedBackgrounds.Path(n), c});
+  }
+}
+
+// The shared buttons "clp/butN.clp": three looks a button, six a check box.
+void SharedButtonRules(std::vector<Rule>& r) {
+  for (int n = 0; n < sharedbutton::Count; ++n) {
+    Check c = [](const Sprite& s) { s.States(3); };
+    switch (n) {
+      case sharedbutton::ScorePanel: c = [](const Sprite& s) { s.States(3); s.About(360, 36); }; break;
+      case sharedbutton::FullScreenBox: case sharedbutton::CustomBox: c = [](const Sprite& s) { s.States(6); }; break;
+      case sharedbutton::Lamp: c = [](const Sprite& s) { s.States(6); s.About(30, 30); }; break;
+      case sharedbutton::ArrowUp: case sharedbutton::ArrowDown:
+        c = [](const Sprite& s) { s.States(3); s.AtMost(40, 600); };
+        break;
+      case sharedbutton::ScrollTrack: c = [](const Sprite& s) { s.Opaque(); }; break;
+    }
+    r.push_back({datafolder::kSharedButtons.Path(n), c});
+  }
+}
+
+// The intro's 400 x 400 picture, keyed by the colour the intro draws it
+// with, and light at the bottom, where the version text stands.
+void IntroPicture(const Sprite& s) {
+  s.Exactly(400, 400);
+  const OBitmap* f = s.First();
+  if (!f || !f->HasPixels()) return;
+  if (f->colourKey != 0x004129) s.Bad("has colour key " + Hex(f->colourKey) + ", the intro needs 0x004129");
+  long sum[3] = {0, 0, 0};
+  int n = 0;
+  for (int y = 365; y < 400 && y < f->Height(); ++y)
+    for (int x = 0; x < f->Width(); ++x, ++n)
+      for (int c = 0; c < 3; ++c) sum[c] += (PixelAt(*f, x, y) >> (16 - 8 * c)) & 255;
+  const int want[3] = {0xE5, 0xC6, 0x0F};
+  for (int c = 0; c < 3 && n > 0; ++c)
+    if (std::abs(sum[c] / n - want[c]) > 40) {
+      s.Bad("the strip at y 365-400 averages " + Hex(int(sum[0] / n) << 16 | int(sum[1] / n) << 8 | int(sum[2] / n)) +
+            ", the version text needs it close to 0xE5C60F");
+      break;
+    }
+}
+
+// The dialogs' digits: ten states of one keyed frame, all as wide.
+void DialogDigits(const Sprite& s) {
+  s.States(10);
+  for (const OClip* q : s.Seqs())
+    if (q->frames.size() != 1) return s.Bad("a digit state has " + std::to_string(q->frames.size()) + " frames, not 1");
+  for (const OClip* q : s.Seqs())
+    if (q->frames[0]->Width() != s.First()->Width()) return s.Bad("the digits differ in width");
+  s.About(20, 30);
+  s.Keyed();
+}
+
+// The pictures of one screen each: the intro, the digits and the
+// advertisement screen's background and buttons.
+void ScreenPictureRules(std::vector<Rule>& r) {
+  r.push_back({datafolder::kIntroPicture, IntroPicture});
+  r.push_back({datafolder::kDigits, DialogDigits});
+  r.push_back({datafolder::kPromoBackground, [](const Sprite& s) { s.Exactly(800, 600); }});
+  r.push_back({datafolder::kPromoPictureButton, [](const Sprite& s) { s.States(3); s.AtMost(163, 36); }});
+  r.push_back({datafolder::kPromoCaptionButton, [](const Sprite& s) { s.States(3); s.AtMost(237, 36); }});
+  r.push_back({datafolder::kPromoCloseButton, [](const Sprite& s) { s.States(3); s.AtMost(70, 36); }});
+  r.push_back({datafolder::kPromoQuitButton, [](const Sprite& s) { s.States(3); s.AtMost(70, 36); }});
+}
+
+// Battle sprites, one per element code; a tank's parts line up with the
+// chassis sprite.
+void BattleSpriteRules(const Sprite* chassis, std::vector<Rule>& r) {
+  for (int n = 0; n < datafolder::kPlaySprites.count; ++n) {
+    Check c = NoRule;
     auto fourWay = [](const Sprite& s) { s.States(4); };
     switch (n) {
       case 0: case 3: c = [](const Sprite& s) { s.Exactly(48, 48); }; break;
@@ -294,50 +317,77 @@ std::vector<Rule> Rules(const std::map<std::string, Sprite>& loaded) {
     }
     r.push_back({SetPath(1, n), [c](const Sprite& s) { NoSelfDrivenFrames(s); c(s); }});
   }
-  for (int n = 0; n <= 40; ++n) r.push_back({SetPath(2, n), EditorSprite});
-  for (int n = 0; n <= 41; ++n) {
-    std::function<void(const Sprite&)> c = [](const Sprite& s) { s.States(3); };  // buttons
+}
+
+// The battle's digits roll through their frames and stop on their digit.
+void RollingDigits(const Sprite& s) {
+  s.States(10);
+  s.AtMost(800, 16);
+  const std::vector<const OClip*> q = s.Seqs();
+  if (q.size() != 10 || q[0]->frames.size() < 2) return;
+  for (const OClip* d : q) {
+    if (d->frames.size() != q[0]->frames.size()) return s.Bad("rolling digit states differ in frame count");
+    if (d->frames.back()->action != FrameStop)
+      return s.Bad("a rolling digit state does not end on its digit with action 1");
+  }
+}
+
+// The icon set: buttons unless named here.
+void IconRules(std::vector<Rule>& r) {
+  for (int n = 0; n < icon::Count; ++n) {
+    Check c = [](const Sprite& s) { s.States(3); };  // buttons
     switch (n) {
-      case 2: c = [](const Sprite& s) { s.About(30, 30); s.HollowMiddle(); }; break;
-      case 3: case 4: c = [](const Sprite& s) { s.States(6); }; break;
-      case 5: case 6: c = [](const Sprite& s) { s.States(3); s.AtMost(26, 600); }; break;
-      case 7:
-        c = [](const Sprite& s) {
-          s.States(10);
-          s.AtMost(800, 16);
-          const std::vector<const OClip*> q = s.Seqs();
-          if (q.size() != 10 || q[0]->frames.size() < 2) return;
-          for (const OClip* d : q) {
-            if (d->frames.size() != q[0]->frames.size())
-              return s.Bad("rolling digit states differ in frame count");
-            if (d->frames.back()->action != FrameStop)
-              return s.Bad("a rolling digit state does not end on its digit with action 1");
-          }
-        };
+      case icon::PaletteFrame: c = [](const Sprite& s) { s.About(30, 30); s.HollowMiddle(); }; break;
+      case icon::DrawBox: case icon::EraseBox: c = [](const Sprite& s) { s.States(6); }; break;
+      case icon::SelectorPrev: case icon::SelectorNext:
+        c = [](const Sprite& s) { s.States(3); s.AtMost(26, 600); };
         break;
-      case 15: c = [](const Sprite& s) { s.EndsItself(); }; break;
-      case 33: c = [](const Sprite& s) { s.States(3); s.About(20, 20); }; break;
-      case 34: case 35: case 36: case 37: case 38: c = none; break;
-      case 39: case 40: c = [](const Sprite& s) { s.States(3); s.EndsItself(); }; break;
+      case icon::Digits: c = RollingDigits; break;
+      case icon::Tracer: c = [](const Sprite& s) { s.EndsItself(); }; break;
+      case icon::SideHelp: c = [](const Sprite& s) { s.States(3); s.About(20, 20); }; break;
+      case icon::FrameTop: case icon::FrameBottom: case icon::FrameLeft: case icon::FrameRight: c = NoRule; break;
+      case icon::EditorPanel: c = [](const Sprite& s) { s.Exactly(800, 600); }; break;
+      case icon::ShieldSparkle: case icon::FreezeSparkle:
+        c = [](const Sprite& s) { s.States(3); s.EndsItself(); };
+        break;
     }
     r.push_back({SetPath(3, n), c});
   }
-  r.push_back({SetPath(3, 38), [](const Sprite& s) { s.Exactly(800, 600); }});
-  // The battle frame: left plus right 32 wide, top plus bottom 24 high.
-  const Sprite* top = find(SetPath(3, 34));
-  const Sprite* bottom = find(SetPath(3, 35));
-  const Sprite* left = find(SetPath(3, 36));
-  const Sprite* right = find(SetPath(3, 37));
+}
+
+// The battle frame: left plus right 32 wide, top plus bottom 24 high.
+void BattleFrameRules(const std::map<std::string, Sprite>& loaded, std::vector<Rule>& r) {
+  auto find = [&loaded](int n) -> const Sprite* {
+    auto it = loaded.find(SetPath(3, n));
+    return it == loaded.end() ? nullptr : &it->second;
+  };
+  const Sprite* top = find(icon::FrameTop);
+  const Sprite* bottom = find(icon::FrameBottom);
+  const Sprite* left = find(icon::FrameLeft);
+  const Sprite* right = find(icon::FrameRight);
   if (top && bottom && top->MaxHeight() + bottom->MaxHeight() != 24)
-    r.push_back({SetPath(3, 34), [bottom](const Sprite& s) {
+    r.push_back({top->path, [bottom](const Sprite& s) {
                    s.Bad("is " + std::to_string(s.MaxHeight()) + " high and " + bottom->path + " " +
                          std::to_string(bottom->MaxHeight()) + ": together they must make 24");
                  }});
   if (left && right && left->MaxWidth() + right->MaxWidth() != 32)
-    r.push_back({SetPath(3, 36), [right](const Sprite& s) {
+    r.push_back({left->path, [right](const Sprite& s) {
                    s.Bad("is " + std::to_string(s.MaxWidth()) + " wide and " + right->path + " " +
                          std::to_string(right->MaxWidth()) + ": together they must make 32");
                  }});
+}
+
+// Every sprite file the game loads, with what its use needs.
+std::vector<Rule> Rules(const std::map<std::string, Sprite>& loaded) {
+  std::vector<Rule> r;
+  SharedBackgroundRules(r);
+  SharedButtonRules(r);
+  ScreenPictureRules(r);
+  auto chassis = loaded.find(SetPath(1, 9));
+  BattleSpriteRules(chassis == loaded.end() ? nullptr : &chassis->second, r);
+  for (int n = 0; n < datafolder::kEditSprites.count; ++n) r.push_back({SetPath(2, n), EditorSprite});
+  IconRules(r);
+  BattleFrameRules(loaded, r);
   return r;
 }
 

@@ -61,6 +61,110 @@ bool CloseDraft(Draft& d, Recipe& r, std::string& error) {
   return true;
 }
 
+// One line of a recipe: its words, the numbers after the first, and how to
+// refuse it.
+struct RecipeLine {
+  int number = 0;
+  std::vector<std::string> words;
+  std::vector<double> num;
+  bool numeric = true;  // every word after the first is a number
+
+  explicit RecipeLine(int lineNo, const std::string& raw) : number(lineNo) {
+    std::istringstream in(StripComment(raw));
+    for (std::string s; in >> s;) words.push_back(s);
+    for (size_t i = 1; i < words.size(); ++i) {
+      double d = 0;
+      numeric = numeric && ParseNumber(words[i], d);
+      num.push_back(d);
+    }
+  }
+  const std::string& Key() const { return words[0]; }
+  bool Bad(const char* why, std::string& error) const {
+    error = "line " + std::to_string(number) + ": " + Key() + ": " + why;
+    return false;
+  }
+  // Between lo and hi numbers and nothing else.
+  bool Wants(size_t lo, size_t hi) const { return numeric && num.size() >= lo && num.size() <= hi; }
+};
+
+bool IsRecipeSetting(const std::string& key) {
+  return key == "length" || key == "peak" || key == "fade" || key == "echo";
+}
+
+// The settings of the whole recipe.
+bool RecipeSetting(const RecipeLine& l, Recipe& recipe, std::string& error) {
+  const std::string& key = l.Key();
+  const std::vector<double>& num = l.num;
+  if (key == "length") {
+    if (!l.Wants(1, 1) || num[0] <= 0 || num[0] > 10) return l.Bad("wants seconds (0-10]", error);
+    recipe.length = num[0];
+  } else if (key == "peak") {
+    if (!l.Wants(1, 1) || num[0] > 0) return l.Bad("wants dBFS <= 0", error);
+    recipe.peakDb = num[0];
+  } else if (key == "fade") {
+    if (!l.Wants(2, 2) || num[0] < 0 || num[1] < 0) return l.Bad("wants two durations", error);
+    recipe.fadeIn = num[0], recipe.fadeOut = num[1];
+  } else {
+    if (!l.Wants(2, 2) || num[0] <= 0 || num[1] < 0 || num[1] >= 1) return l.Bad("wants time, feedback < 1", error);
+    recipe.echoTime = num[0], recipe.echoFeedback = num[1];
+  }
+  return true;
+}
+
+// The settings of the voice being written.
+bool VoiceSetting(const RecipeLine& l, Draft& draft, std::string& error) {
+  const std::string& key = l.Key();
+  const std::vector<std::string>& w = l.words;
+  const std::vector<double>& num = l.num;
+  Voice& v = draft.voice;
+  if (key == "wave") {
+    static const char* kNames[] = {"sine", "square", "saw", "triangle", "noise"};
+    const auto* it = std::find_if(std::begin(kNames), std::end(kNames),
+                                  [&](const char* n) { return w.size() > 1 && w[1] == n; });
+    if (it == std::end(kNames) || w.size() > 3) return l.Bad("sine, square [duty], saw, triangle or noise", error);
+    v.wave = static_cast<Wave>(it - std::begin(kNames));
+    if (w.size() == 3) {
+      if (v.wave != Wave::Square || !ParseNumber(w[2], v.duty) || v.duty <= 0 || v.duty >= 1)
+        return l.Bad("only a square takes a duty in (0, 1)", error);
+    }
+  } else if (key == "freq") {
+    if (w.size() < 2 || w.size() > 3 || !ParseFreq(w[1], v.freq0)) return l.Bad("wants Hz or a note", error);
+    v.freq1 = v.freq0;
+    if (w.size() == 3 && !ParseFreq(w[2], v.freq1)) return l.Bad("wants Hz or a note", error);
+    draft.freqGiven = true;
+  } else if (key == "notes") {
+    if (w.size() < 3 || !ParseNumber(w[1], draft.step) || draft.step <= 0) return l.Bad("wants step and notes", error);
+    for (size_t i = 2; i < w.size(); ++i) {
+      if (w[i] != "-" && NoteFrequency(w[i]) <= 0) return l.Bad("unknown note", error);
+      draft.notes.push_back(w[i]);
+    }
+  } else if (key == "start" || key == "dur" || key == "level" || key == "drive" || key == "highpass" ||
+             key == "seed") {
+    if (!l.Wants(1, 1) || num[0] < 0) return l.Bad("wants one number >= 0", error);
+    if (key == "start") v.start = num[0];
+    if (key == "dur") v.dur = num[0];
+    if (key == "level") v.level = num[0];
+    if (key == "drive") v.drive = num[0];
+    if (key == "highpass") v.highpass = num[0];
+    if (key == "seed") v.seed = static_cast<uint32_t>(num[0]);
+  } else if (key == "env") {
+    if (!l.Wants(4, 4) || *std::min_element(num.begin(), num.end()) < 0 || num[2] > 1)
+      return l.Bad("wants attack decay sustain(0-1) release", error);
+    v.attack = num[0], v.decay = num[1], v.sustain = num[2], v.release = num[3];
+  } else if (key == "vibrato") {
+    if (!l.Wants(2, 2) || num[0] < 0 || num[1] < 0 || num[1] >= 1) return l.Bad("wants rate and depth < 1", error);
+    v.vibRate = num[0], v.vibDepth = num[1];
+  } else if (key == "lowpass") {
+    if (!l.Wants(1, 3) || num[0] <= 0 || (num.size() > 1 && num[1] <= 0)) return l.Bad("wants Hz [end Hz [q]]", error);
+    v.lowpass0 = v.lowpass1 = num[0];
+    if (num.size() > 1) v.lowpass1 = num[1];
+    if (num.size() > 2) v.resonance = num[2];
+  } else {
+    return l.Bad("unknown setting", error);
+  }
+  return true;
+}
+
 // Topology-preserving state-variable filter.
 struct Svf {
   double ic1 = 0, ic2 = 0;
@@ -179,93 +283,21 @@ bool ParseRecipe(const std::string& text, Recipe& recipe, std::string& error) {
   bool inVoice = false;
   Draft draft;
   while (std::getline(in, raw)) {
-    ++lineNo;
-    raw = StripComment(raw);
-    std::istringstream words(raw);
-    std::vector<std::string> w;
-    for (std::string s; words >> s;) w.push_back(s);
-    if (w.empty()) continue;
-    const std::string& key = w[0];
-    std::vector<double> num;
-    bool numeric = true;
-    for (size_t i = 1; i < w.size(); ++i) {
-      double d = 0;
-      numeric = numeric && ParseNumber(w[i], d);
-      num.push_back(d);
-    }
-    auto bad = [&](const char* why) {
-      error = "line " + std::to_string(lineNo) + ": " + key + ": " + why;
-      return false;
-    };
-    auto want = [&](size_t lo, size_t hi) { return numeric && num.size() >= lo && num.size() <= hi; };
-    Voice& v = draft.voice;
-    if (key == "voice") {
-      if (w.size() != 1) return bad("takes nothing");
+    const RecipeLine line(++lineNo, raw);
+    if (line.words.empty()) continue;
+    if (line.Key() == "voice") {
+      if (line.words.size() != 1) return line.Bad("takes nothing", error);
       if (inVoice && !CloseDraft(draft, recipe, error)) return false;
       draft = Draft{};
       draft.line = lineNo;
       draft.voice.seed = static_cast<uint32_t>(recipe.voices.size() + 1);
       inVoice = true;
-    } else if (key == "length" || key == "peak" || key == "fade" || key == "echo") {
-      if (key == "length") {
-        if (!want(1, 1) || num[0] <= 0 || num[0] > 10) return bad("wants seconds (0-10]");
-        recipe.length = num[0];
-      } else if (key == "peak") {
-        if (!want(1, 1) || num[0] > 0) return bad("wants dBFS <= 0");
-        recipe.peakDb = num[0];
-      } else if (key == "fade") {
-        if (!want(2, 2) || num[0] < 0 || num[1] < 0) return bad("wants two durations");
-        recipe.fadeIn = num[0], recipe.fadeOut = num[1];
-      } else {
-        if (!want(2, 2) || num[0] <= 0 || num[1] < 0 || num[1] >= 1) return bad("wants time, feedback < 1");
-        recipe.echoTime = num[0], recipe.echoFeedback = num[1];
-      }
+    } else if (IsRecipeSetting(line.Key())) {
+      if (!RecipeSetting(line, recipe, error)) return false;
     } else if (!inVoice) {
-      return bad("unknown setting, or needs a voice line first");
-    } else if (key == "wave") {
-      static const char* kNames[] = {"sine", "square", "saw", "triangle", "noise"};
-      const auto* it = std::find_if(std::begin(kNames), std::end(kNames),
-                                    [&](const char* n) { return w.size() > 1 && w[1] == n; });
-      if (it == std::end(kNames) || w.size() > 3) return bad("sine, square [duty], saw, triangle or noise");
-      v.wave = static_cast<Wave>(it - std::begin(kNames));
-      if (w.size() == 3) {
-        if (v.wave != Wave::Square || !ParseNumber(w[2], v.duty) || v.duty <= 0 || v.duty >= 1)
-          return bad("only a square takes a duty in (0, 1)");
-      }
-    } else if (key == "freq") {
-      if (w.size() < 2 || w.size() > 3 || !ParseFreq(w[1], v.freq0)) return bad("wants Hz or a note");
-      v.freq1 = v.freq0;
-      if (w.size() == 3 && !ParseFreq(w[2], v.freq1)) return bad("wants Hz or a note");
-      draft.freqGiven = true;
-    } else if (key == "notes") {
-      if (w.size() < 3 || !ParseNumber(w[1], draft.step) || draft.step <= 0) return bad("wants step and notes");
-      for (size_t i = 2; i < w.size(); ++i) {
-        if (w[i] != "-" && NoteFrequency(w[i]) <= 0) return bad("unknown note");
-        draft.notes.push_back(w[i]);
-      }
-    } else if (key == "start" || key == "dur" || key == "level" || key == "drive" || key == "highpass" ||
-               key == "seed") {
-      if (!want(1, 1) || num[0] < 0) return bad("wants one number >= 0");
-      if (key == "start") v.start = num[0];
-      if (key == "dur") v.dur = num[0];
-      if (key == "level") v.level = num[0];
-      if (key == "drive") v.drive = num[0];
-      if (key == "highpass") v.highpass = num[0];
-      if (key == "seed") v.seed = static_cast<uint32_t>(num[0]);
-    } else if (key == "env") {
-      if (!want(4, 4) || *std::min_element(num.begin(), num.end()) < 0 || num[2] > 1)
-        return bad("wants attack decay sustain(0-1) release");
-      v.attack = num[0], v.decay = num[1], v.sustain = num[2], v.release = num[3];
-    } else if (key == "vibrato") {
-      if (!want(2, 2) || num[0] < 0 || num[1] < 0 || num[1] >= 1) return bad("wants rate and depth < 1");
-      v.vibRate = num[0], v.vibDepth = num[1];
-    } else if (key == "lowpass") {
-      if (!want(1, 3) || num[0] <= 0 || (num.size() > 1 && num[1] <= 0)) return bad("wants Hz [end Hz [q]]");
-      v.lowpass0 = v.lowpass1 = num[0];
-      if (num.size() > 1) v.lowpass1 = num[1];
-      if (num.size() > 2) v.resonance = num[2];
-    } else {
-      return bad("unknown setting");
+      return line.Bad("unknown setting, or needs a voice line first", error);
+    } else if (!VoiceSetting(line, draft, error)) {
+      return false;
     }
   }
   if (inVoice && !CloseDraft(draft, recipe, error)) return false;

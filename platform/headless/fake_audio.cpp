@@ -49,6 +49,16 @@ class FakeAudio::Device : public plat::SoundDevice {
 
 FakeAudio::FakeAudio() = default;
 
+void FakeAudio::LoseDevice() {
+  deviceAvailable = false;
+  player_.Close();
+}
+
+void FakeAudio::RegainDevice() {
+  deviceAvailable = true;
+  ++deviceOpenings_;
+}
+
 std::unique_ptr<plat::SoundDevice> FakeAudio::OpenSoundDevice() {
   if (!deviceAvailable) return nullptr;
   ++devicesOpened;
@@ -86,6 +96,7 @@ void FakeAudio::SetLineVolume(plat::MixerLine line, uint32_t volume) {
 
 int FakeAudio::Player::Open(const std::string& path) {
   running = paused = false;
+  if (!audio_.deviceAvailable) return plat::MusicNoDevice;
   const int result = audio_.onOpen ? audio_.onOpen(path) : plat::MusicOk;
   open = result == plat::MusicOk && plat::IsReadableFile(path);  // never waits on a pipe
   return open ? plat::MusicOk : result != plat::MusicOk ? result : plat::MusicCannotOpen;

@@ -56,7 +56,12 @@ class FakeAudio : public plat::Audio {
   FakeAudio();
 
   // --- set by the test ---
-  bool deviceAvailable = true;
+  std::atomic<bool> deviceAvailable = true;  // read by the music thread too
+  // The device goes, as a real one can at any time: no new one can be had,
+  // the music closes (it reads as ended) and no song opens.
+  void LoseDevice();
+  // A device comes (back): one more is counted as opened.
+  void RegainDevice();
   bool refuseBuffers = false;    // CreateBuffer gives null
   bool lockFails = false;        // buffers made from now on cannot be locked
   bool waveSounding = false;     // the wave channel is sounding (set by each play)
@@ -102,6 +107,7 @@ class FakeAudio : public plat::Audio {
 
   // --- plat::Audio ---
   std::unique_ptr<plat::SoundDevice> OpenSoundDevice() override;
+  uint32_t DeviceOpenings() override { return deviceOpenings_; }
   std::unique_ptr<plat::WaveSound> LoadWave(const plat::WaveFormat& format,
                                             std::span<const uint8_t> samples) override;
   void PlayWave(plat::WaveSound& wave, bool interrupt, int hundredthsDb) override;
@@ -131,6 +137,7 @@ class FakeAudio : public plat::Audio {
   };
   static int Index(plat::MixerLine line) { return static_cast<int>(line); }
 
+  uint32_t deviceOpenings_ = 1;
   uint32_t lines_[3] = {65535, 65535, 65535};
   bool muted_[3] = {};
   std::function<void(plat::MixerLine)> listener_;

@@ -1,13 +1,15 @@
 // Sound on SDL2_mixer: each effect buffer a chunk on a channel of its own,
 // channel 0 kept for the wave channel, MIDI through the FluidSynth decoder
 // with the General MIDI soundfont, and the volume lines as the game's own
-// gains. Without a sound device everything stays silent.
+// gains. Without a sound device everything stays silent, and a device that
+// goes is replaced on a thread of its own as soon as one can be had.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "platform/audio.h"
+#include "platform/devicekeeper.h"
 
 namespace sdlp {
 
@@ -30,20 +32,24 @@ inline constexpr char kDefaultSoundFont[] = "/usr/share/sounds/sf2/TimGM6mb.sf2"
 
 class SdlAudio : public plat::Audio {
  public:
-  explicit SdlAudio(std::string defaultSoundFont = kDefaultSoundFont);
+  explicit SdlAudio(std::string defaultSoundFont = kDefaultSoundFont, plat::DeviceKeeper::Times times = {});
   ~SdlAudio() override;
   // Opens the sound device; false (with a line on stderr) when there is
-  // none, and the game runs silently until one is added. Says once when
-  // there is no soundfont.
+  // none, and the game runs silently until one can be had. Says once when
+  // there is no soundfont. From then on a device that goes is closed and
+  // another tried for (`times`), and stderr says when the sound is gone
+  // and when it is back.
   bool Start();
   // Closes it again; buffers made before must be gone. False (and nothing
   // closed) while a music command is still being served on another thread,
   // or once one was left behind at shutdown.
   bool Stop();
-  // A sound device was added or removed: the game's is opened again.
+  // The event loop's word that a sound device was added (one is tried at
+  // once when there is none) or removed (heard already as SDL posted it).
   void DeviceChanged(bool added);
 
   std::unique_ptr<plat::SoundDevice> OpenSoundDevice() override;
+  uint32_t DeviceOpenings() override;
   std::unique_ptr<plat::WaveSound> LoadWave(const plat::WaveFormat& format,
                                             std::span<const uint8_t> samples) override;
   void PlayWave(plat::WaveSound& wave, bool interrupt, int hundredthsDb) override;

@@ -1,10 +1,15 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -45,6 +50,11 @@ struct SdlPlatform::State {
   using Clock = plat::MillisecondClock::Clock;
   const plat::MillisecondClock clock;
   void WaitUntil(Clock::time_point deadline);
+  // The child that finds out whether GL runs in software, until its answer
+  // is read; probing is false once it has been or when none was asked.
+  bool probing = false;
+  pid_t probe = -1;
+  int probeAnswer = -1;
 
   void ResizeFrame(int w, int h) {
     frame.Reset(w, h, background);
@@ -63,6 +73,10 @@ struct SdlPlatform::State {
   }
 
   bool CoversDisplay();
+  // Reads the GL probe's answer once and sets the renderer hints by it.
+  void ChooseRenderer();
+  // Ends a probe still running; its answer, true for software.
+  bool EndProbe();
 
   void Push(plat::EventType type) {
     plat::Event e;
@@ -78,111 +92,38 @@ struct SdlPlatform::State {
   }
 
   void Translate(const SDL_Event& ev);
+  void TranslateWindow(const SDL_WindowEvent& w);
+  void TranslateKey(const SDL_KeyboardEvent& k);
+  void TranslateButton(const SDL_MouseButtonEvent& b);
 };
 
 void SdlPlatform::State::Translate(const SDL_Event& ev) {
-  plat::Event e;
   switch (ev.type) {
     case SDL_QUIT:
-      // SIGINT, SIGTERM or the session ending; the close button is the
-      // window event below.
+      // SIGINT, SIGTERM or the session ending; the close button is a
+      // window event.
       Push(plat::EventType::Terminate);
       break;
-    case SDL_WINDOWEVENT:
-      switch (ev.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: Push(plat::EventType::CloseRequest); break;
-        // The window's picture is gone: the next Present shows it all, also
-        // when the game's repaint changes nothing.
-        case SDL_WINDOWEVENT_SHOWN:
-          frame.MarkAll();
-          Push(plat::EventType::Show);
-          break;
-        case SDL_WINDOWEVENT_EXPOSED:
-          frame.MarkAll();
-          Push(plat::EventType::Paint);
-          break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_RESTORED:
-          frame.MarkAll();
-          Push(plat::EventType::Size);
-          break;
-        // Moved by the desktop (or by the game): outside full screen that is
-        // its place from now on. SDL's latest position, not the event's,
-        // which may be older than a move the game made since.
-        case SDL_WINDOWEVENT_MOVED:
-          if (fullScreen) break;
-          SDL_GetWindowPosition(window, &windowX, &windowY);
-          e.type = plat::EventType::Moved;
-          e.x = windowX;
-          e.y = windowY;
-          queue.push_back(e);
-          break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          e.type = plat::EventType::Activate;
-          e.active = ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
-          if (!e.active) {
-            // Keys released while another window has the focus never arrive.
-            keys.ReleaseAll();
-          }
-          queue.push_back(e);
-          break;
-        default: break;
-      }
-      break;
+    case SDL_WINDOWEVENT: TranslateWindow(ev.window); break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      int vk = VirtualKey(ev.key.keysym);
-      if (vk <= 0) break;
-      bool down = ev.type == SDL_KEYDOWN;
-      bool alt = keys.Held(key::Alt) || vk == key::Alt;
-      if (down) keys.Press(vk);
-      else keys.Release(vk);
-      e.type = down ? plat::EventType::KeyDown : plat::EventType::KeyUp;
-      e.key = vk;
-      e.system = alt || vk == key::F10;
-      queue.push_back(e);
-      if (down && !alt) {
-        // The control characters a keyboard makes besides typed text.
-        int ch = 0;
-        if (vk == key::Backspace || vk == key::Tab || vk == key::Enter || vk == key::Esc) ch = vk;
-        else if (keys.Held(key::Ctrl) && vk >= key::A && vk <= key::A + 25) ch = vk - key::A + 1;
-        if (ch) PushChar(ch);
-      }
-      break;
-    }
+    case SDL_KEYUP: TranslateKey(ev.key); break;
     case SDL_TEXTINPUT:
       if (keys.Held(key::Alt) || keys.Held(key::Ctrl)) break;
       for (unsigned char b : plat::Utf8To1252(ev.text.text))
         if (b >= 32) PushChar(b);
       break;
-    case SDL_MOUSEMOTION:
+    case SDL_MOUSEMOTION: {
       mouseX = ev.motion.x;
       mouseY = ev.motion.y;
+      plat::Event e;
       e.type = plat::EventType::MouseMove;
       e.x = mouseX;
       e.y = mouseY;
       queue.push_back(e);
       break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      bool down = ev.type == SDL_MOUSEBUTTONDOWN;
-      mouseX = ev.button.x;
-      mouseY = ev.button.y;
-      e.x = mouseX;
-      e.y = mouseY;
-      if (ev.button.button == SDL_BUTTON_LEFT) {
-        if (down) e.type = ev.button.clicks % 2 == 0 ? plat::EventType::LButtonDblClk : plat::EventType::LButtonDown;
-        else e.type = plat::EventType::LButtonUp;
-      } else if (ev.button.button == SDL_BUTTON_RIGHT) {
-        e.type = down ? plat::EventType::RButtonDown : plat::EventType::RButtonUp;
-      } else {
-        break;
-      }
-      queue.push_back(e);
-      break;
     }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: TranslateButton(ev.button); break;
     case SDL_AUDIODEVICEADDED:
     case SDL_AUDIODEVICEREMOVED:
       if (!ev.adevice.iscapture) audio->DeviceChanged(ev.type == SDL_AUDIODEVICEADDED);
@@ -192,10 +133,98 @@ void SdlPlatform::State::Translate(const SDL_Event& ev) {
   }
 }
 
+void SdlPlatform::State::TranslateWindow(const SDL_WindowEvent& w) {
+  switch (w.event) {
+    case SDL_WINDOWEVENT_CLOSE: Push(plat::EventType::CloseRequest); break;
+    // The window's picture is gone: the next Present shows it all, also
+    // when the game's repaint changes nothing.
+    case SDL_WINDOWEVENT_SHOWN:
+      frame.MarkAll();
+      Push(plat::EventType::Show);
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      frame.MarkAll();
+      Push(plat::EventType::Paint);
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+      frame.MarkAll();
+      Push(plat::EventType::Size);
+      break;
+    // Moved by the desktop (or by the game): outside full screen that is its
+    // place from now on. SDL's latest position, not the event's, which may
+    // be older than a move the game made since. The next Present shows the
+    // whole picture, as after any change of the window.
+    case SDL_WINDOWEVENT_MOVED:
+      if (fullScreen) break;
+      SDL_GetWindowPosition(window, &windowX, &windowY);
+      frame.MarkAll();
+      {
+        plat::Event e;
+        e.type = plat::EventType::Moved;
+        e.x = windowX;
+        e.y = windowY;
+        queue.push_back(e);
+      }
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_FOCUS_LOST: {
+      plat::Event e;
+      e.type = plat::EventType::Activate;
+      e.active = w.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+      // Keys released while another window has the focus never arrive.
+      if (!e.active) keys.ReleaseAll();
+      queue.push_back(e);
+      break;
+    }
+    default: break;
+  }
+}
+
+void SdlPlatform::State::TranslateKey(const SDL_KeyboardEvent& k) {
+  const int vk = VirtualKey(k.keysym);
+  if (vk <= 0) return;
+  const bool down = k.type == SDL_KEYDOWN;
+  const bool alt = keys.Held(key::Alt) || vk == key::Alt;
+  if (down) keys.Press(vk);
+  else keys.Release(vk);
+  plat::Event e;
+  e.type = down ? plat::EventType::KeyDown : plat::EventType::KeyUp;
+  e.key = vk;
+  e.system = alt || vk == key::F10;
+  queue.push_back(e);
+  if (!down || alt) return;
+  // The control characters a keyboard makes besides typed text.
+  int ch = 0;
+  if (vk == key::Backspace || vk == key::Tab || vk == key::Enter || vk == key::Esc) ch = vk;
+  else if (keys.Held(key::Ctrl) && vk >= key::A && vk <= key::A + 25) ch = vk - key::A + 1;
+  if (ch) PushChar(ch);
+}
+
+void SdlPlatform::State::TranslateButton(const SDL_MouseButtonEvent& b) {
+  const bool down = b.type == SDL_MOUSEBUTTONDOWN;
+  mouseX = b.x;
+  mouseY = b.y;
+  plat::Event e;
+  e.x = mouseX;
+  e.y = mouseY;
+  if (b.button == SDL_BUTTON_LEFT) {
+    if (down) e.type = b.clicks % 2 == 0 ? plat::EventType::LButtonDblClk : plat::EventType::LButtonDown;
+    else e.type = plat::EventType::LButtonUp;
+  } else if (b.button == SDL_BUTTON_RIGHT) {
+    e.type = down ? plat::EventType::RButtonDown : plat::EventType::RButtonUp;
+  } else {
+    return;
+  }
+  queue.push_back(e);
+}
+
 SdlPlatform::SdlPlatform() : s_(std::make_unique<State>()) { s_->audio = &audio_; }
 
 SdlPlatform::~SdlPlatform() {
   DestroyWindow();
+  s_->EndProbe();
   for (pid_t pid : s_->children) waitpid(pid, nullptr, WNOHANG);
   audio_.Stop();
   if (s_->started) SDL_Quit();
@@ -225,6 +254,70 @@ bool GlIsSoftware() {
   return software;
 }
 
+// How long the game waits for the child's answer before it takes the
+// software renderer: a GL driver that hangs must not hang the start.
+constexpr int kProbeWaitMs = 5000;
+
+// Asks GlIsSoftware in a child process of its own, forked before this one
+// starts SDL: the GL stack it loads (libLLVM and the rasteriser, some 50 MB
+// where GL runs in software) never enters the game's address space. The
+// child answers one byte, '1' software or '0' not, and ends; its pid and
+// the pipe's reading end come back, -1 when it could not be started.
+pid_t StartGlProbe(int& answer) {
+  answer = -1;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const char reply = SDL_Init(SDL_INIT_VIDEO) == 0 && !GlIsSoftware() ? '0' : '1';
+    (void)!write(fds[1], &reply, 1);
+    _exit(0);  // nothing of the game's to tear down
+  }
+  close(fds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    return -1;
+  }
+  answer = fds[0];
+  return pid;
+}
+
+// The child's answer (true: software), ended and reaped; no answer in time
+// or none at all counts as software, as a failed probe always has.
+bool FinishGlProbe(pid_t pid, int answer) {
+  if (pid < 0) return true;
+  char reply = '1';
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeWaitMs);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{answer, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || read(answer, &reply, 1) != 1) reply = '1';
+    break;
+  }
+  close(answer);
+  kill(pid, SIGKILL);  // it may be stuck in a driver
+  waitpid(pid, nullptr, 0);
+  return reply != '0';
+}
+
+// Whether a comma-separated list of driver names holds the name.
+bool NamedIn(const char* list, const char* name) {
+  if (!list) return false;
+  const std::size_t length = std::strlen(name);
+  for (const char* p = list; *p;) {
+    const char* end = std::strchr(p, ',');
+    const std::size_t n = end ? static_cast<std::size_t>(end - p) : std::strlen(p);
+    if (n == length && SDL_strncasecmp(p, name, n) == 0) return true;
+    if (!end) break;
+    p = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool SdlPlatform::Start() {
@@ -232,27 +325,64 @@ bool SdlPlatform::Start() {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // The close button must not also arrive as a quit.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // The GL question goes to a child before SDL starts here (see
+  // StartGlProbe); its answer is read as the renderer is made.
+  if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+    s_->probing = true;
+    s_->probe = StartGlProbe(s_->probeAnswer);
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "velmoquin: cannot start the display: %s\n", SDL_GetError());
+    s_->EndProbe();
     return false;
   }
   s_->started = true;
-  // The game draws whole pictures itself and only shows them. Where GL runs
-  // on a software rasteriser (no GPU), SDL's software renderer into the
-  // window's own image costs a tenth of it (bench/cpu_share.sh), and by
-  // default even that image would go through GL; a GPU scales full screen
-  // for free. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the
-  // environment still choose otherwise.
-  if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && GlIsSoftware()) {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Without a display SDL falls back to drivers that show nothing: the game
+  // would run unseen until killed. Only when asked for by name are they used.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0) &&
+      !NamedIn(SDL_GetHint(SDL_HINT_VIDEODRIVER), driver)) {
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    std::fprintf(stderr,
+                 "velmoquin: no display could be opened (DISPLAY %s%s, WAYLAND_DISPLAY %s%s; SDL offered only its "
+                 "%s driver, which shows nothing)\n",
+                 x11 ? "is " : "not set", x11 ? x11 : "", wayland ? "is " : "not set", wayland ? wayland : "", driver);
+    s_->EndProbe();
+    SDL_Quit();
+    s_->started = false;
+    return false;
   }
   audio_.Start();
   return true;
 }
 
+// The game draws whole pictures itself and only shows them. Where GL runs
+// on a software rasteriser (no GPU), SDL's software renderer into the
+// window's own image costs a tenth of it (bench/cpu_share.sh), and by
+// default even that image would go through GL; a GPU scales full screen for
+// free. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the
+// environment still choose otherwise.
+void SdlPlatform::State::ChooseRenderer() {
+  if (!probing) return;
+  if (EndProbe()) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+}
+
+bool SdlPlatform::State::EndProbe() {
+  if (!probing) return false;
+  probing = false;
+  const bool software = FinishGlProbe(probe, probeAnswer);
+  probe = -1;
+  probeAnswer = -1;
+  return software;
+}
+
 bool SdlPlatform::CreateWindow(const std::string& title, int width, int height, int background) {
   DestroyWindow();
+  s_->ChooseRenderer();
   s_->background = static_cast<uint32_t>(background) & 0xFFFFFF;
   s_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);

@@ -14,7 +14,9 @@
 #include <string>
 
 #include "audio/osound.h"
+#include "engine/clpformat.h"
 #include "engine/crypt.h"
+#include "engine/databudget.h"
 #include "engine/cryptkeys.h"
 #include "tests/app/e2e_fixture.h"
 #include "tests/screens/gamescreen_fixture.h"
@@ -25,10 +27,13 @@
 #include "text/afileview.h"
 #include "text/atextbox.h"
 #include "text/markuppicture.h"
+#include "tools/clpwriter.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using e2e::GameRun;
 
 // The built data folder with its own copy of every folder on the way to
 // `file` (a path below the data folder), the rest of each linked, so the
@@ -160,5 +165,60 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileFile{"HelpPictureTags", "help.dat", Put::PictureTags, nullptr},
                       HostileFile{"OptionsTempLink", "velmoquin.dat.tmp", Put::LinkOut, nullptr}),
     [](const ::testing::TestParamInfo<HostileFile>& info) { return std::string(info.param.name); });
+
+// Sprite files of 4096 x 4096 pictures (a few kilobytes of JPEG each, 48 MiB
+// once decoded) in place of 20 battle sprites: the game took a gigabyte for
+// them. It loads them only while the folder's pictures stay within their
+// budget, refuses the rest before decoding them, naming each on stderr and
+// telling the player once, and plays on.
+TEST_F(GameRun, LargePicturesStayWithinTheFoldersBudget) {
+  EnterPlayCopyOwning("e2e-large-pictures", "clp/set01/clp000.clp");
+  tools::ClpFile large;
+  large.images.push_back(tools::ClpImage::Solid(4096, 4096, 0x336699, clp::kKindJpeg));
+  std::string error;
+  std::vector<std::string> replaced;
+  for (int n = 0; n < 20; ++n) {
+    char path[32];
+    std::snprintf(path, sizeof path, "clp/set01/clp%03d.clp", n);
+    fs::remove(path);
+    if (replaced.empty()) ASSERT_TRUE(tools::WriteClp(large, path, error)) << error;
+    else fs::copy_file(replaced.front(), path);
+    replaced.push_back(path);
+  }
+  ASSERT_LT(fs::file_size(replaced.front()), 1u << 20);
+
+  std::vector<std::string> loaded;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run(600, [&](uint32_t) {
+              if (!loaded.empty()) return;
+              for (int n = 0; n < 20; ++n)
+                if (g_ControlCenter->playClips.clips[static_cast<size_t>(n)]->width == 4096) loaded.push_back(replaced[static_cast<size_t>(n)]);
+            }),
+            0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_LE(FolderBudget().Held(), FolderBudget().Limit());
+  // Two fit beside the rest of the data set.
+  EXPECT_EQ(loaded, (std::vector<std::string>{replaced[0], replaced[1]}));
+  std::string refused = "error loading files\n";
+  for (size_t n = loaded.size(); n < loaded.size() + 10; ++n) refused += replaced[n] + "\n";
+  refused += "and 8 more\nplease reinstall the game";
+  EXPECT_EQ(hp.Messages(), (std::vector<std::string>{"The game's pictures need more memory than it allows (128 MiB).\n"
+                                                      "Pictures that would pass it are not loaded.",
+                                                      refused}));
+  for (size_t n = loaded.size(); n < replaced.size(); ++n)
+    EXPECT_NE(err.find(replaced[n] + " not loaded: with it the data folder's pictures would hold"), std::string::npos)
+        << replaced[n] << "\n" << err;
+}
+
+// What the default data set holds against the budget: far below it.
+TEST_F(GameRun, TheDefaultDataSetHoldsAFractionOfTheBudget) {
+  testsupport::EnterPlayCopy("e2e-default-pictures");
+  EXPECT_EQ(Run(600), 0);
+  EXPECT_TRUE(hp.Messages().empty());
+  std::printf("the default data set holds %lld of %lld bytes\n", static_cast<long long>(FolderBudget().Held()),
+              static_cast<long long>(FolderBudget().Limit()));
+  EXPECT_LT(FolderBudget().Held(), FolderBudget().Limit() / 4);
+  EXPECT_GT(FolderBudget().Held(), 0);
+}
 
 }  // namespace

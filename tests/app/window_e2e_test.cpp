@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/omainwindow.h"
+#include "engine/obitmap.h"
+#include "engine/oengine.h"
 #include "engine/oclipbutton.h"
 #include "screens/amenuwnd.h"
 #include "screens/aoptionswnd.h"
@@ -29,8 +31,8 @@ using gamescreen::WriteOptions;
 AMenuWnd* Menu() { return dynamic_cast<AMenuWnd*>(g_MenuWnd); }
 AOptionsWnd* Options() { return dynamic_cast<AOptionsWnd*>(g_OptionsWnd); }
 
-// The main menu is drawn whole at every tick; while nothing on it changes
-// nothing new is shown, and a moved focus is.
+// The main menu shows a whole redraw's picture at every tick; while nothing
+// on it changes nothing new is shown, and a moved focus is.
 TEST_F(GameRun, ASettledMenuShowsNothingNewUntilSomethingChanges) {
   testsupport::EnterPlayCopy("e2e-settled-menu");
   skipStartMenu = false;
@@ -49,6 +51,107 @@ TEST_F(GameRun, ASettledMenuShowsNothingNewUntilSomethingChanges) {
   EXPECT_GT(atRest, 0);
   EXPECT_EQ(beforeKey, atRest);  // two seconds of full redraws, all the same
   EXPECT_GT(hp.Presents(), beforeKey);
+}
+
+// What the window would show of a screen drawn whole from its clips.
+std::string DifferenceFromWholeRedraw(const headless::Headless& hp, const OEngine& s) {
+  OBitmap whole(s.width, s.height, nullptr);
+  whole.fillColour = s.backgroundColour;
+  whole.Fill(nullptr);
+  for (const OClip* c : s.clips)
+    if (c->visible)
+      for (const OBitmap* p : c->layers)
+        if (p) whole.Draw(p, PixelPos(c->x, p->offsetX), PixelPos(c->y, p->offsetY), nullptr);
+  const golden::Image want = golden::FromBitmap(whole);
+  for (int y = 0; y < s.height && s.y + y < hp.FrameHeight(); ++y)
+    for (int x = 0; x < s.width && s.x + x < hp.FrameWidth(); ++x)
+      if (hp.Pixel(s.x + x, s.y + y) != want.At(x, y))
+        return "at " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(hp.Pixel(s.x + x, s.y + y)) +
+               " instead of " + std::to_string(want.At(x, y));
+  return "";
+}
+
+// The intro and the menu draw at a tick only what changed there; the window
+// shows at every tick what a whole redraw would: the intro, the menu's
+// slide, hovers, a level step, the custom box, the options dialog over the
+// menu and back, and Back into the game.
+TEST_F(GameRun, TheIntroAndTheMenuShowAWholeRedrawAtEveryTick) {
+  testsupport::EnterPlayCopy("e2e-menu-redraw");
+  skipIntro = false;
+  skipStartMenu = false;
+  enum { Intro, Hovers, Level, Box, AtOptions, Back, Done } step = Intro;
+  uint32_t next = 0, quietFrom = 0;
+  int hovers = 0, checks = 0;
+  std::string difference;
+  const OEngine* last = nullptr;
+  auto centre = [](const OClip* c, int& x, int& y) {
+    x = static_cast<int>(c->x) + c->width / 2;
+    y = static_cast<int>(c->y) + c->height / 2;
+  };
+  Run(20000, [&](uint32_t now) {
+    OEngine* s = g_CurrentScreen;
+    // The tick before drew it, unless another screen was current then or
+    // input has come since (what it changed shows at the coming tick).
+    if ((s == g_IntroWnd || s == g_MenuWnd) && s == last && now >= quietFrom && difference.empty()) {
+      difference = DifferenceFromWholeRedraw(hp, *s);
+      if (!difference.empty()) difference += " at " + std::to_string(now) + " ms";
+      ++checks;
+    }
+    last = s;
+    if (now < next) return;
+    next = now + 150;
+    quietFrom = now + 80;  // past the input below and the tick after it
+    AMenuWnd* menu = Menu();
+    switch (step) {
+      case Intro:
+        if (now >= 600 && s == g_IntroWnd) {
+          Press(now, key::Enter);
+          step = Hovers;
+        }
+        return;
+      case Hovers: {
+        if (!Idle(g_MenuWnd)) return;
+        const OClip* over[] = {menu->playButton, menu->helpButton, menu->exitButton, menu->webButton};
+        int x = 0, y = 0;
+        centre(over[hovers % 4], x, y);
+        plat::Event move;
+        move.type = plat::EventType::MouseMove;
+        move.x = x, move.y = y;
+        hp.SetCursor(x, y);
+        hp.At(now + 10, move);
+        if (++hovers == 6) step = Level;
+        return;
+      }
+      case Level:
+        Click(now, g_MenuWnd, menu->levelUpButton);
+        step = Box;
+        return;
+      case Box:
+        Click(now, g_MenuWnd, menu->customBox);
+        step = AtOptions;
+        return;
+      case AtOptions:
+        Click(now, g_MenuWnd, menu->optionsButton);
+        step = Back;
+        next = now + 1500;  // the options slide in; Esc takes them away
+        return;
+      case Back:
+        if (g_CurrentScreen == g_OptionsWnd && Idle(g_OptionsWnd)) {
+          Press(now, key::Esc);
+          return;
+        }
+        if (!Idle(g_MenuWnd)) return;
+        Click(now, g_MenuWnd, menu->resumeButton);
+        step = Done;
+        return;
+      case Done:
+        return;
+    }
+  });
+  EXPECT_EQ(step, Done);
+  EXPECT_GT(checks, 100);
+  EXPECT_EQ(difference, "");
+  EXPECT_EQ(g_CurrentScreen, g_ControlCenter);
 }
 
 // Where the display refuses full screen (an X server without a window

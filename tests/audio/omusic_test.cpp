@@ -474,4 +474,31 @@ TEST_F(MusicThreadTest, TheThreadSleepsUntilATrackPlaysAndThenFollowsItsEnd) {
   EXPECT_EQ(audio.MusicCommands().size(), count);
 }
 
+// The device goes while a track plays, and again after it came back: each
+// time the track reads as ended, the thread tries one at each look while
+// there is no device, and plays once there is one again, after which it
+// only looks for the end.
+TEST_F(MusicThreadTest, TheMusicComesBackWithTheDeviceAfterEveryLoss) {
+  const std::string a = Track("a.mid");
+  auto opens = [&](const Strings& s) { return std::count(s.begin(), s.end(), Open(a)); };
+  // Without a device every look starts a track again; with one, looks
+  // follow looks.
+  auto playingAfter = [&](long tries) {
+    return [&, tries](const Strings& s) {
+      return opens(s) >= tries && s.size() >= 2 && s.back() == kStatus && s[s.size() - 2] == kStatus;
+    };
+  };
+  OMusic music(hp);
+  ASSERT_TRUE(music.AddTrack(0, a));
+  music.PlayTrack(RandomTrack);
+  ASSERT_TRUE(audio.WaitForMusicCommand(playingAfter(1), 20000ms));
+  for (int loss = 1; loss <= 2; ++loss) {
+    SCOPED_TRACE("loss " + std::to_string(loss));
+    audio.LoseDevice();
+    const long tries = opens(audio.MusicCommands()) + 2;
+    ASSERT_TRUE(audio.WaitForMusicCommand([&](const Strings& s) { return opens(s) >= tries; }, 20000ms));
+    audio.RegainDevice();
+    ASSERT_TRUE(audio.WaitForMusicCommand(playingAfter(tries), 20000ms));
+  }
+}
 }  // namespace

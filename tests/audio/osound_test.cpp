@@ -73,6 +73,51 @@ TEST_F(SoundTest, BuffersOfTheirOwnDependOnTheSystemVersionAndTheDevice) {
   }
 }
 
+// A game started without a sound device plays its effects on the wave
+// channel. The first device that comes gives them buffers of their own, as
+// a normal start does, unless the wave channel was asked for or the system
+// is too old for buffers.
+TEST_F(SoundTest, EffectsGetBuffersOfTheirOwnWhenADeviceComesAfterTheStart) {
+  struct Case {
+    const char* what;
+    int major;
+    bool buffers;
+    int mode;  // once the device has come
+  };
+  const std::vector<Case> cases = {
+      {"buffers asked for", 5, true, 1},
+      {"the wave channel asked for", 5, false, 0},
+      {"a system too old for buffers", 4, true, 0},
+  };
+  const std::string path = Effect();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    headless::Headless host;
+    headless::FakeAudio& fake = host.Audio();
+    host.SetSystemVersion({c.major, 0});
+    fake.deviceAvailable = false;
+    OSound sound(host);
+    EXPECT_FALSE(sound.SetDirectSound(true));
+    sound.SetDirectSound(c.buffers);
+    ASSERT_TRUE(sound.Register(SoundGunShot, path));
+    sound.Play(SoundGunShot, true);
+    EXPECT_EQ(fake.wavePlays.size(), 1u);
+    fake.RegainDevice();
+    sound.Play(SoundGunShot, true);
+    sound.Play(SoundGunShot, true);
+    EXPECT_EQ(sound.mode, c.mode);
+    if (c.mode == 1) {
+      ASSERT_EQ(fake.buffers.size(), 1u);
+      EXPECT_EQ(fake.buffers[0]->samples, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+      EXPECT_EQ(fake.buffers[0]->plays, (std::vector<Heard>{Heard::Started, Heard::Restarted}));
+      EXPECT_EQ(fake.wavePlays.size(), 1u);
+    } else {
+      EXPECT_TRUE(fake.buffers.empty());
+      EXPECT_EQ(fake.wavePlays.size(), 3u);
+    }
+  }
+}
+
 TEST_F(SoundTest, PlayMatrix) {
   struct Case {
     bool buffers, interrupt, sounding;

@@ -309,8 +309,8 @@ TEST(Draw, MatchesThePerPixelRulesOnRandomPictures) {
   const uint32_t palette[] = {0xFF00FF, 0x0000FF, 0xFF01FF, 0xFF00FE, 0x000000, 0xFFFFFF, 0x123456, 0x80FF10};
   const int translucencies[] = {0, 0, 1, 100, 128, 255, 256, 999, -1, -7};
   for (int round = 0; round < 3000; ++round) {
-    // Some pictures wide enough for the 16-pixel key scan.
-    const int wide = round % 3 == 0 ? 40 : 12;
+    // Some pictures wide enough for the vector rows (16 and 32 pixels).
+    const int wide = round % 3 == 0 ? 80 : 12;
     const int sw = 1 + pick(wide), sh = 1 + pick(6), dw = 1 + pick(wide), dh = 1 + pick(6);
     auto src = Solid(sw, sh, 0);
     // Runs of one colour, so keyed stretches of every length occur.

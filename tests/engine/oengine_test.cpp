@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/obitmap.h"
 #include "engine/oclipcontrol.h"
 #include "platform/headless/headless.h"
+#include "tests/support/golden.h"
 
 namespace {
 
@@ -766,6 +768,184 @@ TEST_F(EngineTest, FullRedrawFillsWhereTheFirstPictureLeavesAGap) {
     s.OnTick(30);
     EXPECT_EQ(DifferenceFromFullRedraw(hp, s), "");
   }
+}
+
+
+// A screen in full-redraw mode draws at a tick only what changed, yet the
+// window shows exactly what a whole redraw would. One fixture per kind of
+// change: overlapping clips with a key, a frame of their own, translucency,
+// a silhouette (painted in the screen's background), an alpha mask, a
+// control, and a place beside the screen's edge.
+class FullRedrawTick : public EngineTest {
+ protected:
+  struct Scene {
+    std::unique_ptr<Screen> s;
+    OClip *back = nullptr, *sprite = nullptr, *ghost = nullptr, *shadow = nullptr, *masked = nullptr;
+    OClipControl* control = nullptr;
+  };
+  static void Put(OBitmap& p, int px, int py, uint32_t c) {
+    uint8_t* q = p.Pixels() + (p.Height() - 1 - py) * p.Stride() + px * 3;
+    q[0] = uint8_t(c), q[1] = uint8_t(c >> 8), q[2] = uint8_t(c >> 16);
+  }
+  Scene Make() {
+    Scene k;
+    k.s = std::make_unique<Screen>(&window, 10, 5, 120, 70);
+    k.s->redrawMode = 1;
+    k.s->backgroundColour = 0x102030;
+    k.back = Solid(60, 40, 0x404040);
+    k.back->x = 5, k.back->y = 5, k.back->depth = 10;
+    // Two frames with a keyed hole in the middle.
+    k.sprite = new OClip(nullptr);
+    for (uint32_t colour : {0xFF0000u, 0x0000FFu}) {
+      auto* pic = new OBitmap(20, 20, nullptr);
+      pic->fillColour = int(colour);
+      pic->Fill(nullptr);
+      pic->fillColour = 0x00FF00;
+      const ORect hole{6, 6, 14, 14};
+      pic->Fill(&hole);
+      pic->colourKey = 0x00FF00;
+      pic->offsetX = 2;
+      k.sprite->AddFrame(pic);
+    }
+    k.sprite->x = 20.5, k.sprite->y = 10.25, k.sprite->depth = 5;
+    k.ghost = Solid(16, 16, 0xFFFF00);
+    k.ghost->SetTranslucency(128);
+    k.ghost->x = 30, k.ghost->y = 20, k.ghost->depth = 4;
+    k.shadow = Solid(10, 10, 0x123456);
+    k.shadow->SetTranslucency(256);
+    k.shadow->x = 50, k.shadow->y = 30, k.shadow->depth = 3;
+    k.masked = Solid(12, 12, 0xFF00FF);
+    uint8_t* m = k.masked->layers[0]->NewAlpha();
+    for (int i = 0; i < 12 * 12; ++i) m[i] = uint8_t(i * 7);
+    k.masked->x = 100, k.masked->y = 60, k.masked->depth = 2;  // over the screen's corner
+    k.control = new OClipControl;
+    auto* face = new OBitmap(14, 8, nullptr);
+    face->fillColour = 0x808080;
+    face->Fill(nullptr);
+    k.control->AddFrame(face);
+    k.control->x = 70, k.control->y = 10, k.control->depth = 1;
+    for (OClip* c : {k.back, k.sprite, k.ghost, k.shadow, k.masked}) k.s->AddClip(c);
+    k.s->AddControl(k.control);
+    k.s->Activate(&current);
+    return k;
+  }
+};
+
+TEST_F(FullRedrawTick, ShowsWhatAWholeRedrawWouldAfterEveryKindOfChange) {
+  struct Case {
+    const char* name;
+    std::function<void(Scene&)> change;
+  } cases[] = {
+      {"nothing", [](Scene&) {}},
+      {"moved a pixel", [](Scene& k) { k.sprite->x += 1; }},
+      {"moved a fraction", [](Scene& k) { k.sprite->y += 0.8; }},
+      {"moved partly off the screen", [](Scene& k) { k.sprite->x = -12; }},
+      {"moved off the screen", [](Scene& k) { k.ghost->x = 500; }},
+      {"next frame", [](Scene& k) { k.sprite->SetFrame(1); }},
+      {"hidden", [](Scene& k) { k.ghost->visible = false; }},
+      {"translucency", [](Scene& k) { k.ghost->SetTranslucency(40); }},
+      {"picture's translucency", [](Scene& k) { k.ghost->layers[0]->translucency = 200; }},
+      {"picture's key", [](Scene& k) { k.sprite->layers[0]->colourKey = 0xFF0000; }},
+      {"picture's mask", [](Scene& k) { k.masked->layers[0]->FreeAlpha(); }},
+      {"another picture, same frame", [](Scene& k) { k.sprite->layers[0] = k.sprite->frames[1].get(); }},
+      {"pixels marked changed",
+       [](Scene& k) {
+         Put(*k.sprite->layers[0], 1, 1, 0xFFFFFF);
+         k.sprite->MarkChanged();
+       }},
+      {"pixels drawn again",
+       [](Scene& k) {
+         Put(*k.back->layers[0], 30, 30, 0xFFFFFF);
+         k.back->drawnVisible = false;  // as a text view does after drawing its text
+       }},
+      {"pixels drawn again and moved",
+       [](Scene& k) {
+         k.back->drawnVisible = false;
+         k.back->x += 7;
+       }},
+      {"background", [](Scene& k) { k.s->backgroundColour = 0x405060; }},
+      {"a new back buffer", [](Scene& k) { k.s->SetArea(k.s->x + 4, k.s->y, k.s->width, k.s->height); }},
+      {"moved on the window", [](Scene& k) { k.s->x += 4; }},
+      {"the window painted over",
+       [](Scene& k) {
+         OBitmap other(200, 100, nullptr);
+         k.s->owner->Blit(&other, 0, 0);
+       }},
+      {"drawn once without showing",
+       [](Scene& k) {
+         k.s->blitOnRedraw = false;
+         k.sprite->x += 3;
+         k.s->OnTick(30);
+         k.s->blitOnRedraw = true;
+       }},
+      {"added", [](Scene& k) { k.s->AddClip(Solid(8, 8, 0x00FFFF)); }},
+      {"removed", [](Scene& k) { k.s->RemoveClip(k.ghost, true); }},
+      {"re-sorted", [](Scene& k) {
+         k.ghost->depth = 20;
+         k.s->SortByDepth();
+       }},
+      {"a second picture drawn on top",
+       [](Scene& k) {
+         k.control->layers[1] = k.sprite->frames[1].get();
+         k.control->layers[1]->offsetY = 3;
+       }},
+      {"everything moved", [](Scene& k) {
+         for (OClip* c : k.s->clips) c->x += 3;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    current = nullptr;
+    Scene k = Make();
+    k.s->OnTick(30);
+    c.change(k);
+    std::string difference;
+    for (int t = 0; t < 3 && difference.empty(); ++t) {
+      k.s->OnTick(30);
+      difference = DifferenceFromFullRedraw(hp, *k.s);
+      if (!difference.empty()) difference += " at tick " + std::to_string(t);
+    }
+    EXPECT_EQ(difference, "");
+    k.control->layers.resize(1);  // the borrowed picture is the sprite's
+  }
+}
+
+// The same on a clip shown again, and over a skipped redraw.
+TEST_F(FullRedrawTick, ShownAgainAndAfterASkippedRedraw) {
+  Scene k = Make();
+  k.s->OnTick(30);
+  k.ghost->visible = false;
+  k.s->OnTick(30);
+  k.ghost->x += 4;
+  k.ghost->visible = true;
+  k.s->OnTick(30);
+  EXPECT_EQ(DifferenceFromFullRedraw(hp, *k.s), "");
+  k.s->skipNextRedraw = true;
+  k.sprite->x += 5;
+  k.s->OnTick(30);
+  k.sprite->SetFrame(1);
+  k.s->OnTick(30);
+  EXPECT_EQ(DifferenceFromFullRedraw(hp, *k.s), "");
+}
+
+// A tick with nothing changed paints and copies nothing; a change paints
+// and copies its own rectangle only. (A mark put straight into the back
+// buffer shows what was painted.)
+TEST_F(FullRedrawTick, PaintsAndCopiesOnlyWhatChanged) {
+  Scene k = Make();
+  k.s->OnTick(30);
+  Put(*k.s->backBuffer, 2, 2, 0xABCDEF);    // over the background only
+  Put(*k.s->backBuffer, 31, 21, 0xABCDEF);  // over the ghost
+  const uint64_t blits = window.Blits();
+  k.s->OnTick(30);
+  EXPECT_EQ(window.Blits(), blits);
+  EXPECT_EQ(golden::FromBitmap(*k.s->backBuffer).At(2, 2), 0xABCDEFu);
+  EXPECT_EQ(golden::FromBitmap(*k.s->backBuffer).At(31, 21), 0xABCDEFu);
+  k.ghost->SetTranslucency(40);
+  k.s->OnTick(30);
+  EXPECT_EQ(window.Blits(), blits + 1);
+  EXPECT_EQ(golden::FromBitmap(*k.s->backBuffer).At(2, 2), 0xABCDEFu);
+  EXPECT_NE(golden::FromBitmap(*k.s->backBuffer).At(31, 21), 0xABCDEFu);
 }
 
 }  // namespace

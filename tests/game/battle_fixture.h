@@ -26,18 +26,11 @@
 
 namespace battletest {
 
-// Grid characters of the test levels.
+// Grid characters of the test levels: the level notation's legend, and a
+// character each for what the notation declares with "symbol" lines.
 inline int CodeOf(char ch) {
+  if (const int code = ElementOfSymbol(ch); code >= 0) return code;
   switch (ch) {
-    case '#': return Wall;
-    case '=': return NoTurnFloor;
-    case '1': return BWall1;
-    case '2': return BWall2;
-    case '3': return BWall3;
-    case '*': return Explosive;
-    case '^': return Trap;
-    case '~': return Hazard;
-    case '@': return Base;
     case 'T': return Tower;
     case 'G': return GunManCell;
     case 'c': return Chassis2;
@@ -109,7 +102,7 @@ struct Sets {
   void Build() {
     play.clear();
     icons.clear();
-    for (int code = 0; code <= DamageLook; ++code) {
+    for (int code = 0; code < kElementCount; ++code) {
       auto clip = std::make_unique<OClip>();
       const int side = code == Floor ? 48 : 40;
       if (code == Explosive) {

@@ -98,7 +98,7 @@ TEST_F(BattleContacts, ThePlayerTouching) {
        [this](BattleField& b, OMapObject* o, Robot* p) {
          EXPECT_EQ(p->hitPoints, 500);
          EXPECT_TRUE(Removing(o));
-         EXPECT_EQ(sounds, (std::vector<std::pair<int, bool>>{{battlesound::PartPickup, false}}));
+         EXPECT_EQ(sounds, (std::vector<std::pair<int, bool>>{{SoundPartPickup, false}}));
          EXPECT_EQ(Shown(b.ArmourDisplay()), "0500");
          EXPECT_TRUE(b.pendingAdditions.empty());
        }},
@@ -158,14 +158,14 @@ TEST_F(BattleContacts, ThePlayerTouching) {
          EXPECT_EQ(b.FreezeTimer(), 10000);
          EXPECT_EQ(o->state, 1);
          EXPECT_DOUBLE_EQ(b.Robots()[0]->nextSpeed, 0);
-         EXPECT_EQ(sounds, (std::vector<std::pair<int, bool>>{{battlesound::PowerUp, true}}));
+         EXPECT_EQ(sounds, (std::vector<std::pair<int, bool>>{{SoundPowerUp, true}}));
        }},
       {"Shield", 's', [](BattleField& b) { b.Player()->state = 0; },
        [this](BattleField&, OMapObject* o, Robot* p) {
          EXPECT_EQ(o->state, 1);
          EXPECT_EQ(p->state, 4);
          EXPECT_EQ(p->timer, 10000);
-         EXPECT_EQ(sounds, (std::vector<std::pair<int, bool>>{{battlesound::PowerUp, true}}));
+         EXPECT_EQ(sounds, (std::vector<std::pair<int, bool>>{{SoundPowerUp, true}}));
        }},
       {"Bomb kills every robot, silently", 'b', nullptr,
        [this](BattleField& b, OMapObject* o, Robot*) {
@@ -562,7 +562,7 @@ TEST_F(BattleContacts, AMissile5KillsTheWeakestPlayerUnlessShielded) {
     EXPECT_EQ(b.Lives(), 4);
     EXPECT_EQ(Shown(b.LivesDisplay()), "04");
     EXPECT_EQ(Shown(b.ArmourDisplay()), "0250");
-    EXPECT_NE(std::find(sounds.begin(), sounds.end(), std::make_pair(battlesound::PlayerDestroyed, true)),
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), std::pair<int, bool>(SoundPlayerDestroyed, true)),
               sounds.end());
     EXPECT_EQ(MoversOf(PlayerTank), std::vector<OMapObject*>{b.Player()});
     EXPECT_EQ(b.State(), Running);  // lives left, the Base stands

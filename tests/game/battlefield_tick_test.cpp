@@ -100,7 +100,7 @@ TEST_F(BattleStep, AltAndSpaceInOneTickFireBothWeapons) {
   ASSERT_EQ(sounds.size(), 2u);
   EXPECT_GE(sounds[0].first, 8);  // the machine gun first, one of its three sounds
   EXPECT_LE(sounds[0].first, 10);
-  EXPECT_EQ(sounds[1], std::make_pair(battlesound::GunShot, true));
+  EXPECT_EQ(sounds[1], (std::pair<int, bool>(SoundGunShot, true)));
   ASSERT_EQ(MoversOf(Spark).size(), 1u);
   ASSERT_EQ(MoversOf(Missile1).size(), 1u);
   auto* m = dynamic_cast<Missile*>(MoversOf(Missile1)[0]);
@@ -311,7 +311,7 @@ TEST_F(BattleStep, TheKeysAreReadBeforeTheBonusesArePlaced) {
   Hold({key::Alt});  // before its first move: a sound and the reload only
   const uint32_t seed = 2;
   Lcg expect(seed);
-  const int sound = battlesound::MachineGun + expect.Next() % 3;
+  const int sound = SoundMachineGun + expect.Next() % kMachineGunSounds;
   const int col = expect.Next() % b.width, row = expect.Next() % b.height;
   const int code = BattleField::kBonusCodes[static_cast<size_t>(expect.Next()) % std::size(BattleField::kBonusCodes)];
   ASSERT_EQ(b.GridAt(col, row), nullptr) << "the seed tries a taken cell";

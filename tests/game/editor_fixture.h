@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,9 +31,11 @@ namespace editortest {
 
 namespace fs = std::filesystem;
 
-inline constexpr int kElements[] = {1, 4, 37, 38, 0, 3, 5, 6, 33, 7, 8, 39, 10, 11, 12, 13, 15, 16, 17, 18, 20, 21, 22, 23};
+inline constexpr std::array<int, kPaletteSlots> kElements = DefaultPalette();
 // Palette indexes of some elements.
-inline constexpr int kWallIndex = 0, kFloorIndex = 4, kBaseIndex = 9, kTowerIndex = 10, kTurretIndex = 11;
+inline constexpr int kWallIndex = ElementOf(Wall).palette, kFloorIndex = ElementOf(Floor).palette,
+                     kBaseIndex = ElementOf(Base).palette, kTowerIndex = ElementOf(Tower).palette,
+                     kTurretIndex = ElementOf(GunManCell).palette;
 
 // A custom level file of the battle fixture's notation.
 inline void AddCustom(int number, std::vector<std::string> rows = {}, const std::string& set = "custom") {
@@ -67,7 +70,7 @@ class EditorTest : public ::testing::Test {
     dir = testsupport::ScratchDir("editor");
     fs::current_path(dir);
     SetHostPlatform(&hp);
-    for (int n = 0; n <= DamageLook; ++n) {
+    for (int n = 0; n < kElementCount; ++n) {
       auto clip = std::make_unique<OClip>();
       clip->AddFrame(fixture::Solid(48, 48, 0x010101 * (n + 1)));
       clip->AddFrame(fixture::Solid(48, 48, 0x010101 * (n + 1)));
@@ -91,7 +94,7 @@ class EditorTest : public ::testing::Test {
       icons.push_back(std::move(clip));
     }
     std::vector<int> identity;
-    for (int code = 0; code <= DamageLook; ++code) identity.push_back(code);
+    for (int code = 0; code < kElementCount; ++code) identity.push_back(code);
     config.SetInts("themes.main", identity, ' ');
     config.SetInts("elements", kElements, ' ');
     config.SetInts("chassis", std::vector<int>{9, 10, 11, 12, 13}, ' ');

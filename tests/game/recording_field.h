@@ -103,9 +103,7 @@ class RecordingField : public OMap {
   }
   bool CanEnter(OMapObject*, OMapObject* o) override { return !closedCodes.count(o->code); }
   bool CanTurn(OMapObject*, OMapObject* o) override { return !noTurnCodes.count(o->code); }
-  bool IsStaticElement(int code) override {
-    return code == 0 || code == 1 || (code >= 3 && code <= 23) || (code >= 33 && code <= 39);
-  }
+  bool IsStaticElement(int code) override { return ElementOf(code).grid; }
   bool IsMover(int code) override { return !IsStaticElement(code); }
   int EmptyCode() override { return Floor; }
   void OnContactBegin(OMapObject* m, OMapObject* o) override { Note("begin", m, o); }

@@ -1,15 +1,50 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "tests/support/allocation_budget.h"
+#include "tests/support/filesizelimit.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Every fsync of this program, while a test listens: what the descriptor
+// names, and what the file being replaced held at that moment.
+struct Sync {
+  std::string what;
+  std::string targetHeld;
+};
+std::vector<Sync>* g_syncs = nullptr;
+std::string g_syncTarget;
+
+std::string Held(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return in ? std::string(std::istreambuf_iterator<char>(in), {}) : "(none)";
+}
+
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  if (g_syncs) {
+    char name[PATH_MAX] = {};
+    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), name, sizeof name - 1);
+    g_syncs->push_back({n > 0 ? std::string(name, static_cast<size_t>(n)) : "?", Held(g_syncTarget)});
+  }
+  return static_cast<int>(syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -156,6 +191,129 @@ TEST_F(Files, KeepAsideNumbersAndNeverReplaces) {
   EXPECT_EQ(plat::KeepAside(opts, ".bad"), "");
   EXPECT_EQ(Read(opts), "last");
   EXPECT_EQ(Read(opts + ".bad" + std::to_string(plat::kMaxKeptAside)), "old");
+}
+
+// The rename is flushed with the folder that holds it, once the new file
+// is in place: without that a power cut just after a save can bring the old
+// file back.
+TEST_F(Files, ReplaceFlushesTheFileAndThenItsFolder) {
+  const std::string target = Path("velmoquin.dat");
+  Write(target, "old");
+  std::vector<Sync> syncs;
+  g_syncTarget = target;
+  g_syncs = &syncs;
+  const bool ok = plat::ReplaceFile(target, "new");
+  g_syncs = nullptr;
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(syncs.size(), 2u);
+  EXPECT_TRUE(syncs[0].what.starts_with(target + ".tmp.")) << syncs[0].what;
+  EXPECT_EQ(syncs[0].targetHeld, "old");
+  EXPECT_EQ(fs::path(syncs[1].what), fs::canonical(dir_));
+  EXPECT_EQ(syncs[1].targetHeld, "new");
+}
+
+// A disk that takes no more (here a file size limit, which fails a write as
+// a full disk does): the old file stays whole, no temporary is left, and
+// errno says why.
+TEST_F(Files, AFailedReplaceKeepsTheOldFileAndTellsWhy) {
+  const std::string target = Path("velmoquin.dat");
+  Write(target, "old");
+  bool ok = true;
+  int err = 0;
+  {
+    FileSizeLimit full(2);
+    errno = 0;
+    ok = plat::ReplaceFile(target, "a text longer than the limit");
+    err = errno;
+  }
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(err, EFBIG);
+  EXPECT_EQ(Read(target), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(Files, TheTargetOfATemporaryIsReadFromItsName) {
+  struct Case {
+    const char* name;
+    const char* target;
+  } cases[] = {
+      {"velmoquin.dat.tmp.a1B2c3", "velmoquin.dat"},
+      {"map001.cfg.tmp.ZZZZZZ", "map001.cfg"},
+      {"velmoquin.dat.tmp.a1B2c", ""},    // five letters
+      {"velmoquin.dat.tmp.a1B2c34", ""},  // seven: ".tmp.a" is not the mark
+      {"velmoquin.dat.tmp.a1-2c3", ""},   // not mkostemp's letters
+      {"velmoquin.dat.tmp", ""},
+      {".tmp.abcdef", ""},  // no name before the mark
+      {"velmoquin.dat", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(plat::TemporaryTarget(c.name), c.target) << c.name;
+}
+
+// What a killed write left behind goes; what is not a temporary of ours
+// (another name, a link, a folder, a pipe) stays.
+TEST_F(Files, OnlyOurOwnTemporariesAreRemoved) {
+  for (const char* name : {"velmoquin.dat", "velmoquin.dat.tmp.Ab12Cd", "velmoquin.dat.tmp.zzzzzz",
+                           "velmoquin.dat.tmp.short", "other.dat.tmp.Ab12Cd", "velmoquin.dat.tmp"})
+    Write(Path(name), "x");
+  fs::create_symlink(Path("velmoquin.dat"), Path("velmoquin.dat.tmp.link00"));
+  fs::create_directory(Path("velmoquin.dat.tmp.folder"));
+  ASSERT_EQ(mkfifo(Path("velmoquin.dat.tmp.pipe00").c_str(), 0600), 0);
+
+  std::vector<std::string> removed =
+      plat::RemoveTemporaries(dir_.string(), [](const std::string& target) { return target == "velmoquin.dat"; });
+  std::sort(removed.begin(), removed.end());
+  EXPECT_EQ(removed, (std::vector<std::string>{"velmoquin.dat.tmp.Ab12Cd", "velmoquin.dat.tmp.zzzzzz"}));
+  std::vector<std::string> left;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir_)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"other.dat.tmp.Ab12Cd", "velmoquin.dat", "velmoquin.dat.tmp",
+                                            "velmoquin.dat.tmp.folder", "velmoquin.dat.tmp.link00",
+                                            "velmoquin.dat.tmp.pipe00", "velmoquin.dat.tmp.short"}));
+  EXPECT_TRUE(plat::RemoveTemporaries(Path("none"), [](const std::string&) { return true; }).empty());
+}
+
+// One holder per folder, whoever asks: another lock of this process, or
+// another process until it ends, however it ends.
+TEST_F(Files, AFolderIsLockedByOneHolderAtATime) {
+  fs::create_directory(Path("a"));
+  fs::create_directory(Path("b"));
+  {
+    plat::FolderLock first, second, other;
+    EXPECT_EQ(first.Take(Path("a")), plat::FolderLock::Result::Held);
+    EXPECT_EQ(second.Take(Path("a")), plat::FolderLock::Result::InUse);
+    EXPECT_FALSE(second.Held());
+    EXPECT_EQ(other.Take(Path("b")), plat::FolderLock::Result::Held);
+    // The same folder by another name.
+    fs::create_directory_symlink(Path("a"), Path("a-link"));
+    EXPECT_EQ(second.Take(Path("a-link")), plat::FolderLock::Result::InUse);
+    first.Release();
+    EXPECT_EQ(second.Take(Path("a")), plat::FolderLock::Result::Held);
+  }
+  plat::FolderLock none;
+  EXPECT_EQ(none.Take(Path("no-such-folder")), plat::FolderLock::Result::Failed);
+  EXPECT_EQ(none.Take(Path("a")), plat::FolderLock::Result::Held);  // the scope's locks went with it
+  none.Release();
+
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    plat::FolderLock held;
+    const char said = held.Take(Path("a")) == plat::FolderLock::Result::Held ? 'y' : 'n';
+    if (write(ready[1], &said, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  char said = 0;
+  ASSERT_EQ(read(ready[0], &said, 1), 1);
+  ASSERT_EQ(said, 'y');
+  plat::FolderLock mine;
+  EXPECT_EQ(mine.Take(Path("a")), plat::FolderLock::Result::InUse);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(mine.Take(Path("a")), plat::FolderLock::Result::Held);
+  close(ready[0]);
+  close(ready[1]);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ class RecordingPlayer : public plat::MidiPlayer {
     calls.push_back("close");
     running = paused = false;
   }
+  void FadeOut() override { calls.push_back("fade"); }
   void Play() override {
     calls.push_back("play");
     running = true;
@@ -81,8 +82,10 @@ TEST(MusicCommands, TheMusicThreadsSequence) {
       {"play  OMusic_Bkground_Music", plat::MusicOk, "", {"resume"}},  // two blanks: play resumes
       {"pause OMusic_Bkground_Music", plat::MusicOk, "", {"pause"}},
       {"resume OMusic_Bkground_Music", plat::MusicOk, "", {"resume"}},
-      {"close OMusic_Bkground_Music", plat::MusicOk, "", {"close"}},
+      {"close OMusic_Bkground_Music", plat::MusicOk, "", {"close"}},  // at once
       {"play OMusic_Bkground_Music", plat::MusicNotOpen, "", {}},
+      {kOpen, plat::MusicOk, "", {"open /music/a b.mid"}},
+      {"close OMusic_Bkground_Music wait", plat::MusicOk, "", {"fade", "close"}},
       {"open \"bad.mid\" type sequencer alias OMusic_Bkground_Music", plat::MusicCannotOpen, "", {"open bad.mid"}},
       {"status OMusic_Bkground_Music mode wait", plat::MusicNotOpen, "", {}},
       {"open \"nodevice.mid\" type sequencer alias OMusic_Bkground_Music", plat::MusicNoDevice, "",

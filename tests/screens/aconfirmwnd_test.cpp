@@ -21,7 +21,10 @@ namespace {
 // The game screen below, counting the saves asked of it.
 class SavingBelow : public screens_test::Below {
  public:
-  void SaveGame() override { ++saves; }
+  bool SaveGame() override {
+    ++saves;
+    return true;
+  }
   int saves = 0;
 };
 

@@ -30,7 +30,10 @@ class MenuGame : public Below {
  public:
   int CountCustomMaps() override { return customMaps; }
   int CountStandardMaps() override { return standardMaps; }
-  void SaveGame() override { calls.push_back(EditMode ? "save in edit mode" : "save"); }
+  bool SaveGame() override {
+    calls.push_back(EditMode ? "save in edit mode" : "save");
+    return true;
+  }
   void LoadState() override { calls.push_back("load"); }
   // As the game screen's: a demo that plays turns edit mode off.
   void BeginDemo(bool snapshot) override {
@@ -178,6 +181,62 @@ TEST_F(MenuTest, LaysOutItsControlsInFocusOrder) {
   Click(m.helpButton);
   EXPECT_EQ(Plays(SoundHover), hovers + 1);
   EXPECT_EQ(m.FocusedControl(), m.helpButton);
+}
+
+// The menu at rest with the standard set, and in the editor with the custom
+// set (no save, no top ten), each with its start level on the display.
+TEST_F(MenuTest, LooksAsItShouldAtRest) {
+  struct Case {
+    const char* golden;
+    bool editMode, customMode;
+  } cases[] = {{"screens/menu_standard", false, false}, {"screens/menu_editor_custom", true, true}};
+  game->StandardLevelNum = 7;
+  game->CustomLevelNum = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    game->EditMode = c.editMode;
+    game->CustomMode = c.customMode;
+    Open();
+    EXPECT_TRUE(golden::MatchesGolden(screens_test::AtRest(*menu), c.golden));
+    menu->OEngine::Close(0);
+  }
+}
+
+// While the frame slides in, the window above it shows the backdrop and
+// nothing else: no button stands at its place before the frame brings it.
+// Each showing over the game screen (Esc from a battle, the menu after the
+// game-over dialog) is the same road; the second one follows a showing that
+// left the top-ten button visible.
+TEST_F(MenuTest, WhileTheMenuSlidesInOnlyTheBackdropShowsAboveTheFrame) {
+  const OClip* backdrop = SharedBackground(sharedbg::Backdrop);
+  ASSERT_TRUE(backdrop && !backdrop->frames.empty());
+  const golden::Image behind = golden::FromBitmap(*backdrop->frames[0]);
+  ASSERT_EQ(behind.width, 800);
+  ASSERT_EQ(behind.height, 600);
+  for (int showing = 0; showing < 2; ++showing) {
+    SCOPED_TRACE(showing);
+    ShowMenuWnd();
+    Tick();  // the game screen hands over to it
+    ASSERT_EQ(g_CurrentScreen, menu.get());
+    int checked = 0;
+    for (int i = 0; i < 80 && menu->frameState == FrameOpening; ++i) {
+      Tick();
+      if (menu->frameState != FrameOpening) break;
+      const golden::Image shown = Frame();
+      const int frameTop = std::max(static_cast<int>(menu->frameClip->y), 0);
+      int stray = 0;
+      for (int y = 0; y < frameTop; ++y)
+        for (int x = 0; x < 800; ++x) stray += shown.At(x, y) != behind.At(x, y);
+      EXPECT_EQ(stray, 0) << "frame top " << frameTop;
+      EXPECT_FALSE(menu->top10Button->visible) << "frame top " << frameTop;
+      ++checked;
+    }
+    EXPECT_GT(checked, 10);
+    ASSERT_EQ(menu->frameState, FrameIdle);
+    EXPECT_TRUE(menu->top10Button->visible);  // it comes with the frame
+    menu->Close(DialogOk);
+    ASSERT_TRUE(TickUntilIdle(below));
+  }
 }
 
 // In edit mode the save button is hidden; with the custom set chosen the

@@ -350,6 +350,63 @@ TEST_F(ControlCenterTest, AConfigurationThatDoesNotReadEndsTheProgram) {
   }
 }
 
+// A configuration that deciphers and parses but has no theme table or
+// editor palette that can draw anything gave a battle drawn all black and an
+// empty palette, without a word: it ends the program as an unreadable one
+// does, with a line saying what is wrong. A table with only some entries out
+// of range still draws the rest and is taken.
+TEST_F(ControlCenterTest, AConfigurationWithoutUsableTablesEndsTheProgram) {
+  const std::string main = "themes = {\n\tmain=[0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24]\n}\n";
+  const std::string palettes = "elements=[1 4 0 3]\nchassis=[9 10]\nguns=[14 15]\nmguns=[19 20]\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* fault;  // null: the game goes on
+  } cases[] = {
+      {"nothing", "a=1\n", "no theme table \"themes.main\""},
+      {"no theme table", palettes, "no theme table \"themes.main\""},
+      {"main out of range", "themes = {\n\tmain=[41 99 -1]\n}\n" + palettes, "\"themes.main\" is a sprite number"},
+      {"main empty", "themes = {\n\tmain=[]\n}\n" + palettes, "\"themes.main\" is a sprite number"},
+      {"another theme out of range", "themes = {\n\tmain=[0 1]\n\tice=[50 60]\n}\n" + palettes,
+       "\"themes.ice\" is a sprite number"},
+      {"no palettes", main, "no editor palette \"elements\""},
+      {"no gun palette", main + "elements=[1]\nchassis=[9]\nmguns=[19]\n", "no editor palette \"guns\""},
+      {"palette without sprites", main + "elements=[30 99 -4]\nchassis=[9]\nguns=[14]\nmguns=[19]\n",
+       "palette \"elements\" has a sprite"},
+      {"some entries out of range", "themes = {\n\tmain=[0 1 77 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20]\n}\n" +
+                                        palettes,
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t shown = hp.Messages().size();
+    fs::remove("velmoquin.cfg");
+    ASSERT_TRUE(SaveCryptFile("velmoquin.cfg", c.text, CryptKey(CryptKind::Config)));
+    AddLevel(kStandardSet, 1, true);
+    testing::internal::CaptureStderr();
+    int code = -1;
+    try {
+      Start();
+    } catch (const headless::ExitCalled& e) {
+      code = e.code;
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::vector<std::string> messages(hp.Messages().begin() + static_cast<std::ptrdiff_t>(shown),
+                                            hp.Messages().end());
+    if (c.fault) {
+      EXPECT_EQ(code, 255);
+      EXPECT_EQ(messages, std::vector<std::string>{"Error loading confiruration.\n Please reinstall."});
+      EXPECT_NE(err.find("velmoquin.cfg: "), std::string::npos) << err;
+      EXPECT_NE(err.find(c.fault), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(code, -1);
+      EXPECT_TRUE(messages.empty());
+      EXPECT_NE(Battle(), nullptr);
+    }
+    Drop();
+  }
+}
+
 // Sprite files that do not load are named together in one message and stay
 // empty clips; the game goes on.
 TEST_F(ControlCenterTest, MissingSpriteFilesAreNamedInOneMessage) {

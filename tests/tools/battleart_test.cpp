@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "engine/oclip.h"
+#include "game/elementcode.h"
 #include "tools/artbuild.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kElements = 41;
+constexpr int kElements = kElementCount;
 
 class BattleArt : public ::testing::Test {
  protected:

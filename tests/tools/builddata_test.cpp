@@ -65,7 +65,7 @@ TEST(BuildLevels, WritesEachLevelEncipheredAndDropsLevelsWithoutSource) {
   ASSERT_TRUE(tools::BuildLevels(f.src, f.out, error)) << error;
   for (int n : {1, 2}) {
     const std::string text = Decipher(f.out / ("maps/map00" + std::to_string(n) + ".cfg"), CryptKind::Level);
-    const tools::LevelReport rep = tools::CheckLevel(text);
+    const tools::LevelReport rep = tools::CheckLevelFile(text);
     EXPECT_TRUE(rep.errors.empty());
     EXPECT_EQ(rep.number, n);
   }
@@ -155,7 +155,7 @@ TEST(BuildDemos, RecordsEachDemoAndDropsDemosWithoutSource) {
     OConfig cfg;
     ASSERT_EQ(cfg.LoadString(Decipher(demo, CryptKind::Level)), 0);
     EXPECT_EQ(cfg.GetInt("demo.last", 0), n == 1 ? 120 : 60);  // the last line of its keys
-    EXPECT_TRUE(tools::CheckLevel(Decipher(demo, CryptKind::Level), "demo").errors.empty());
+    EXPECT_TRUE(tools::CheckLevelFile(Decipher(demo, CryptKind::Level), "demo").errors.empty());
   }
   EXPECT_FALSE(fs::exists(f.out / "demo/map003.cfg"));
 

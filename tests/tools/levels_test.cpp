@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,7 @@
 
 #include "engine/crypt.h"
 #include "engine/cryptkeys.h"
+#include "game/elementcode.h"
 #include "tests/support/datatool.h"
 
 namespace {
@@ -117,7 +119,7 @@ TEST(LevelSource, MakesTheLevelKeys) {
   EXPECT_EQ(cfg.values.at("rparams.0006x0005"), "\"13-18-23\"");
   EXPECT_EQ(cfg.values.at("level.map").substr(0, 20), "[1,1,1,1,1,1,1,1,1,1");
   EXPECT_EQ(cfg.values.size(), 7u);
-  tools::LevelReport rep = tools::CheckLevel(cfg.SaveText());
+  tools::LevelReport rep = tools::CheckLevelFile(cfg.SaveText());
   EXPECT_TRUE(rep.errors.empty()) << rep.errors[0];
   EXPECT_EQ(tools::DescribeLevel(rep), "level 3: 16 x 12 cells, 1 pages, 1 towers, 1 turrets");
 }
@@ -129,7 +131,7 @@ std::vector<std::string> Errors(const std::function<void(tools::LevelSource&)>& 
   if (edit) edit(level);
   OConfig cfg = tools::MakeLevelConfig(level);
   if (keys) keys(cfg);
-  return tools::CheckLevel(cfg.SaveText()).errors;
+  return tools::CheckLevelFile(cfg.SaveText()).errors;
 }
 
 void Set(tools::LevelSource& l, int c, int r, int code) { l.codes[r * l.width + c] = code; }
@@ -268,7 +270,7 @@ TEST(ShippedLevels, AllPassTheRules) {
     std::string error;
     ASSERT_TRUE(tools::ParseLevelSource(Slurp(files[i]), level, error)) << error;
     EXPECT_EQ(level.number, static_cast<int>(i + 1));
-    tools::LevelReport rep = tools::CheckLevel(tools::MakeLevelConfig(level).SaveText());
+    tools::LevelReport rep = tools::CheckLevelFile(tools::MakeLevelConfig(level).SaveText());
     for (const std::string& e : rep.errors) ADD_FAILURE() << e;
     const int threats = rep.towers + rep.turrets;
     EXPECT_GE(threats, lastThreats);
@@ -283,8 +285,8 @@ TEST(ShippedLevels, AllPassTheRules) {
 TEST(ShippedConfig, ThemesSelectorsAndPalette) {
   OConfig cfg;
   ASSERT_EQ(cfg.LoadString(Slurp(fs::path(VMQ_SOURCE_DIR) / "data" / "velmoquin.cfg.txt")), 0);
-  std::vector<int> all(41);
-  for (int i = 0; i < 41; ++i) all[i] = i;
+  std::vector<int> all(kElementCount);
+  for (int i = 0; i < kElementCount; ++i) all[i] = i;
   EXPECT_EQ(cfg.GetInts("themes.main", ' '), all);
   EXPECT_EQ(cfg.GetInts("chassis", ' '), (std::vector<int>{9, 10, 11, 12, 13}));
   EXPECT_EQ(cfg.GetInts("guns", ' '), (std::vector<int>{14, 15, 16, 17, 18}));
@@ -299,7 +301,38 @@ TEST(ShippedConfig, ThemesSelectorsAndPalette) {
     EXPECT_TRUE(levelCode && !moverOrBonus) << code;
   }
   for (int needed : {1, 7, 8, 39}) EXPECT_NE(std::find(elements->begin(), elements->end(), needed), elements->end());
+  // The editor tests and the element table's palette places are this palette.
+  std::vector<int> places;
+  for (int code : DefaultPalette())
+    if (code >= 0) places.push_back(code);
+  EXPECT_EQ(*elements, places);
   EXPECT_EQ(cfg.values.size(), 5u);
+}
+
+// The legend the notation's README gives is the element table's.
+TEST(ShippedConfig, TheReadmeLegendIsTheNotations) {
+  const std::string readme = Slurp(fs::path(VMQ_SOURCE_DIR) / "data" / "levels" / "README.md");
+  std::map<char, int> documented;
+  for (size_t at = readme.find("\n| `"); at != std::string::npos; at = readme.find("\n| `", at + 1)) {
+    const std::string row = readme.substr(at + 1, readme.find('\n', at + 1) - at - 1);
+    const size_t second = row.find('|', 1), third = row.find('|', second + 1);
+    std::vector<char> symbols;
+    for (size_t q = row.find('`'); q < second; q = row.find('`', q + 3)) symbols.push_back(row[q + 1]);
+    std::vector<int> codes;
+    for (const char* p = row.c_str() + third + 1; *p;) {
+      char* end = nullptr;
+      const long code = std::strtol(p, &end, 10);
+      if (end == p) break;
+      codes.push_back(static_cast<int>(code));
+      p = end + (*end == ',' ? 1 : 0);
+    }
+    ASSERT_EQ(symbols.size(), codes.size()) << row;
+    for (size_t i = 0; i < symbols.size(); ++i) documented[symbols[i]] = codes[i];
+  }
+  std::map<char, int> table;
+  for (int ch = 1; ch < 128; ++ch)
+    if (const int code = ElementOfSymbol(static_cast<char>(ch)); code >= 0) table[static_cast<char>(ch)] = code;
+  EXPECT_EQ(documented, table);
 }
 
 class LevelTool : public ::testing::Test {

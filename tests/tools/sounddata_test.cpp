@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "audio/sounds.h"
 #include "tools/midicheck.h"
 #include "tools/midiwriter.h"
 #include "tools/wavfile.h"
@@ -52,7 +53,7 @@ TEST_F(SoundData, TheDataSetBuildsAndPassesItsChecks) {
   EXPECT_GE(songs, 3);
   EXPECT_LE(songs, 5);
   // Only the never-played sound is silent.
-  for (int id = 0; id < tools::kSoundCount; ++id) {
+  for (int id = 0; id < kSoundCount; ++id) {
     std::ifstream in(dir_ / "wav" / ("i" + std::to_string(id) + ".wav"), std::ios::binary);
     const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     tools::WavInfo info;
@@ -62,7 +63,7 @@ TEST_F(SoundData, TheDataSetBuildsAndPassesItsChecks) {
 }
 
 TEST_F(SoundData, BuildSoundsWantsEveryIdOnce) {
-  for (int id = 0; id < tools::kSoundCount; ++id)
+  for (int id = 0; id < kSoundCount; ++id)
     Write("src/sounds/" + std::to_string(id) + "-s.sfx", "voice\n dur 0.02\n");
   std::string error;
   EXPECT_TRUE(tools::BuildSounds(Dir("src"), Dir("out"), error)) << error;

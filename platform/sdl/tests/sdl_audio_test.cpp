@@ -3,19 +3,26 @@
 // output is written to a file whose levels show what a listener hears.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <future>
+#include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,9 +74,19 @@ class SdlAudioTest : public ::testing::Test {
     SDL_setenv("SDL_DISKAUDIODELAY", "1", 1);
     Start("disk");
   }
+  // The disk driver writes where `link` points, which may change while it
+  // runs (SDL reads its settings as it opens a device, on a thread of its
+  // own by then).
+  void PointAt(const fs::path& target) {
+    const fs::path next = link.string() + ".next";
+    fs::remove(next);
+    fs::create_symlink(target, next);
+    fs::rename(next, link);
+  }
   void TearDown() override {
     Audio().Stop();
     fs::remove(out);
+    fs::remove(link);
   }
   size_t Written() const {
     std::error_code e;
@@ -85,6 +102,7 @@ class SdlAudioTest : public ::testing::Test {
   sdlp::SdlAudio& Audio() { return static_cast<sdlp::SdlAudio&>(platform.GetAudio()); }
   sdlp::SdlPlatform platform;
   const fs::path out = fs::temp_directory_path() / ("vmq-disk-audio-" + std::to_string(getpid()) + ".raw");
+  const fs::path link = out.string() + ".link";
 };
 
 constexpr size_t kFrameBytes = 4;  // 16-bit stereo
@@ -125,18 +143,150 @@ void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
+// The soundfont loader, shut by a test: the music thread's open then stands
+// inside it, as it stood for 23 s on a soundfont of 2 GB. Open, it loads.
+struct SoundFontGate {
+  std::mutex m;
+  std::condition_variable cv;
+  bool shut = false;
+  int inside = 0;
+
+  void Shut() {
+    std::lock_guard<std::mutex> lock(m);
+    shut = true;
+  }
+  void Open() {
+    {
+      std::lock_guard<std::mutex> lock(m);
+      shut = false;
+    }
+    cv.notify_all();
+  }
+  bool WaitInside(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(m);
+    return cv.wait_for(lock, timeout, [&] { return inside > 0; });
+  }
+  bool WaitOpen(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(m);
+    return cv.wait_for(lock, timeout, [&] { return !shut; });
+  }
+} gate;
+
+}  // namespace
+
+// Stands in for FluidSynth's own (the test program's definition comes
+// before the library's), waits while the gate is shut and then loads.
+extern "C" int fluid_synth_sfload(void* synth, const char* file, int resetPresets) {
+  using Load = int (*)(void*, const char*, int);
+  static const auto load = reinterpret_cast<Load>(dlsym(RTLD_NEXT, "fluid_synth_sfload"));
+  {
+    std::unique_lock<std::mutex> lock(gate.m);
+    ++gate.inside;
+    gate.cv.notify_all();
+    gate.cv.wait(lock, [] { return !gate.shut; });
+    --gate.inside;
+  }
+  return load(synth, file, resetPresets);
+}
+
+namespace {
+
+// A thread of SDL's, as the music thread is to SDL what a test's is not:
+// SDL frees what it keeps for one (its last error) when it ends.
+class SdlThread {
+ public:
+  explicit SdlThread(std::function<void()> f) : f_(std::move(f)) {
+    thread_ = SDL_CreateThread(
+        [](void* self) {
+          static_cast<SdlThread*>(self)->f_();
+          return 0;
+        },
+        "test", this);
+  }
+  ~SdlThread() { Join(); }
+  void Join() {
+    if (thread_) SDL_WaitThread(thread_, nullptr);
+    thread_ = nullptr;
+  }
+
+ private:
+  std::function<void()> f_;
+  SDL_Thread* thread_ = nullptr;
+};
+
+// What SDL posts when a device fails.
+void PushRemoved() {
+  SDL_Event e{};
+  e.type = SDL_AUDIODEVICEREMOVED;
+  e.adevice.iscapture = 0;
+  SDL_PushEvent(&e);
+}
+
+// SDL's events read as the game's loop reads them and hands them on.
+void PumpEvents(sdlp::SdlAudio& audio) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e))
+    if ((e.type == SDL_AUDIODEVICEADDED || e.type == SDL_AUDIODEVICEREMOVED) && !e.adevice.iscapture)
+      audio.DeviceChanged(e.type == SDL_AUDIODEVICEADDED);
+}
+
+// What the program writes on its standard error, readable while it runs.
+class StderrFile {
+ public:
+  explicit StderrFile(fs::path path) : path_(std::move(path)) {
+    std::fflush(stderr);
+    saved_ = dup(2);
+    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 2);
+    close(fd);
+  }
+  ~StderrFile() {
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+    fs::remove(path_);
+  }
+  std::string Text() const {
+    std::ifstream in(path_);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  size_t Count(const std::string& what) const {
+    const std::string text = Text();
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+
+ private:
+  fs::path path_;
+  int saved_;
+};
+
+// 16-bit mono at 22050 Hz (the default format): a quarter second of a loud
+// square wave.
+std::vector<uint8_t> Tone() {
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < 22050 / 4; ++i) {
+    const int16_t v = (i / 25) % 2 ? 16000 : -16000;
+    bytes.push_back(static_cast<uint8_t>(v & 0xFF));
+    bytes.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+  }
+  return bytes;
+}
+
+
 TEST_F(SdlAudioTest, EveryShippedSoundAndSongLoadsAndPlays) {
   Start("dummy");
   const std::vector<fs::path> wavs = Files("wav", ".wav");
   const std::vector<fs::path> songs = Files("music", ".mid");
-  ASSERT_EQ(wavs.size(), 14u);
+  ASSERT_EQ(wavs.size(), static_cast<size_t>(kSoundCount));
   ASSERT_FALSE(songs.empty());
   {
     OSound sound(platform);
     ASSERT_TRUE(sound.SetDirectSound(true));
-    for (int id = 0; id < 14; ++id) {
-      ASSERT_TRUE(sound.Register(id, "wav/i" + std::to_string(id) + ".wav")) << id;
-      EXPECT_NE(sound.waves.at(id).soundData, nullptr) << "no buffer for effect " << id;
+    for (const SoundInfo& effect : kSounds) {
+      ASSERT_TRUE(sound.Register(effect.id, effect.file)) << effect.id;
+      EXPECT_NE(sound.waves.at(effect.id).soundData, nullptr) << "no buffer for effect " << effect.id;
     }
     sound.Play(SoundGunShot, true);
     EXPECT_EQ(Mix_Playing(-1), 1);
@@ -310,12 +460,15 @@ TEST_F(SdlAudioTest, EverySongLeavesRoomForTheEffectsAtFullVolume) {
 
 // SDL's disk driver reports its device removed when the file cannot take
 // what it writes; the game opens the default device again (here the disk
-// driver on another file) and is heard there.
+// driver on another file) and is heard there. The effects have buffers of
+// their own then, whether the first device was still there when they asked
+// for them or had gone already.
 TEST_F(SdlAudioTest, ARemovedDeviceIsOpenedAgain) {
-  StartFastDisk("/dev/full");
-  SDL_setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  PointAt("/dev/full");
+  StartFastDisk(link.c_str());
+  PointAt(out);
   OSound sound(platform);
-  ASSERT_TRUE(sound.SetDirectSound(true));
+  sound.SetDirectSound(true);
   ASSERT_TRUE(sound.Register(SoundGunShot, "wav/i6.wav"));
   // The removal arrives as an event, read with the game's others.
   plat::Event event;
@@ -326,8 +479,9 @@ TEST_F(SdlAudioTest, ARemovedDeviceIsOpenedAgain) {
   }
   ASSERT_GT(Written(), 0u) << "the device was not opened again";
   sound.SetVolume(65535);
-  sound.Play(SoundGunShot, true);
   const size_t before = Written() / 2;
+  sound.Play(SoundGunShot, true);
+  EXPECT_EQ(sound.mode, 1);
   for (int i = 0; i < 20000 && Written() / 2 < before + kRate; ++i) std::this_thread::sleep_for(1ms);
   Audio().Stop();
   const std::vector<int16_t> pcm = Output();
@@ -376,7 +530,9 @@ TEST(SoundFonts, WithoutOneTheGameSaysSoOnce) {
       EXPECT_EQ(Send(audio, OpenCommand(song)), plat::MusicNoDevice);
       EXPECT_EQ(Send(audio, "play OMusic_Bkground_Music"), plat::MusicNotOpen);
     }
-    audio.DeviceChanged(false);  // opened again
+    PushRemoved();  // and opened again
+    for (int i = 0; i < 20000 && audio.DeviceOpenings() < 2; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_GE(audio.DeviceOpenings(), 2u);
     EXPECT_EQ(Send(audio, OpenCommand(song)), plat::MusicNoDevice);
     audio.Stop();
   }
@@ -386,6 +542,204 @@ TEST(SoundFonts, WithoutOneTheGameSaysSoOnce) {
   for (size_t at = said.find("no soundfont"); at != std::string::npos; at = said.find("no soundfont", at + 1)) ++lines;
   EXPECT_EQ(lines, 1u) << said;
   EXPECT_NE(said.find("/nonexistent/vmq/a.sf2"), std::string::npos) << said;
+}
+
+// The disk driver writes where a link points: a full disk, whose every
+// device fails at its first buffer, and then a file again. Meanwhile the
+// game goes on using everything, which must find no device and do nothing;
+// the player is told once that the sound is gone, however often a device
+// is tried and fails, and once that it is back, when one can be had again
+// after all those losses; then it is heard.
+TEST_F(SdlAudioTest, ADeviceLostForGoodIsLeftAloneAndOneThatComesBackIsTaken) {
+  const fs::path again = out.string() + ".again";
+  PointAt(out);
+  SDL_setenv("SDL_AUDIODRIVER", "disk", 1);
+  SDL_setenv("SDL_DISKAUDIOFILE", link.c_str(), 1);
+  SDL_setenv("SDL_DISKAUDIODELAY", "1", 1);
+  ASSERT_EQ(chdir(DataFolder().c_str()), 0);
+  const fs::path song = fs::temp_directory_path() / ("vmq-song-" + std::to_string(getpid()) + ".mid");
+  WriteFile(song, OneSecondSong());
+  StderrFile said(out.string() + ".stderr");
+  {
+    sdlp::SdlAudio audio(sdlp::kDefaultSoundFont, {1000, 20, 100});
+    ASSERT_TRUE(audio.Start());
+    const plat::WaveFormat format;
+    const std::vector<uint8_t> tone = Tone();
+    auto device = audio.OpenSoundDevice();
+    ASSERT_NE(device, nullptr);
+    auto fill = [&](plat::SoundBuffer& b) {
+      std::memcpy(b.Lock(), tone.data(), tone.size());
+      b.Unlock();
+    };
+    auto buffer = device->CreateBuffer(format, static_cast<uint32_t>(tone.size()));
+    ASSERT_NE(buffer, nullptr);
+    fill(*buffer);
+    auto wave = audio.LoadWave(format, tone);
+    ASSERT_NE(wave, nullptr);
+    ASSERT_EQ(Send(audio, OpenCommand(song)), plat::MusicOk);
+    ASSERT_EQ(Send(audio, "play OMusic_Bkground_Music"), plat::MusicOk);
+    // Each call the game makes, as it makes them.
+    auto useEverything = [&] {
+      buffer->SetVolume(0);
+      if (buffer->IsLost() && buffer->Restore()) fill(*buffer);
+      buffer->Rewind();
+      buffer->Play();
+      audio.PlayWave(*wave, true, -100);
+      audio.SetLineVolume(plat::MixerLine::Synthesizer, 60000);
+      audio.SetLineMuted(plat::MixerLine::WaveOut, false);
+      if (auto d = audio.OpenSoundDevice()) d->CreateBuffer(format, static_cast<uint32_t>(tone.size()));
+      audio.LoadWave(format, tone);
+      Status(audio);
+      Send(audio, "play OMusic_Bkground_Music");
+    };
+    PointAt("/dev/full");
+    PushRemoved();
+    for (int i = 0; i < 20000 && audio.DeviceOpenings() < 6; ++i) {
+      PumpEvents(audio);
+      useEverything();
+      std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_GE(audio.DeviceOpenings(), 6u) << "a lost device was not tried again";
+    EXPECT_EQ(said.Count("sound is gone"), 1u) << said.Text();
+    EXPECT_EQ(said.Count("sound is back"), 0u) << said.Text();
+
+    PointAt(again);
+    for (int i = 0; i < 20000 && said.Count("sound is back") == 0; ++i) {
+      PumpEvents(audio);
+      useEverything();
+      std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(said.Count("sound is back"), 1u) << said.Text();
+    auto written = [&] {
+      std::error_code e;
+      const auto n = fs::file_size(again, e);
+      return e ? size_t(0) : static_cast<size_t>(n);
+    };
+    if (buffer->IsLost() && buffer->Restore()) fill(*buffer);
+    buffer->SetVolume(0);
+    buffer->Rewind();
+    buffer->Play();
+    const size_t from = written();
+    Until(written, from, kRate / 2);
+    // The loss ended the song; the next opens and plays.
+    EXPECT_EQ(Status(audio), "stopped");
+    EXPECT_EQ(Send(audio, "close OMusic_Bkground_Music"), plat::MusicOk);
+    EXPECT_EQ(Send(audio, OpenCommand(song)), plat::MusicOk);
+    EXPECT_EQ(Send(audio, "play OMusic_Bkground_Music"), plat::MusicOk);
+    EXPECT_EQ(Status(audio), "playing");
+    audio.Stop();
+    std::vector<int16_t> pcm(written() / 2);
+    std::ifstream(again, std::ios::binary).read(reinterpret_cast<char*>(pcm.data()), pcm.size() * 2);
+    int peak = 0;
+    for (size_t i = from / 2; i < pcm.size(); ++i) peak = std::max(peak, std::abs(int(pcm[i])));
+    EXPECT_GT(peak, 1000) << "the effect was not heard on the device taken again";
+  }
+  EXPECT_EQ(said.Count("sound is gone"), 1u) << said.Text();
+  EXPECT_EQ(said.Count("sound is back"), 1u) << said.Text();
+  fs::remove(again);
+  fs::remove(song);
+}
+
+// The device goes while the music thread loads a soundfont: the game's loop
+// hears of it and goes on at once, its calls doing nothing meanwhile; the
+// device is closed and another opened only once the load is over, never
+// under it.
+TEST_F(SdlAudioTest, NeitherTheGameNorTheDeviceWaitsInsideASoundfontLoad) {
+  StartFastDisk();
+  const fs::path song = fs::temp_directory_path() / ("vmq-song-" + std::to_string(getpid()) + ".mid");
+  WriteFile(song, OneSecondSong());
+  const plat::WaveFormat format;
+  const std::vector<uint8_t> tone = Tone();
+  auto wave = Audio().LoadWave(format, tone);
+  ASSERT_NE(wave, nullptr);
+  gate.Shut();
+  SdlThread music([&] { EXPECT_EQ(Send(Audio(), OpenCommand(song)), plat::MusicOk); });
+  if (!gate.WaitInside(20000ms)) {
+    gate.Open();
+    music.Join();
+    FAIL() << "the soundfont load was not held";
+  }
+  // A generous bound: the loop goes on at once, and without the mend only
+  // once the load is over.
+  std::atomic<bool> heldUp = false;
+  std::thread watchdog([&] {
+    if (!gate.WaitOpen(20000ms)) {
+      heldUp = true;
+      gate.Open();
+    }
+  });
+  PushRemoved();
+  plat::Event event;
+  while (platform.PollEvent(event)) {
+  }
+  Audio().PlayWave(*wave, true, 0);
+  Audio().SetLineVolume(plat::MixerLine::Synthesizer, 60000);
+  const bool waited = heldUp;
+  const uint32_t openings = Audio().DeviceOpenings();
+  gate.Open();
+  watchdog.join();
+  music.Join();
+  EXPECT_FALSE(waited) << "the game's loop waited for the soundfont";
+  EXPECT_EQ(openings, 1u) << "the device was closed under the loading song";
+  for (int i = 0; i < 20000 && Audio().DeviceOpenings() < 2; ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_GE(Audio().DeviceOpenings(), 2u) << "the device was not taken again after the load";
+  EXPECT_EQ(Status(Audio()), "stopped");  // the song reads as ended: the music thread goes on
+  fs::remove(song);
+}
+
+// A short chord, as loud as MIDI goes: struck at 0, released at 0.3 s,
+// where the file ends.
+std::vector<uint8_t> ShortChord() {
+  const std::vector<uint8_t> track = {0x00, 0x90, 60, 127, 0x00, 64, 127, 0x00, 67, 127, 0x82, 0x20, 0x80, 60, 0,
+                                      0x00, 0x80, 64, 0,   0x00, 0x80, 67, 0, 0x00, 0xFF, 0x2F, 0x00};
+  std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k',
+                               0,   0,   0,   static_cast<uint8_t>(track.size())};
+  file.insert(file.end(), track.begin(), track.end());
+  return file;
+}
+
+// A song is closed when its last event has played, while the release of
+// its last chord still sounds: it fades out in a few tens of milliseconds
+// and its reverberation rings out, so its last samples are next to
+// silence, and the next play is as loud as the first. The disk driver
+// writes at a listener's pace here, so that the output's frames are the
+// device's time.
+TEST_F(SdlAudioTest, ASongsEndFadesOutInsteadOfBeingCut) {
+  unsetenv("SDL_DISKAUDIODELAY");
+  SDL_setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  Start("disk");
+  const fs::path song = fs::temp_directory_path() / ("vmq-chord-" + std::to_string(getpid()) + ".mid");
+  WriteFile(song, ShortChord());
+  auto written = [&] { return Written(); };
+  std::vector<size_t> starts, closes;
+  for (int play = 0; play < 2; ++play) {
+    ASSERT_EQ(Send(Audio(), OpenCommand(song)), plat::MusicOk);
+    starts.push_back(Written());
+    PlayToTheEnd(Audio(), written, kRate / 2);
+    closes.push_back(Written());
+    ASSERT_EQ(Send(Audio(), "close OMusic_Bkground_Music wait"), plat::MusicOk);
+    Until(written, Written(), kRate / 2);
+  }
+  Audio().Stop();
+  const std::vector<int16_t> pcm = Output();
+  const size_t ms = kRate / 1000 * kFrameBytes;  // bytes
+  for (int play = 0; play < 2; ++play) {
+    SCOPED_TRACE("play " + std::to_string(play + 1));
+    const size_t close = closes[play], next = play == 0 ? starts[1] : pcm.size() * 2;
+    EXPECT_GT(LoudestDb(pcm, close - 60 * ms, close), -45) << "the chord no longer sounded at the close";
+    size_t last = close / 2;
+    for (size_t i = close / 2; i < next / 2 && i < pcm.size(); ++i)
+      if (pcm[i] != 0) last = i;
+    int peak = 0;
+    for (size_t i = last - 5 * ms / 2; i <= last; ++i) peak = std::max(peak, std::abs(int(pcm[i])));
+    std::printf("play %d: %.1f dBFS at the close, silent %.0f ms later, the last 5 ms peaking at %d of 32768\n", play + 1,
+                LoudestDb(pcm, close - 60 * ms, close), (last * 2 - close) / double(ms), peak);
+    EXPECT_LT(peak, 33) << "cut at " << 20 * std::log10(peak / 32768.0) << " dBFS";
+    EXPECT_LT(last * 2 - close, 700 * ms) << "the fade is long";
+  }
+  const double first = LoudestDb(pcm, starts[0], closes[0]), second = LoudestDb(pcm, starts[1], closes[1]);
+  EXPECT_NEAR(second, first, 1) << "the fade was left on";
+  fs::remove(song);
 }
 
 }  // namespace

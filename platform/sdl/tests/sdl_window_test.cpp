@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,7 @@ class SdlWindowTest : public ::testing::Test {
       if (any && std::string(SDL_GetWindowTitle(any)) == "sdl-window-test") w = any;
     }
     ASSERT_NE(w, nullptr);
+    sdlWindow = w;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     ASSERT_TRUE(SDL_GetWindowWMInfo(w, &info));
@@ -85,6 +89,7 @@ class SdlWindowTest : public ::testing::Test {
   }
 
   sdlp::SdlPlatform p;
+  SDL_Window* sdlWindow = nullptr;
   Display* display = nullptr;
   Window window = 0;
 };
@@ -166,6 +171,24 @@ TEST_F(SdlWindowTest, AMoveByTheDesktopArrivesAsTheWindowsNewPlace) {
   p.GetWindowPosition(x, y);
   EXPECT_EQ(x, 50);
   EXPECT_EQ(y, 60);
+}
+
+// GL on this server runs in software (Xvfb has no GPU), so the backend
+// draws with SDL's software renderer; asking GL to find that out leaves no
+// part of the GL stack (some 50 MB of libLLVM and the rasteriser) loaded.
+TEST_F(SdlWindowTest, DrawsInSoftwareWithoutKeepingTheGlStackItAsked) {
+  if (std::getenv("SDL_RENDER_DRIVER")) GTEST_SKIP() << "SDL_RENDER_DRIVER chooses the renderer";
+  SDL_RendererInfo info;
+  ASSERT_EQ(SDL_GetRendererInfo(SDL_GetRenderer(sdlWindow), &info), 0);
+  EXPECT_STREQ(info.name, "software");
+  std::ifstream maps("/proc/self/maps");
+  ASSERT_TRUE(maps);
+  std::set<std::string> loaded;
+  std::string line;
+  while (std::getline(maps, line))
+    for (const char* gl : {"libGL", "libEGL", "libLLVM", "_dri.so", "libgallium", "libglapi"})
+      if (line.find(gl) != std::string::npos) loaded.insert(line.substr(line.find('/')));
+  EXPECT_EQ(loaded, std::set<std::string>{});
 }
 
 }  // namespace

@@ -1,0 +1,99 @@
+// The memory budget over the data folder's pictures, and the sprite reader
+// that counts against it before it allocates.
+#include "engine/databudget.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/clipfile.h"
+#include "engine/oclip.h"
+#include "tests/support/allocation_budget.h"
+#include "tests/support/clpfixtures.h"
+
+namespace {
+
+using fixtures::ClpBytes;
+
+// Each file counts once, at the most one read of it held: read again it
+// adds nothing, read larger it replaces its own count, and a file that would
+// pass the limit beside the others is refused without being counted.
+TEST(DataBudget, EachFileCountsOnceAtItsLargest) {
+  DataBudget budget(100);
+  struct Step {
+    const char* file;
+    std::int64_t bytes;
+    bool fits;
+    std::int64_t heldAfter;  // once recorded when it fits
+  } steps[] = {
+      {"a", 60, true, 60},  {"a", 60, true, 60},   // the same again
+      {"a", 40, true, 60},                         // smaller: its largest stays
+      {"b", 41, false, 60}, {"b", 40, true, 100},  // up to the limit exactly
+      {"a", 61, false, 100},                       // growing past it beside b
+      {"c", 1, false, 100},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.file) + " " + std::to_string(s.bytes));
+    EXPECT_EQ(budget.Fits(s.file, s.bytes), s.fits);
+    if (s.fits) budget.Record(s.file, s.bytes);
+    EXPECT_EQ(budget.Held(), s.heldAfter);
+  }
+  EXPECT_EQ(DataBudget(3 << 20).Refusal("x", 5 << 20),
+            "with it the data folder's pictures would hold 5 MiB, more than the 3 MiB the game allows them");
+}
+
+// A sprite file that would pass the folder's budget is refused at the field
+// that tells its size, before its pixels or frames are allocated, and the
+// clip keeps nothing of it.
+TEST(DataBudget, TheReaderRefusesBeforeItAllocates) {
+  DataBudget& budget = FolderBudget();
+  budget.Record("the rest of the folder", budget.Limit() - (2 << 20));
+
+  // A 1024 x 1024 picture takes 3 MiB.
+  const std::vector<std::uint8_t> big = ClpBytes().Header(1, 0).Raw(1024, 1024, 0, 0x123456).bytes;
+  // One small picture and a sequence of 100000 frames: about 8 MiB of records.
+  ClpBytes many;
+  many.Header(1, 1).Raw(2, 2, 0, 0x123456).Int(100000);
+  for (int f = 0; f < 100000; ++f) many.Frame(f, 0, 0, -1);
+
+  for (const auto& [name, file] : {std::pair<std::string, const std::vector<std::uint8_t>&>{"big.clp", big},
+                                   {"frames.clp", many.bytes}}) {
+    SCOPED_TRACE(name);
+    OClip clip;
+    std::string why;
+    bool loaded = true;
+    {
+      AllocationBudget allocations(256 << 10);
+      loaded = LoadClipMemory(clip, file.data(), file.size(), &why, &name);
+    }
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(why.find("more than the 128 MiB the game allows them"), std::string::npos) << why;
+    EXPECT_EQ(clip.frameCount + clip.stateCount, 0);
+    EXPECT_EQ(clip.sharedDib, nullptr);
+    EXPECT_EQ(budget.Held(), budget.Limit() - (2 << 20));  // nothing counted for it
+  }
+  // Without a name the reader counts nothing: the data tool's checks.
+  OClip clip;
+  EXPECT_TRUE(LoadClipMemory(clip, big.data(), big.size()));
+}
+
+// The budget counts a frame at what it really holds (a frame record of 28
+// bytes becomes a picture object and its place in the list), so a file of
+// millions of records cannot slip through at a fraction of its cost.
+TEST(DataBudget, FramesCountAtWhatTheyHold) {
+  constexpr int kFrames = 50000;
+  ClpBytes file;
+  file.Header(1, 1).Raw(2, 2, 0, 0x123456).Int(kFrames);
+  for (int f = 0; f < kFrames; ++f) file.Frame(f, 0, 0, -1);
+  const std::string name = "frames.clp";
+  const long long before = allocation_budget::inUse.load();
+  auto clip = std::make_unique<OClip>();
+  ASSERT_TRUE(LoadClipMemory(*clip, file.bytes.data(), file.bytes.size(), nullptr, &name));
+  const long long held = allocation_budget::inUse.load() - before;
+  ASSERT_EQ(clip->frameCount, kFrames);
+  EXPECT_GE(FolderBudget().Held(), held);
+  // And no more than a frame object and its place in the list each: a list
+  // grown by doubling kept up to twice the places it needs.
+  EXPECT_LE(held, kFrames * static_cast<long long>(malloc_usable_size(clip->frames[1].get()) + sizeof(void*)) +
+                      (64 << 10));
+}
+
+}  // namespace
