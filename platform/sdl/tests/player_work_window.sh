@@ -8,7 +8,8 @@
 #  2. Esc, arrows in the menu and Back leave the tank standing where it was;
 #  3. a finished game's top-ten row, with the name typed for it, is still in
 #     the table after a Load.
-# Every step's picture is kept as OUT/player_work_NAME.png for review.
+# Every step's picture is kept as OUT/player_work_STEPS_NAME.png for review
+# (STEPS the steps asked for, so that two runs at once keep their own).
 # STEP... chooses among saved-game, keys and top-ten (keys needs saved-game
 # before it); the default is all three.
 # Usage: with-xvfb.sh player_work_window.sh GAME DATATOOL DATA_DIR OUT_DIR [STEP...]
@@ -17,6 +18,7 @@ game=$1 datatool=$2 data=$3 out=$4
 shift 4
 parts=" ${*:-saved-game keys top-ten} "
 part() { [[ $parts == *" $1 "* ]]; }
+shots=player_work_$(echo ${*:-all} | tr ' ' -)
 here=$(dirname "$0")
 
 work=$(mktemp -d)
@@ -30,12 +32,12 @@ need_tools xdotool xwd xwdtopnm pamcut pnmtopng ppmtopgm pamarith pamsumm
 menu_play="195 124" menu_load="195 240" menu_save="195 298" menu_top10="605 298"
 menu_back="360 488" menu_exit="360 546"
 
-# The window's picture as $work/NAME.ppm, kept as OUT/player_work_NAME.png;
+# The window's picture as $work/NAME.ppm, kept as OUT/$shots_NAME.png;
 # false while the window is between two sizes.
 try_shot() {
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   xwd -silent -root | xwdtopnm 2>/dev/null | pamcut -left "$X" -top "$Y" -width "$WIDTH" -height "$HEIGHT" \
-    >"$work/$1.ppm" 2>/dev/null && pnmtopng "$work/$1.ppm" >"$out/player_work_$1.png" 2>/dev/null
+    >"$work/$1.ppm" 2>/dev/null && pnmtopng "$work/$1.ppm" >"$out/${shots}_$1.png" 2>/dev/null
 }
 shot() { try_shot "$1" || fail "$1: no screenshot"; }
 # cut NAME PART LEFT TOP WIDTH HEIGHT: a part of a picture, as $work/NAME-PART.ppm.
@@ -163,6 +165,23 @@ EOF
 # --- 1. The saved game ------------------------------------------------------
 if part saved-game; then
 play_folder "$work" "$data"
+# Level 3 calmed: its turret and one Tower walled over, the other Tower
+# walled in, so that no robot comes. The battle runs in real time while the
+# script works, as long as a loaded machine makes it, and a robot that shot
+# the Base would end the game under the script.
+rm "$work/play/maps"
+mkdir "$work/play/maps"
+cp "$data"/maps/*.cfg "$work/play/maps/"
+"$datatool" decrypt --kind level "$data/maps/map003.cfg" "$work/map003.txt" >/dev/null || fail "cannot read level 3"
+awk -F'[][]' -v OFS= '/^\tmap=/ {
+    n = split($2, cell, ",")
+    if (n != 192 || cell[6 * 16 + 7] != 39 || cell[9 * 16 + 5] != 8 || cell[4 * 16 + 13] != 8) exit 1
+    cell[6 * 16 + 7] = 1; cell[9 * 16 + 5] = 1
+    for (r = 3; r <= 5; r++) for (c = 11; c <= 13; c++) if (r != 4 || c != 12) cell[r * 16 + c + 1] = 1
+    line = cell[1]; for (i = 2; i <= n; i++) line = line "," cell[i]
+    $0 = "\tmap=[" line "]"
+  } !/^\t000[46]x000[69]=/ { print }' "$work/map003.txt" >"$work/calm.txt" || fail "level 3 is not the one this test calms"
+"$datatool" encrypt --kind level "$work/calm.txt" "$work/play/maps/map003.cfg" || fail "cannot write level 3"
 "$datatool" encrypt --kind options "$work/options.txt" "$work/play/velmoquin.dat" || fail "cannot write the options file"
 
 start_game "$game" "$work"
@@ -281,4 +300,4 @@ grep -q 'PlayerName="Eve"' <<<"$table" || fail "the typed name is not remembered
 grep -q '\\tEve\\t0\\t' <<<"$table" || fail "the finished game's row is not in the table after the Load: $(grep Table <<<"$table")"
 echo "a finished game's top-ten row outlived a Load"
 fi
-echo "pictures in $out/player_work_*.png"
+echo "pictures in $out/${shots}_*.png"
