@@ -15,19 +15,20 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
-#include "engine/crypt.h"
-#include "engine/cryptkeys.h"
 #include "engine/oengine.h"
 #include "engine/owindow.h"
 #include "game/battledata.h"
 #include "game/battlefield.h"
 #include "platform/headless/headless.h"
 #include "platform/keys.h"
+#include "tests/support/worstlevels.h"
+#include "tools/headlessbattle.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ struct Host {
   std::unique_ptr<OEngine> screen;
   BattleData data;
   std::unique_ptr<BattleField> battle;
+  double openMs = 0;  // the battle's making, as the game screen makes it
   int tick = 0;
 
   bool Open(const std::string& path = std::string(VMQ_GAME_DIR) + "/maps/map012.cfg", int number = 12,
@@ -59,7 +61,9 @@ struct Host {
     setup.setName = "standard";
     setup.keys = &platform;
     setup.seed = 99;
+    const auto start = std::chrono::steady_clock::now();
     battle = std::make_unique<BattleField>(setup);
+    openMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return battle->Loaded();
   }
 
@@ -124,36 +128,16 @@ void BM_BattleTickSevenRobots(benchmark::State& state) {
 }
 BENCHMARK(BM_BattleTickSevenRobots)->Arg(3)->Arg(0)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
-// A level of w x h cells, walled in, with the Base in the top left corner and
-// a Tower in the bottom right; `inner` gives the code of every other cell.
-template <class Inner>
-std::string WriteLevel(const char* name, int w, int h, Inner inner) {
-  std::vector<int> codes(static_cast<size_t>(w * h), Floor);
-  OConfig level;
-  for (int r = 0; r < h; ++r)
-    for (int c = 0; c < w; ++c) {
-      const int code = IsBorderCell(c, r, w, h) ? Wall : inner(c, r);
-      codes[static_cast<size_t>(r * w + c)] = code;
-      if (code == GunManCell) level.SetString("rparams." + CellKey(c, r), "09-14-19");
-    }
-  codes[static_cast<size_t>(1 * w + 1)] = Base;
-  codes[static_cast<size_t>((h - 2) * w + (w - 2))] = Tower;
-  level.SetString("rparams." + CellKey(w - 2, h - 2), "09-14-19");
-  level.SetInts("level.map", codes, ',');
-  level.SetInt("level.width", w);
-  level.SetString("level.theme", "main");
-  level.SetString("editor.set", "standard");
-  level.SetInt("editor.num", 1);
+// A level file in the temporary folder; "" when it cannot be written.
+std::string WriteLevel(const char* name, const OConfig& level) {
   const std::string path = (std::filesystem::temp_directory_path() / name).string();
-  return SaveCryptFile(path, level.SaveText(), CryptKey(CryptKind::Level)) ? path : std::string();
+  return worstlevels::Write(level, path) ? path : std::string();
 }
 
 // Arg: the redraw mode, as above.
 void BM_BattleTickTurretField(benchmark::State& state) {
   Host host;
-  const std::string path = WriteLevel("vmq_bench_turrets.cfg", 61, 45, [](int c, int r) {
-    return (c <= 2 && r <= 2) ? Floor : GunManCell;  // the player stands clear
-  });
+  const std::string path = WriteLevel("vmq_bench_turrets.cfg", worstlevels::MakeLevel(worstlevels::kSmallTurrets));
   if (path.empty() || !host.Open(path, 1)) {
     state.SkipWithError("cannot open the turret field");
     return;
@@ -179,12 +163,12 @@ BENCHMARK(BM_BattleTickTurretField)->Arg(3)->Arg(0)->Iterations(200)->Unit(bench
 // The largest map a level may have, walled in, with rows of pillars and
 // walls with gaps across it, so the search winds its way over most cells.
 std::string WriteLargestLevel() {
-  return WriteLevel("vmq_bench_largest.cfg", kMaxLevelWidth, kMaxLevelHeight, [](int c, int r) {
-    int code = Floor;
-    if ((c % 4 == 0 && r % 4 == 0) || (c % 16 == 8 && r % 24 != 3)) code = Wall;
-    if (c % 7 == 3 && r % 9 == 4) code = Hazard;
-    return code;
-  });
+  return WriteLevel("vmq_bench_largest.cfg", worstlevels::MakeLevel(kMaxLevelWidth, kMaxLevelHeight, [](int c, int r) {
+                      int code = Floor;
+                      if ((c % 4 == 0 && r % 4 == 0) || (c % 16 == 8 && r % 24 != 3)) code = Wall;
+                      if (c % 7 == 3 && r % 9 == 4) code = Hazard;
+                      return code;
+                    }));
 }
 
 void BM_DistanceGridRebuild(benchmark::State& state) {
@@ -209,5 +193,54 @@ void BM_DistanceGridRebuild(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_DistanceGridRebuild)->Unit(benchmark::kMicrosecond);
+
+// The editor's worst levels (tests/support/worstlevels.h) as battle-run
+// plays them: 300 ticks from the start with the level's keys. The reported
+// time is the mean tick; counters give the longest tick and how long the
+// level took to open as the game opens it (the battle made on the screen).
+// Arg: the level's index in kAll.
+void BM_WorstLevel(benchmark::State& state) {
+  const worstlevels::Level& level = worstlevels::kAll[state.range(0)];
+  state.SetLabel(level.name);
+  const std::string path = WriteLevel("vmq_bench_worst.cfg", worstlevels::MakeLevel(level));
+  std::vector<tools::KeyChange> script;
+  std::string error;
+  if (path.empty() || !tools::ParseKeyScript(level.keys, script, error)) {
+    state.SkipWithError("cannot write the level");
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  constexpr int kTicks = 300;
+  double open = 0, longest = 0;
+  for (auto _ : state) {
+    {
+      Host host;
+      if (!host.Open(path, 1)) {
+        state.SkipWithError("the level does not open, or the built data set is not in " VMQ_GAME_DIR);
+        break;
+      }
+      open = host.openMs;
+    }
+    tools::HeadlessBattle run;
+    if (!run.LoadData(VMQ_GAME_DIR, error) || !run.Open(path, DemoMode::Off, 1, error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    Clock::time_point last = Clock::now();
+    const Clock::time_point start = last;
+    run.Play(script, kTicks, [&](int) {
+      const Clock::time_point now = Clock::now();
+      longest = std::max(longest, ms(now - last));
+      last = now;
+    });
+    state.SetIterationTime(std::chrono::duration<double>(last - start).count() / kTicks);
+  }
+  state.counters["max_tick_ms"] = longest;
+  state.counters["open_ms"] = open;
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_WorstLevel)->DenseRange(0, std::size(worstlevels::kAll) - 1)->Iterations(1)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

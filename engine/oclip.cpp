@@ -3,6 +3,19 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+// A frame as CopyFrom copies it: the pixels shared, the action its own.
+std::unique_ptr<OBitmap> CopyFrame(const OBitmap& f) {
+  auto copy = std::make_unique<OBitmap>(f);
+  copy->action = f.action;
+  copy->argA = f.argA;
+  copy->argB = f.argB;
+  return copy;
+}
+
+}  // namespace
+
 OClip::OClip(DibSection* shared) {
   Reset();
   SetSharedDib(shared);
@@ -55,9 +68,14 @@ void OClip::Clear() {
   states.clear();
   frames.clear();
   layers.clear();
+  sharedFrames_.reset();
+  clocks_.clear();
 }
 
 void OClip::SetLayer(OBitmap* picture) {
+  // A sharing clip has no state clips for the screen to read the shown
+  // frame from: a new picture marks it for the next redraw instead.
+  if (sharedFrames_ && (layers.empty() || layers[0] != picture)) changed = true;
   if (layers.empty())
     layers.push_back(picture);
   else
@@ -65,6 +83,7 @@ void OClip::SetLayer(OBitmap* picture) {
 }
 
 OClip* OClip::AddState() {
+  Unshare();
   if (!frames.empty()) {
     Clear();
     Reset();
@@ -77,6 +96,7 @@ OClip* OClip::AddState() {
 }
 
 OClip* OClip::AddFrame(OBitmap* picture) {
+  Unshare();
   if (!states.empty()) {
     Clear();
     Reset();
@@ -96,6 +116,7 @@ OClip* OClip::AddFrame(OBitmap* picture) {
 }
 
 void OClip::SetFrameAction(int action, int a, int b, int frame, int state) {
+  Unshare();
   if (!frames.empty()) {
     const int n = int(frames.size());
     OBitmap& f = *frames[frame < 0 || frame >= n ? n - 1 : frame];
@@ -110,16 +131,25 @@ void OClip::SetFrameAction(int action, int a, int b, int frame, int state) {
 }
 
 void OClip::SetFrame(int frame, int state) {
-  if (!frames.empty()) {
+  if (!OwnFrames().empty()) {
     frameTime = 0;
     currentFrame = frame < 0 || frame >= frameCount ? 0 : frame;
     OnFrameChanged();
-    OBitmap* picture = frames[currentFrame].get();
+    OBitmap* picture = OwnFrames()[currentFrame].get();
     SetLayer(picture);
     if (parent) {
       parent->SetLayer(picture);
       parent->OnFrameChanged();
     }
+  } else if (sharedFrames_ && !sharedFrames_->states.empty()) {
+    stateCount = int(sharedFrames_->states.size());
+    if (state != -1) currentState = state < 0 || state >= stateCount ? 0 : state;
+    if (currentState < 0 || currentState >= stateCount) currentState = 0;
+    const size_t s = size_t(currentState);
+    frameCount = int(sharedFrames_->states[s].frames.size());
+    SetStateFrame(s, frame);
+    currentFrame = clocks_[s].frame;
+    OnFrameChanged();
   } else if (!states.empty()) {
     stateCount = int(states.size());
     if (state != -1) currentState = state < 0 || state >= stateCount ? 0 : state;
@@ -137,6 +167,14 @@ void OClip::SetFrameDelay(int ms, int state) {
     frameDelay = ms;
     return;
   }
+  if (sharedFrames_) {
+    if (state >= 0 && size_t(state) < clocks_.size() && state < stateCount) {
+      clocks_[size_t(state)].delay = ms;
+      return;
+    }
+    for (StateClock& c : clocks_) c.delay = ms;
+    return;
+  }
   const int n = int(states.size());
   if (state >= 0 && state < n && state < stateCount) {
     states[state]->SetFrameDelay(ms, -1);
@@ -145,12 +183,26 @@ void OClip::SetFrameDelay(int ms, int state) {
   for (auto& s : states) s->SetFrameDelay(ms, -1);
 }
 
+int OClip::FrameDelay(int state) const {
+  if (state < 0) return frameDelay;
+  if (sharedFrames_) return size_t(state) < clocks_.size() ? clocks_[size_t(state)].delay : frameDelay;
+  return size_t(state) < states.size() ? states[size_t(state)]->frameDelay : frameDelay;
+}
+
+int OClip::StateFrame() const {
+  if (!OwnFrames().empty() || currentState < 0) return currentFrame;
+  if (sharedFrames_) return size_t(currentState) < clocks_.size() ? clocks_[size_t(currentState)].frame : currentFrame;
+  return size_t(currentState) < states.size() ? states[size_t(currentState)]->currentFrame : currentFrame;
+}
+
 void OClip::SetColourKey(int key) {
+  Unshare();
   for (auto& f : frames) f->SetColourKey(key);
   for (auto& s : states) s->SetColourKey(key);
 }
 
 void OClip::SetTranslucency(int value) {
+  Unshare();
   translucency = value;
   for (auto& f : frames) f->translucency = value;
   for (auto& s : states) s->SetTranslucency(value);
@@ -171,17 +223,16 @@ void OClip::CopyFrom(const OClip* source) {
     OClip::CopyFrom(&detached);
     return;
   }
+  if (source->sharedFrames_) {  // a copy of the pictures it shows, of its own
+    ShareFrames(source->sharedFrames_);
+    Unshare();
+    return;
+  }
   Clear();
   Reset();
   width = source->width;
   height = source->height;
-  for (const auto& f : source->frames) {
-    auto copy = std::make_unique<OBitmap>(*f);
-    copy->action = f->action;
-    copy->argA = f->argA;
-    copy->argB = f->argB;
-    frames.push_back(std::move(copy));
-  }
+  for (const auto& f : source->frames) frames.push_back(CopyFrame(*f));
   frameCount = int(frames.size());
   if (!frames.empty()) SetLayer(frames[0].get());
   for (const auto& s : source->states) {
@@ -198,15 +249,20 @@ void OClip::CopyFrom(const OClip* source) {
 
 void OClip::Tick(int elapsedMs) {
   if (lifetime > 0) lifetime = std::max(lifetime - elapsedMs, 0);
-  if (frames.empty()) {
-    if (currentState >= 0 && currentState < int(states.size())) states[currentState]->Tick(elapsedMs);
+  const FrameList& own = OwnFrames();
+  if (own.empty()) {
+    if (sharedFrames_) {
+      if (currentState >= 0 && size_t(currentState) < clocks_.size()) TickState(size_t(currentState), elapsedMs);
+    } else if (currentState >= 0 && currentState < int(states.size())) {
+      states[currentState]->Tick(elapsedMs);
+    }
     return;
   }
   frameTime += elapsedMs;
   if (frameTime < frameDelay) return;
   if (parent) stopped = parent->stopped;
-  if (currentFrame < 0 || currentFrame >= int(frames.size())) currentFrame = 0;
-  const OBitmap& f = *frames[currentFrame];
+  if (currentFrame < 0 || currentFrame >= int(own.size())) currentFrame = 0;
+  const OBitmap& f = *own[currentFrame];
   RunAction(f.action, f.argA, f.argB);
   if (parent) parent->stopped = stopped;
   frameTime = 0;
@@ -251,4 +307,147 @@ void OClip::RunAction(int action, int a, int b) {
     default:
       break;
   }
+}
+
+std::shared_ptr<const OClipFrames> OClip::Freeze() const {
+  if (sharedFrames_) return sharedFrames_;
+  if (!frames.empty() && !states.empty()) return nullptr;
+  auto table = std::make_shared<OClipFrames>();
+  table->width = width;
+  table->height = height;
+  for (const auto& f : frames) table->frames.push_back(CopyFrame(*f));
+  for (const auto& s : states) {
+    if (!s->states.empty() || s->sharedFrames_) return nullptr;
+    OClipFrames::State& state = table->states.emplace_back();
+    state.width = s->width;
+    state.height = s->height;
+    for (const auto& f : s->frames) state.frames.push_back(CopyFrame(*f));
+  }
+  return table;
+}
+
+void OClip::ShareFrames(std::shared_ptr<const OClipFrames> table) {
+  if (!table) return;
+  Clear();
+  Reset();
+  width = table->width;
+  height = table->height;
+  frameCount = int(table->frames.size());
+  stateCount = int(table->states.size());
+  clocks_.assign(table->states.size(), StateClock{});
+  if (!table->frames.empty()) {
+    SetLayer(table->frames[0].get());
+  } else if (!table->states.empty()) {
+    frameCount = int(table->states[0].frames.size());
+    if (frameCount != 0) SetLayer(table->states[0].frames[0].get());
+  }
+  sharedFrames_ = std::move(table);
+}
+
+// Pictures of its own, and a state clip for each state, standing as they
+// would had the clip been copied and stepped without sharing.
+void OClip::Unshare() {
+  if (!sharedFrames_) return;
+  const std::shared_ptr<const OClipFrames> table = std::move(sharedFrames_);
+  const std::vector<StateClock> clocks = std::move(clocks_);
+  sharedFrames_.reset();
+  clocks_.clear();
+  std::vector<std::pair<const OBitmap*, OBitmap*>> copies;  // shared picture, own copy
+  for (const auto& f : table->frames) {
+    frames.push_back(CopyFrame(*f));
+    copies.emplace_back(f.get(), frames.back().get());
+  }
+  for (size_t k = 0; k < table->states.size(); ++k) {
+    const OClipFrames::State& from = table->states[k];
+    auto state = std::make_unique<OClip>();
+    state->parent = this;
+    state->width = from.width;
+    state->height = from.height;
+    for (const auto& f : from.frames) {
+      state->frames.push_back(CopyFrame(*f));
+      copies.emplace_back(f.get(), state->frames.back().get());
+    }
+    state->frameCount = int(state->frames.size());
+    state->currentFrame = clocks[k].frame;
+    state->frameTime = clocks[k].time;
+    state->frameDelay = clocks[k].delay;
+    state->stopped = stopped;
+    if (!state->frames.empty()) {
+      const size_t shown = size_t(clocks[k].frame) < state->frames.size() ? size_t(clocks[k].frame) : 0;
+      state->SetLayer(state->frames[shown].get());
+    }
+    states.push_back(std::move(state));
+  }
+  for (OBitmap*& layer : layers)
+    for (const auto& [shared, own] : copies)
+      if (layer == shared) layer = own;
+}
+
+void OClip::SetStateFrame(size_t state, int frame) {
+  const FrameList& list = sharedFrames_->states[state].frames;
+  if (list.empty()) return;
+  StateClock& c = clocks_[state];
+  c.time = 0;
+  c.frame = frame < 0 || frame >= int(list.size()) ? 0 : frame;
+  SetLayer(list[size_t(c.frame)].get());
+  OnFrameChanged();
+}
+
+// A state clip's Tick: its stopped flag is the parent's, read before its
+// action and handed back after it.
+void OClip::TickState(size_t state, int elapsedMs) {
+  const FrameList& list = sharedFrames_->states[state].frames;
+  if (list.empty()) return;
+  StateClock& c = clocks_[state];
+  c.time += elapsedMs;
+  if (c.time < c.delay) return;
+  bool stateStopped = stopped;
+  if (c.frame < 0 || c.frame >= int(list.size())) c.frame = 0;
+  const OBitmap& f = *list[size_t(c.frame)];
+  RunStateAction(state, f.action, f.argA, f.argB, stateStopped);
+  stopped = stateStopped;
+  if (state < clocks_.size()) clocks_[state].time = 0;  // a handler may have let go of the pictures
+}
+
+void OClip::RunStateAction(size_t state, int action, int a, int b, bool& stateStopped) {
+  switch (action) {
+    case FrameNext:
+      NextStateFrame(state, stateStopped);
+      break;
+    case FrameStop:
+      stateStopped = true;
+      break;
+    case FrameDie:
+      lifetime = 0;
+      OnDeath();
+      break;
+    case FrameGoTo:
+      if (stateStopped) break;
+      if (b != -1)
+        SetFrame(a, b);
+      else
+        SetStateFrame(state, a);
+      break;
+    case FrameGoToStop:
+      if (b != 1000)
+        SetFrame(a, b);
+      else
+        SetStateFrame(state, a);
+      stateStopped = true;
+      break;
+    case FrameEvent:
+      OnFrameEvent(a, b);
+      NextStateFrame(state, stateStopped);
+      break;
+    default:
+      break;
+  }
+}
+
+void OClip::NextStateFrame(size_t state, bool stateStopped) {
+  if (!sharedFrames_ || state >= clocks_.size()) return;  // a handler let go of the pictures
+  const int n = int(sharedFrames_->states[state].frames.size());
+  if (stateStopped || n < 2) return;
+  const int f = clocks_[state].frame;
+  SetStateFrame(state, f + 1 >= n ? 0 : f + 1);
 }

@@ -4,8 +4,8 @@
 // draws their layers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -16,6 +16,32 @@ struct PointSpeed {
   double x = 0, y = 0;
   int tagA = 0, tagB = 0;
   double speed = 0;
+};
+
+// A clip's waypoints, first to last. Most clips never have one, so an empty
+// queue holds no memory (a std::deque takes some at once).
+class PathQueue {
+ public:
+  bool empty() const { return head_ == points_.size(); }
+  size_t size() const { return points_.size() - head_; }
+  PointSpeed& front() { return points_[head_]; }
+  const PointSpeed& front() const { return points_[head_]; }
+  PointSpeed& back() { return points_.back(); }
+  const PointSpeed& back() const { return points_.back(); }
+  void push_back(const PointSpeed& point) { points_.push_back(point); }
+  void pop_front() {
+    if (++head_ < points_.size() && head_ < points_.size() / 2) return;
+    points_.erase(points_.begin(), points_.begin() + static_cast<std::ptrdiff_t>(head_));  // what was passed goes
+    head_ = 0;
+  }
+  void clear() {
+    points_.clear();
+    head_ = 0;
+  }
+
+ private:
+  std::vector<PointSpeed> points_;
+  size_t head_ = 0;
 };
 
 // A rectangle as position and size.
@@ -32,6 +58,20 @@ enum FrameAction {
   FrameGoTo = 3,       // frame a of state b (not while stopped)
   FrameGoToStop = 4,   // frame a of state b, then stop
   FrameEvent = 5,      // the owner's OnFrameEvent (a, b), then as FrameNext
+};
+
+// The pictures of a clip frozen for showing only (OClip::Freeze): the frames
+// of a clip of frames, or the frames of each state of a clip of states, each
+// with its frame action. Clips that share one (OClip::ShareFrames) keep only
+// their own state, frame and time; many map objects show one sprite so.
+struct OClipFrames {
+  struct State {
+    std::vector<std::unique_ptr<OBitmap>> frames;
+    int width = 0, height = 0;
+  };
+  std::vector<std::unique_ptr<OBitmap>> frames;
+  std::vector<State> states;
+  int width = 0, height = 0;
 };
 
 class OClip {
@@ -79,6 +119,23 @@ class OClip {
   // Takes a reference to the section and drops the old one.
   void SetSharedDib(DibSection* section);
 
+  // Sharing pictures. Freeze: a frozen copy of the clip's pictures (the same
+  // table for a clip that shares one); null for a clip whose states have
+  // states of their own or hold frames and states both. ShareFrames: as
+  // CopyFrom of the clip the table was frozen from, but the clip shows the
+  // table's pictures: `frames` and `states` stay empty, and the clip makes
+  // pictures of its own (as CopyFrom would have) the first time it is asked
+  // to change one (AddFrame, AddState, SetFrameAction, SetColourKey,
+  // SetTranslucency). CopyFrom of a sharing clip copies as from its source.
+  std::shared_ptr<const OClipFrames> Freeze() const;
+  void ShareFrames(std::shared_ptr<const OClipFrames> table);
+  bool SharesFrames() const { return sharedFrames_ != nullptr; }
+  // How long each frame is shown, ms: of a state, or with -1 of the clip
+  // itself (frameDelay).
+  int FrameDelay(int state = -1) const;
+  // The frame the current state shows (currentFrame for a clip of frames).
+  int StateFrame() const;
+
   int width = 0, height = 0;  // largest frame ever added; only grows
   double x = 0, y = 0, depth = 0;  // a larger depth is drawn first
   double velocityX = 0, velocityY = 0, velocityDepth = 0;
@@ -106,11 +163,27 @@ class OClip {
   uint32_t tickPass = 0;  // the screen tick that last ticked the clip
 
   int frameTime = 0;  // ms gathered toward frameDelay
-  std::deque<PointSpeed> path;
+  PathQueue path;
   DibSection* sharedDib = nullptr;
 
  private:
+  using FrameList = std::vector<std::unique_ptr<OBitmap>>;
+  // What a state of a sharing clip keeps of its own.
+  struct StateClock {
+    int frame = 0, time = 0, delay = 100;
+  };
+
+  const FrameList& OwnFrames() const { return sharedFrames_ ? sharedFrames_->frames : frames; }
   void SetLayer(OBitmap* picture);
   void RunAction(int action, int a, int b);
   void NextFrame();
+  void Unshare();
+  // A state of a sharing clip, as a state clip of its own would do it.
+  void SetStateFrame(size_t state, int frame);
+  void TickState(size_t state, int elapsedMs);
+  void RunStateAction(size_t state, int action, int a, int b, bool& stateStopped);
+  void NextStateFrame(size_t state, bool stateStopped);
+
+  std::shared_ptr<const OClipFrames> sharedFrames_;
+  std::vector<StateClock> clocks_;  // one for each state of sharedFrames_
 };

@@ -20,6 +20,22 @@ constexpr int kScreenWidth = 800, kScreenHeight = 600;
 constexpr int kTowerStartSpread = 13333;  // ms: a Tower's first robot comes within this
 constexpr int kBonusLifetime = 20000;
 
+// The cell of a key under "rparams.", as CellKey writes it ("%04dx%04d");
+// false for any other text.
+bool ParseCellKey(std::string_view key, int& col, int& row) {
+  if (key.size() != 9 || key[4] != 'x') return false;
+  int v[2] = {0, 0};
+  for (int part = 0; part < 2; ++part)
+    for (size_t i = 0; i < 4; ++i) {
+      const char ch = key[static_cast<size_t>(part) * 5 + i];
+      if (ch < '0' || ch > '9') return false;
+      v[part] = v[part] * 10 + (ch - '0');
+    }
+  col = v[0];
+  row = v[1];
+  return true;
+}
+
 }  // namespace
 
 BattleField::BattleField(const BattleSetup& setup)
@@ -32,6 +48,7 @@ BattleField::BattleField(const BattleSetup& setup)
       iconClips(setup.iconClips),
       keys_(setup.keys),
       playSound_(setup.playSound) {
+  playFrames_.resize(playClips.size());
   const uint32_t seed = setup.seed ? *setup.seed : keys_ ? keys_->Milliseconds() : 0;
   rng::srand(seed);  // the program's own draws (the next demo's pick) start anew too
   generator.Seed(seed);
@@ -99,16 +116,23 @@ void BattleField::SetupLevel() {
     Fail(std::string("the map breaks the level rules: ") + LevelFaultText(loadCheck.fault));
     return;
   }
-  for (const std::string& key : levelConfig->ListSubKeys("rparams"))
-    robotParams[key] = levelConfig->GetString("rparams." + key, "01-01-01");
+  // Each cell's robot parameters, read once.
+  cellParams_.assign(grid.size(), RobotParams{});
+  for (const std::string& key : levelConfig->ListSubKeys("rparams")) {
+    int c = 0, r = 0;
+    if (!ParseCellKey(key, c, r) || !IsOnMap(c, r)) continue;  // no cell asks for it
+    cellParams_[static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c)] =
+        ParseRobotParams(levelConfig->GetString("rparams." + key, "01-01-01"));
+  }
 
   for (size_t j = 0; j < towers.size(); ++j)
     towers[j]->timer = demo_.TowerStart(j, generator.Next() % kTowerStartSpread);
 
   for (int c = 0; c < width; ++c) {
     for (int r = 0; r < height; ++r) {
-      auto* turret = dynamic_cast<GunMan*>(GridAt(c, r));
-      if (!turret || turret->code != GunManCell) continue;
+      OMapObject* cell = GridAt(c, r);
+      auto* turret = cell && cell->code == GunManCell ? dynamic_cast<GunMan*>(cell) : nullptr;
+      if (!turret) continue;
       const RobotParams params = RobotParamsAt(c, r);
       turret->gunCode = params.gun;
       turret->hitPoints = ChassisHitPoints(params.chassis);
@@ -144,8 +168,8 @@ void BattleField::LoadThemeSprites() {
 }
 
 RobotParams BattleField::RobotParamsAt(int col, int row) const {
-  auto it = robotParams.find(CellKey(col, row));
-  return it == robotParams.end() ? RobotParams{} : ParseRobotParams(it->second);
+  const size_t i = static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(col);
+  return IsOnMap(col, row) && i < cellParams_.size() ? cellParams_[i] : RobotParams{};
 }
 
 const OClip* BattleField::Icon(int number) const {
@@ -174,17 +198,27 @@ void BattleField::RemoveFrameClip(OClip*& clip) {
 
 template <class T>
 T* BattleField::Make(int code) {
-  T* o = new T;
-  o->code = code;
-  o->width = o->height = BoxSize(code);
+  T* o = MakeBare<T>(code);
+  Dress(o);
+  return o;
+}
+
+void BattleField::Dress(OMapObject* o) {
   o->sprite = new OClip;
+  const int code = o->code;
   const int number =
       code >= 0 && static_cast<size_t>(code) < themeTable.size() ? themeTable[static_cast<size_t>(code)] : -1;
   // A theme entry outside the sprite set leaves the object an empty sprite.
   if (number >= 0 && static_cast<size_t>(number) < playClips.size())
-    o->sprite->CopyFrom(playClips[static_cast<size_t>(number)]);
+    mapsprite::CopyShared(o->sprite, playClips[static_cast<size_t>(number)], playFrames_[static_cast<size_t>(number)]);
   o->sprite->depth = BattleDepth(code);
-  return o;
+}
+
+// Queued bare, it gets the sprite it would have had: made now, facing its move.
+void BattleField::OnAdditionAccepted(OMapObject* object) {
+  if (object->sprite) return;
+  Dress(object);
+  OnDirectionChanged(object);
 }
 
 OMapObject* BattleField::CreateObject(int code) {
@@ -235,7 +269,13 @@ Robot* BattleField::CreateRobot(int body, int chassis, int gun, int machineGun) 
 }
 
 Missile* BattleField::CreateMissile(int code, int owner, int sideOffset) {
-  Missile* m = Make<Missile>(code);
+  Missile* m = BareMissile(code, owner, sideOffset);
+  Dress(m);
+  return m;
+}
+
+Missile* BattleField::BareMissile(int code, int owner, int sideOffset) {
+  Missile* m = MakeBare<Missile>(code);
   m->owner = owner;
   m->sideOffset = sideOffset;
   return m;
@@ -249,7 +289,13 @@ BWall* BattleField::CreateWall(int code) {
 }
 
 Explosion* BattleField::CreateExplosion(int code, int damage, int source) {
-  Explosion* e = Make<Explosion>(code);
+  Explosion* e = BareExplosion(code, damage, source);
+  Dress(e);
+  return e;
+}
+
+Explosion* BattleField::BareExplosion(int code, int damage, int source) {
+  Explosion* e = MakeBare<Explosion>(code);
   e->damage = damage;
   e->source = source;
   return e;
@@ -288,8 +334,20 @@ bool BattleField::IsOnNoTurnFloor(const OMapObject* object) const {
   return cell && cell->code == NoTurnFloor;
 }
 
+// The queue only grows until a commit empties it: what was looked through
+// stays in a set, and a commit, or a queue that is not the one seen, starts
+// it anew.
 bool BattleField::IsRemoving(const OMapObject* o) const {
-  return std::find(pendingRemovals.begin(), pendingRemovals.end(), o) != pendingRemovals.end();
+  RemovalIndex& seen = removalIndex_;
+  if (seen.commits != Commits() || seen.count > pendingRemovals.size() ||
+      (seen.count > 0 && pendingRemovals[seen.count - 1] != seen.last)) {
+    seen.queued.clear();
+    seen.count = 0;
+    seen.commits = Commits();
+  }
+  for (; seen.count < pendingRemovals.size(); ++seen.count) seen.queued.insert(pendingRemovals[seen.count]);
+  seen.last = seen.count > 0 ? pendingRemovals[seen.count - 1] : nullptr;
+  return seen.queued.count(o) != 0;
 }
 
 void BattleField::OnAdditionRefused(OMapObject* object) { ForgetObject(object); }

@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "audio/sounds.h"
@@ -43,6 +44,7 @@
 class AClipNum;
 class OClip;
 class OEngine;
+struct OClipFrames;
 namespace plat {
 class Platform;
 }
@@ -96,6 +98,7 @@ class BattleField : public OMap, public ActionField {
   void OnBlocked(OMapObject* mover) override;
   void TickObject(OMapObject* object, int ms) override;
   void OnAdditionRefused(OMapObject* object) override;
+  void OnAdditionAccepted(OMapObject* object) override;
   void SaveState(OConfig& state) override;
   void LoadState(OConfig& state) override;
   void OnChar(int character, int modifiers) override;
@@ -212,9 +215,24 @@ class BattleField : public OMap, public ActionField {
   BWall* CreateWall(int code);
   bool IsOnNoTurnFloor(const OMapObject* object) const;
   RobotParams RobotParamsAt(int col, int row) const;
-  // A new object of the code with its own copy of the code's theme sprite.
+  // A new object of the code with the code's theme sprite, which shares its
+  // pictures with every object of that sprite.
   template <class T>
   T* Make(int code);
+  // The same without its sprite yet: the shots, blasts and sparks queued for
+  // the commit, which the mover budget may refuse; the commit has the ones
+  // it takes dressed (OnAdditionAccepted), so a refused one costs no sprite.
+  template <class T>
+  T* MakeBare(int code) {
+    T* o = new T;
+    o->code = code;
+    o->width = o->height = BoxSize(code);
+    return o;
+  }
+  void Dress(OMapObject* object);  // the sprite Make gives
+  OMapObject* BareObject(int code) { return MakeBare<OMapObject>(code); }
+  Missile* BareMissile(int code, int owner, int sideOffset);
+  Explosion* BareExplosion(int code, int damage, int source);
   const OClip* Icon(int number) const;
   OClip* CopyIcon(int number) const;  // empty when the icon is missing
   void AddFrameClip(OClip* clip, double x, double y);
@@ -299,6 +317,7 @@ class BattleField : public OMap, public ActionField {
   OConfig* gameConfig = nullptr;
   std::unique_ptr<OConfig> levelConfig;
   std::vector<OClip*> playClips;
+  std::vector<std::shared_ptr<const OClipFrames>> playFrames_;  // playClips' pictures, frozen as first shown
   std::vector<OClip*> iconClips;
   std::vector<int> baseDistance;  // width x height
   int baseGridTimer = 0;
@@ -307,13 +326,20 @@ class BattleField : public OMap, public ActionField {
   std::vector<Robot*> robots;       // alive, in spawn order
   std::vector<OMapObject*> towers;  // standing, in creation order
   int endDelay = 0;                 // ms
-  std::map<std::string, std::string> robotParams;  // by cell key "%04dx%04d"
+  std::vector<RobotParams> cellParams_;  // the level's "rparams." by cell, row by row
   std::vector<OMapObject*> bonuses;  // lying on the map
   int bonusTimer = 10000;
   rng::Generator generator;  // every draw of the battle
 
   std::string fault_;
   std::vector<int> distanceQueue_;  // cells of the search, width x height
+  struct RemovalIndex {  // of pendingRemovals, for IsRemoving
+    std::unordered_set<const OMapObject*> queued;
+    size_t count = 0;  // entries in queued
+    const OMapObject* last = nullptr;
+    uint64_t commits = 0;
+  };
+  mutable RemovalIndex removalIndex_;
   plat::Platform* keys_ = nullptr;
   std::function<void(int, bool)> playSound_;
 };

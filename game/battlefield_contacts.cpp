@@ -36,15 +36,16 @@ bool NextState(OMapObject* o) {
 }
 
 // The pair in the order asked for: x passes `isX` and y passes `isY`, trying
-// (a, b) first, then (b, a).
+// (a, b) first, then (b, a). Both tests are looked at, y's first, which
+// is a code alone in most pairs that meet: two missiles pass no dynamic_cast.
 template <class X, class Y>
 bool Pair(OMapObject* a, OMapObject* b, X isX, Y isY, OMapObject*& x, OMapObject*& y) {
-  if (isX(a) && isY(b)) {
+  if (isY(b) && isX(a)) {
     x = a;
     y = b;
     return true;
   }
-  if (isX(b) && isY(a)) {
+  if (isY(a) && isX(b)) {
     x = b;
     y = a;
     return true;
@@ -127,6 +128,7 @@ void BattleField::TakePart(OMapObject* pickup) {
       o->dir = o->nextDir = player->dir;
       o->offset = o->nextOffset = player->offset;
       o->speed = o->nextSpeed = speed;
+      MoverChanged(o);  // the parts may not have stepped yet
     }
   } else {
     fresh->dir = fresh->nextDir = player->dir;
@@ -272,7 +274,7 @@ bool BattleField::StopsBlast(const OMapObject* o) {
 // blasts through; the map's edge ends every arm.
 void BattleField::SpawnBlast(int col, int row, int radius, int damage, int source) {
   auto add = [&](int c, int r) {
-    Explosion* e = CreateExplosion(Blast, damage, source);
+    Explosion* e = BareExplosion(Blast, damage, source);
     e->col = c;
     e->row = r;
     pendingAdditions.push_back(e);

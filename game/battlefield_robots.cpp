@@ -166,7 +166,7 @@ void BattleField::FireRobotMachineGun(Robot* robot) {
     const int d = CellsAhead(robot, other->col, other->row);
     if (d > 0 && d < nearest) return;
   }
-  OMapObject* spark = CreateObject(Spark);
+  OMapObject* spark = BareObject(Spark);
   spark->col = col;
   spark->row = row;
   DisplaceSpark(spark, robot->dir);

@@ -132,7 +132,7 @@ void BattleField::FirePlayerGun() {
 Missile* BattleField::LaunchMissile(const OMapObject* shooter, int gun, int owner, int sideOffset) {
   const int code = GunMissile(gun);
   if (!code || shooter->dir == OMapObject::None) return nullptr;
-  Missile* m = CreateMissile(code, owner, sideOffset);
+  Missile* m = BareMissile(code, owner, sideOffset);
   m->col = shooter->col;
   m->row = shooter->row;
   m->dir = m->nextDir = shooter->dir;
@@ -173,7 +173,7 @@ void BattleField::FirePlayerMachineGun() {
   const Dir dir = player->dir;
   if (dir == OMapObject::None) return;
 
-  OMapObject* spark = CreateObject(Spark);
+  OMapObject* spark = BareObject(Spark);
   int col = 0, row = 0;
   int nearest = ScanLine(player, col, row);
   const Robot* hit = nullptr;

@@ -34,4 +34,13 @@ void DropGone(OEngine* screen) {
 
 void Delete(OClip* clip) { delete clip; }
 
+void CopyShared(OClip* sprite, const OClip* source, std::shared_ptr<const OClipFrames>& frozen) {
+  if (!sprite || !source) return;
+  if (!frozen) frozen = source->Freeze();
+  if (frozen)
+    sprite->ShareFrames(frozen);
+  else
+    sprite->CopyFrom(source);  // pictures it cannot share
+}
+
 }  // namespace mapsprite

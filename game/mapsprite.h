@@ -3,8 +3,11 @@
 // without deleting them.
 #pragma once
 
+#include <memory>
+
 class OClip;
 class OEngine;
+struct OClipFrames;
 
 namespace mapsprite {
 
@@ -18,5 +21,8 @@ void Hide(OEngine* screen, OClip* clip);  // off the list at once, not deleted
 void MarkGone(OClip* clip);               // lifetime 0: the next DropGone takes it off
 void DropGone(OEngine* screen);           // every clip marked gone leaves the list, none deleted
 void Delete(OClip* clip);
+// The sprite shows source's pictures, as a copy of it would: shared with
+// every sprite given the same `frozen`, which the first one freezes.
+void CopyShared(OClip* sprite, const OClip* source, std::shared_ptr<const OClipFrames>& frozen);
 
 }  // namespace mapsprite

@@ -9,6 +9,7 @@
 OMap::OMap() { edge_.code = kEdgeCode; }
 
 void OMap::OnAdditionRefused(OMapObject*) {}
+void OMap::OnAdditionAccepted(OMapObject*) {}
 
 void OMap::SetView(OEngine* onScreen, int x, int y, const MapViewSize& size) {
   screen = onScreen;
@@ -100,6 +101,7 @@ bool OMap::LoadCodes(int mapWidth, std::span<const int> codes) {
     }
   }
   levelMovers_ = movers.size();
+  ForgetGridBoxes();
   BuildTiles();
   return true;
 }
@@ -138,6 +140,7 @@ void OMap::Clear() {
   levelMovers_ = 0;
   for (OMapObject* o : grid) DeleteObject(o);
   grid.clear();
+  gridBoxes_.clear();
   width = 0;
   height = 0;
   FreeTiles();

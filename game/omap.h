@@ -15,8 +15,12 @@
 // GridAt answers a wall, and the step lets no mover leave the map.
 //
 // Crowds: while the step runs it files the movers by cell, so each mover's
-// scans look at the nine cells round it, not at the whole list; during the
-// step only the step moves a mover that is on the list (hooks make new ones).
+// scans look at the nine cells round it, not at the whole list, and keeps
+// their boxes beside them; during the step only the step moves a mover that
+// is on the list (hooks make new ones), and a hook that changes another
+// mover's cell or move says so (MoverChanged). A grid object keeps its cell
+// and box while it stands in the grid: the side tests read them from a
+// copy the map takes as it comes in.
 // Play adds at most moverBudget movers to those the level brought: what the
 // pending list would add beyond that is refused at the commit, so a level
 // that fires without end (a field of turrets) cannot grow without end.
@@ -73,6 +77,9 @@ class OMap {
   // or taken, or a mover beyond the budget): called just before the map
   // deletes it, so a field that keeps the pointer can let go of it.
   virtual void OnAdditionRefused(OMapObject* object);
+  // A pending addition the commit places, just before it shows it: a field
+  // that queued an object without its sprite makes the sprite now.
+  virtual void OnAdditionAccepted(OMapObject* object);
 
   // The fields' constructors: the screen, the drawn area's origin and its size.
   void SetView(OEngine* onScreen, int x, int y, const MapViewSize& size);
@@ -113,6 +120,10 @@ class OMap {
   bool IsStepFree(OMapObject* mover, int colStep, int rowStep);
   void AddMover(OMapObject* object);
   bool Overlaps(const OMapObject* a, const OMapObject* b) const;
+  uint64_t Commits() const { return commits_; }  // how many have run
+  // A hook that changes the cell, move or box of a mover other than the one
+  // stepping tells the map, so the step's scans see it as it is now.
+  void MoverChanged(const OMapObject* object);
 
   OEngine* screen = nullptr;  // not owned
   int viewY = 0;              // screen position of the drawn area
@@ -145,25 +156,75 @@ class OMap {
   OMapObject** CellSlot(int c, int r);         // null off the map
   OMapObject** FindInGrid(OMapObject* o);      // where it stands, wherever it says it is
   bool Closed(OMapObject* mover, OMapObject* cellObject);  // the edge closes to every mover
+
+  // An object's box for the overlap tests: its centre on the map and size.
+  struct Box {
+    double x = 0, y = 0;
+    int width = 0, height = 0;
+    bool operator==(const Box&) const = default;
+  };
+  Box BoxOf(const OMapObject* o) const;
+  static bool Overlap(const Box& a, const Box& b);
+  // The grid objects' boxes by cell, read as each came into the grid.
+  struct CellBox {
+    const OMapObject* object = nullptr;
+    Box box;
+  };
+  const Box& GridBox(size_t cell);
+  void ForgetGridBoxes();
+  void PutInGrid(size_t cell, OMapObject* object);
+
+  // The step's pieces.
+  enum Side { RightSide, LeftSide, Below, Above, kSides };
+  struct Sides {
+    OMapObject* object[kSides];
+    Box box[kSides];
+  };
   void MoverStep(size_t index, int ms);
+  void TakeMoveAtOnce(OMapObject* m, bool turnAllowed);
+  void LookRound(int c, int r, Sides& sides);
+  void TestSides(const OMapObject* m, const Sides& sides, bool overlaps[kSides]) const;
+  void PassCentre(OMapObject* m, int c, int r, bool turnAllowed);
+  void ChangeCell(OMapObject* m, int c, int r) const;
+  void ReportGrid(OMapObject* m, int c, int r, bool passed, const Sides& sides, const bool before[kSides],
+                  const bool after[kSides]);
   // The movers by cell while the step runs (cellsLive_): for each cell a
-  // chain of the indexes in movers of those standing on it, rising
+  // chain of the indexes in movers of those standing on it, falling
   // (firstOn_ by cell, then nextOn_ by index); those off the map in one chain
   // of their own.
   static constexpr uint32_t kNoMover = UINT32_MAX;
   void FileMovers();
   void FileMover(size_t index);
-  void RefileMover(size_t index, int fromCol, int fromRow);
+  void RefileMover(size_t index);
   uint32_t& FirstOn(int c, int r);
   void Unfile(uint32_t index, uint32_t& first);
   void File(uint32_t index, uint32_t& first);
   void VisitLaterMovers(size_t index, OMapObject* m);
+  void FetchAhead(size_t index);
+  uint32_t* MergeRuns(uint32_t* runs, size_t n, std::vector<size_t>& ends);
 
   size_t levelMovers_ = 0;  // movers the last load made
+  uint64_t commits_ = 0;
+  std::vector<CellBox> gridBoxes_;  // beside grid
   std::vector<uint32_t> firstOn_;
   uint32_t firstOffMap_ = kNoMover;
   std::vector<uint32_t> nextOn_;
-  std::vector<uint32_t> nearby_;  // scratch of the pair scan
+  // Beside nextOn_: the cell each mover is filed on, and the box of those
+  // filed as the step began (the first boxedMovers_), kept while they wait
+  // for their step.
+  struct MoverBox {
+    Box box;
+    int col = 0, row = 0;
+  };
+  std::vector<MoverBox> moverBoxes_;
+  size_t boxedMovers_ = 0;
+  // Scratch of the pair scan, each at least as long as nextOn_.
+  std::vector<uint32_t> nearby_;
+  std::vector<size_t> runEnds_;
+  std::vector<uint32_t> hits_;  // those of nearby_ that overlap as the scan starts
+  std::vector<size_t> hitEnds_;
+  std::vector<uint32_t> mergeScratch_;
+  uint64_t moverChanges_ = 0;  // MoverChanged calls
   bool cellsLive_ = false;
 
   mutable OMapObject edge_;  // the wall beyond the map's edge; never on the map

@@ -3,6 +3,7 @@
 // are part of the game's behaviour: change nothing here without re-recording
 // the demos.
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 
@@ -34,19 +35,39 @@ bool TurnNegatesOffset(Dir from, Dir to) {
          (from == OMapObject::Left && to == OMapObject::Down);
 }
 
-enum Side { RightSide, LeftSide, Below, Above, kSides };
-
 }  // namespace
 
-bool OMap::Overlaps(const OMapObject* a, const OMapObject* b) const {
-  const double ax = (a->col + 0.5) * cellWidth + (IsHorizontal(a->dir) ? a->offset : 0);
-  const double ay = (a->row + 0.5) * cellHeight + (IsVertical(a->dir) ? a->offset : 0);
-  const double bx = (b->col + 0.5) * cellWidth + (IsHorizontal(b->dir) ? b->offset : 0);
-  const double by = (b->row + 0.5) * cellHeight + (IsVertical(b->dir) ? b->offset : 0);
-  const double hw = (a->width + b->width) / 2;
-  const double hh = (a->height + b->height) / 2;
-  const double ddx = ax - bx, ddy = ay - by;
+OMap::Box OMap::BoxOf(const OMapObject* o) const {
+  return {(o->col + 0.5) * cellWidth + (IsHorizontal(o->dir) ? o->offset : 0),
+          (o->row + 0.5) * cellHeight + (IsVertical(o->dir) ? o->offset : 0), o->width, o->height};
+}
+
+bool OMap::Overlap(const Box& a, const Box& b) {
+  const double hw = (a.width + b.width) / 2;
+  const double hh = (a.height + b.height) / 2;
+  const double ddx = a.x - b.x, ddy = a.y - b.y;
   return ddx * ddx < hw * hw && ddy * ddy < hh * hh;
+}
+
+bool OMap::Overlaps(const OMapObject* a, const OMapObject* b) const { return Overlap(BoxOf(a), BoxOf(b)); }
+
+// A grid object keeps its box while it stands in the grid: the box is read
+// when the map puts it there (or first meets it there, for a cell written
+// by hand), so the side tests never touch the objects round a mover.
+const OMap::Box& OMap::GridBox(size_t cell) {
+  CellBox& b = gridBoxes_[cell];
+  if (b.object != grid[cell]) b = {grid[cell], BoxOf(grid[cell])};
+  assert(b.box == BoxOf(b.object) && "a grid object's cell, move or size changed while it stood in the grid");
+  return b.box;
+}
+
+void OMap::ForgetGridBoxes() {
+  gridBoxes_.assign(grid.size(), CellBox{});
+}
+
+void OMap::PutInGrid(size_t cell, OMapObject* object) {
+  grid[cell] = object;
+  if (cell < gridBoxes_.size()) gridBoxes_[cell] = {object, object ? BoxOf(object) : Box{}};
 }
 
 bool OMap::Closed(OMapObject* mover, OMapObject* cellObject) {
@@ -58,10 +79,11 @@ uint32_t& OMap::FirstOn(int c, int r) {
   return firstOn_[static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c)];
 }
 
-// Into the chain at its place by index, so each chain stays rising.
+// Into the chain at its place by index: each chain falls, so a scan for the
+// movers after one stops where they end.
 void OMap::File(uint32_t index, uint32_t& first) {
   uint32_t* link = &first;
-  while (*link != kNoMover && *link < index) link = &nextOn_[*link];
+  while (*link != kNoMover && *link > index) link = &nextOn_[*link];
   nextOn_[index] = *link;
   *link = index;
 }
@@ -76,25 +98,46 @@ void OMap::FileMovers() {
   firstOn_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), kNoMover);
   firstOffMap_ = kNoMover;
   nextOn_.assign(movers.size(), kNoMover);
-  // From the last, each in front: every chain rises.
-  for (size_t i = movers.size(); i-- > 0;) {
-    uint32_t& first = FirstOn(movers[i]->col, movers[i]->row);
+  moverBoxes_.resize(movers.size());
+  boxedMovers_ = movers.size();
+  // From the first, each in front: every chain falls.
+  for (size_t i = 0; i < movers.size(); ++i) {
+    const OMapObject* o = movers[i];
+    uint32_t& first = FirstOn(o->col, o->row);
     nextOn_[i] = first;
     first = static_cast<uint32_t>(i);
+    moverBoxes_[i] = {BoxOf(o), o->col, o->row};
   }
   cellsLive_ = true;
 }
 
 void OMap::FileMover(size_t index) {
   if (nextOn_.size() <= index) nextOn_.resize(index + 1, kNoMover);
+  if (moverBoxes_.size() <= index) moverBoxes_.resize(index + 1);
   const OMapObject* o = movers[index];
   File(static_cast<uint32_t>(index), FirstOn(o->col, o->row));
+  moverBoxes_[index] = {BoxOf(o), o->col, o->row};
 }
 
-void OMap::RefileMover(size_t index, int fromCol, int fromRow) {
-  Unfile(static_cast<uint32_t>(index), FirstOn(fromCol, fromRow));
+// From the cell it is filed on to the one it stands on.
+void OMap::RefileMover(size_t index) {
+  MoverBox& b = moverBoxes_[index];
   const OMapObject* o = movers[index];
+  Unfile(static_cast<uint32_t>(index), FirstOn(b.col, b.row));
   File(static_cast<uint32_t>(index), FirstOn(o->col, o->row));
+  b.col = o->col;
+  b.row = o->row;
+}
+
+void OMap::MoverChanged(const OMapObject* object) {
+  if (!cellsLive_) return;
+  ++moverChanges_;
+  for (size_t i = 0; i < moverBoxes_.size() && i < movers.size(); ++i) {
+    if (movers[i] != object) continue;
+    if (moverBoxes_[i].col != object->col || moverBoxes_[i].row != object->row) RefileMover(i);
+    moverBoxes_[i].box = BoxOf(object);
+    return;
+  }
 }
 
 bool OMap::IsStepFree(OMapObject* mover, int colStep, int rowStep) {
@@ -124,11 +167,17 @@ void OMap::AddMover(OMapObject* object) {
 }
 
 void OMap::Tick(int ms) {
+  if (gridBoxes_.size() != grid.size()) ForgetGridBoxes();  // a grid made anew by hand
   // Hooks may append movers: re-read the length, address by index.
   FileMovers();
-  for (size_t i = 0; i < movers.size(); ++i) MoverStep(i, ms);
+  for (size_t i = 0; i < movers.size(); ++i) {
+    FetchAhead(i + 1);
+    MoverStep(i, ms);
+  }
   cellsLive_ = false;
+  constexpr size_t kAhead = 8;  // grid objects fetched ahead of their tick
   for (size_t i = 0; i < grid.size(); ++i) {
+    if (i + kAhead < grid.size()) __builtin_prefetch(grid[i + kAhead]);
     OMapObject* o = grid[i];
     if (o && o->timer >= 0) TickObject(o, ms);
   }
@@ -136,16 +185,70 @@ void OMap::Tick(int ms) {
   PlaceMovers();
 }
 
+// Movers lie scattered in memory and so do their cells: the mover after
+// next, and what the next one's step reads round its cell, are fetched
+// while this one steps.
+void OMap::FetchAhead(size_t index) {
+  if (index + 1 < movers.size()) __builtin_prefetch(movers[index + 1]);
+  if (index >= movers.size()) return;
+  const OMapObject* o = movers[index];
+  if (o->col < 1 || o->row < 1 || o->col >= width - 1 || o->row >= height - 1 ||
+      static_cast<size_t>(width) * static_cast<size_t>(height) > gridBoxes_.size())
+    return;
+  const size_t cell = static_cast<size_t>(o->row) * static_cast<size_t>(width) + static_cast<size_t>(o->col);
+  for (const size_t at : {cell - width, cell, cell + width}) {
+    __builtin_prefetch(&grid[at]);
+    __builtin_prefetch(&gridBoxes_[at - 1]);
+    __builtin_prefetch(&gridBoxes_[at + 1]);
+    __builtin_prefetch(&firstOn_[at]);
+  }
+}
+
+// One mover's step. Every neighbour is one of the cell (c, r) the step
+// starts in, whatever happens to the mover's cell meanwhile.
 void OMap::MoverStep(size_t index, int ms) {
   OMapObject* m = movers[index];
-  // Every neighbour below is one of the cell the step starts in.
   const int c = m->col, r = m->row;
 
   OMapObject* cellObject = GridAt(c, r);
+  __builtin_prefetch(cellObject);  // the hooks read it once the mover has moved
   const bool turnAllowed = !cellObject || CanTurn(m, cellObject);
+  TakeMoveAtOnce(m, turnAllowed);
 
-  // A reversal, a new speed, a start from rest or a mover without a
-  // direction takes the pending move at once, wherever it stands.
+  Sides sides;
+  LookRound(c, r, sides);
+  bool before[kSides];
+  TestSides(m, sides, before);
+  for (const int s : {Below, Above})  // the hooks read those it still overlaps after its move
+    if (before[s]) __builtin_prefetch(sides.object[s]);
+
+  const double old = m->offset;
+  if (m->dir == OMapObject::Right || m->dir == OMapObject::Down)
+    m->offset = old + m->speed;
+  else if (m->dir == OMapObject::Left || m->dir == OMapObject::Up)
+    m->offset = old - m->speed;
+  const bool passed = (m->offset > 0 && old < 0) || (m->offset < 0 && old > 0) || (old == 0 && m->speed != 0);
+  if (passed) PassCentre(m, c, r, turnAllowed);
+
+  const bool wasNear = IsObjectNearView(m);
+  ChangeCell(m, c, r);
+  if (m->col != c || m->row != r) RefileMover(index);
+  const bool isNear = IsObjectNearView(m);
+  if (wasNear && !isNear)
+    mapsprite::Hide(screen, m->sprite);
+  else if (!wasNear && isNear)
+    mapsprite::Show(screen, m->sprite);
+
+  bool after[kSides];
+  TestSides(m, sides, after);
+  ReportGrid(m, c, r, passed, sides, before, after);
+  VisitLaterMovers(index, m);
+  TickObject(m, ms);
+}
+
+// A reversal, a new speed, a start from rest or a mover without a direction
+// takes the pending move at once, wherever it stands.
+void OMap::TakeMoveAtOnce(OMapObject* m, bool turnAllowed) {
   if (turnAllowed && (m->nextDir == Opposite(m->dir) ||
                       (m->nextDir == m->dir && m->nextSpeed != m->speed && m->nextSpeed != 0) ||
                       (m->nextDir != m->dir && m->speed == 0) || m->dir == OMapObject::None)) {
@@ -154,69 +257,70 @@ void OMap::MoverStep(size_t index, int ms) {
     m->nextOffset = m->offset;
     OnDirectionChanged(m);
   }
+}
 
-  // Contacts are with objects on the map only, never with the edge.
-  OMapObject* side[kSides] = {
-      CellObject(c + 1, r),
-      CellObject(c - 1, r),
-      CellObject(c, r + 1),
-      CellObject(c, r - 1),
-  };
-  bool before[kSides];
-  for (int s = 0; s < kSides; ++s) before[s] = side[s] && Overlaps(m, side[s]);
+// Contacts are with objects on the map only, never with the edge.
+void OMap::LookRound(int c, int r, Sides& sides) {
+  const int at[kSides][2] = {{c + 1, r}, {c - 1, r}, {c, r + 1}, {c, r - 1}};
+  const bool inside = c > 0 && r > 0 && c < width - 1 && r < height - 1 &&
+                      static_cast<size_t>(width) * static_cast<size_t>(height) <= grid.size();
+  for (int s = 0; s < kSides; ++s) {
+    const size_t cell = static_cast<size_t>(at[s][1]) * static_cast<size_t>(width) + static_cast<size_t>(at[s][0]);
+    OMapObject* o = inside ? grid[cell] : CellObject(at[s][0], at[s][1]);
+    sides.object[s] = o;
+    if (o) sides.box[s] = GridBox(cell);
+  }
+}
 
-  const double old = m->offset;
-  if (m->dir == OMapObject::Right || m->dir == OMapObject::Down)
-    m->offset = old + m->speed;
-  else if (m->dir == OMapObject::Left || m->dir == OMapObject::Up)
-    m->offset = old - m->speed;
+void OMap::TestSides(const OMapObject* m, const Sides& sides, bool overlaps[kSides]) const {
+  const Box box = BoxOf(m);
+  for (int s = 0; s < kSides; ++s) overlaps[s] = sides.object[s] && Overlap(box, sides.box[s]);
+}
 
-  const bool passed = (m->offset > 0 && old < 0) || (m->offset < 0 && old > 0) ||
-                      (old == 0 && m->speed != 0);
-  if (passed) {
-    if (m->nextDir != m->dir) {
-      auto open = [&](Dir d) {
-        if (!IsMove(d)) return true;
-        OMapObject* n = GridAt(c + StepCol(d), r + StepRow(d));
-        return !n || !Closed(m, n);
-      };
-      const bool pendingOpen = open(m->nextDir);
-      const bool currentOpen = open(m->dir);
-      if ((pendingOpen || !currentOpen) && turnAllowed) {
-        const double o = TurnNegatesOffset(m->dir, m->nextDir) ? -m->offset : m->offset;
-        m->dir = m->nextDir;
-        m->speed = m->nextSpeed;
-        m->offset = o;
-        m->nextOffset = o;
-        OnDirectionChanged(m);
-      }
-    } else if (m->nextSpeed == 0 && turnAllowed) {
-      m->speed = 0;
-      m->offset = 0;
-      m->nextSpeed = 0;
-      m->nextOffset = 0;
+// At the centre the pending move is taken when it may be, a pending stop
+// stops there, and a mover that cannot go on is blocked.
+void OMap::PassCentre(OMapObject* m, int c, int r, bool turnAllowed) {
+  if (m->nextDir != m->dir) {
+    auto open = [&](Dir d) {
+      if (!IsMove(d)) return true;
+      OMapObject* n = GridAt(c + StepCol(d), r + StepRow(d));
+      return !n || !Closed(m, n);
+    };
+    const bool pendingOpen = open(m->nextDir);
+    const bool currentOpen = open(m->dir);
+    if ((pendingOpen || !currentOpen) && turnAllowed) {
+      const double o = TurnNegatesOffset(m->dir, m->nextDir) ? -m->offset : m->offset;
+      m->dir = m->nextDir;
+      m->speed = m->nextSpeed;
+      m->offset = o;
+      m->nextOffset = o;
       OnDirectionChanged(m);
     }
-    if (m->speed != 0 && IsMove(m->dir)) {
-      const int sc = StepCol(m->dir), sr = StepRow(m->dir);
-      bool blocked = !IsStepFree(m, sc, sr);
-      if (!blocked) {
-        OMapObject* n = GridAt(c + sc, r + sr);
-        blocked = n && Closed(m, n);
-      }
-      if (blocked) {
-        OnBlocked(m);  // may set dir and speed
-        m->offset = 0;
-        m->nextDir = m->dir;
-        m->nextSpeed = m->speed;
-        m->nextOffset = 0;
-      }
-    }
+  } else if (m->nextSpeed == 0 && turnAllowed) {
+    m->speed = 0;
+    m->offset = 0;
+    m->nextSpeed = 0;
+    m->nextOffset = 0;
+    OnDirectionChanged(m);
   }
+  if (m->speed == 0 || !IsMove(m->dir)) return;
+  const int sc = StepCol(m->dir), sr = StepRow(m->dir);
+  bool blocked = !IsStepFree(m, sc, sr);
+  if (!blocked) {
+    OMapObject* n = GridAt(c + sc, r + sr);
+    blocked = n && Closed(m, n);
+  }
+  if (blocked) {
+    OnBlocked(m);  // may set dir and speed
+    m->offset = 0;
+    m->nextDir = m->dir;
+    m->nextSpeed = m->speed;
+    m->nextOffset = 0;
+  }
+}
 
-  const bool wasNear = IsObjectNearView(m);
-
-  // Exactly half a cell stays in the cell; at most one cell change per step.
+// Exactly half a cell stays in the cell; at most one cell change per step.
+void OMap::ChangeCell(OMapObject* m, int c, int r) const {
   if (IsVertical(m->dir)) {
     const int half = cellHeight / 2;
     if (m->offset < -half) {
@@ -236,74 +340,172 @@ void OMap::MoverStep(size_t index, int ms) {
       m->offset -= cellWidth;
     }
   }
+}
 
-  if (m->col != c || m->row != r) RefileMover(index, c, r);
-
-  const bool isNear = IsObjectNearView(m);
-  if (wasNear && !isNear)
-    mapsprite::Hide(screen, m->sprite);
-  else if (!wasNear && isNear)
-    mapsprite::Show(screen, m->sprite);
-
-  bool after[kSides];
-  for (int s = 0; s < kSides; ++s) after[s] = side[s] && Overlaps(m, side[s]);
+void OMap::ReportGrid(OMapObject* m, int c, int r, bool passed, const Sides& sides, const bool before[kSides],
+                      const bool after[kSides]) {
   OMapObject* own = CellObject(c, r);
-  const bool ownAfter = own && Overlaps(m, own);
-
+  const bool ownAfter =
+      own && Overlap(BoxOf(m), GridBox(static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c)));
   if (passed && own) OnCellCentre(m, own);
   for (int s = 0; s < kSides; ++s) {
     if (!before[s] && after[s])
-      OnContactBegin(m, side[s]);
+      OnContactBegin(m, sides.object[s]);
     else if (before[s] && !after[s])
-      OnContactEnd(m, side[s]);
+      OnContactEnd(m, sides.object[s]);
   }
   // Side neighbours are met through OnContactBegin only; the battle's damage
   // rules are built on exactly these reports.
-  if (before[Below] && after[Below]) OnOverlap(m, side[Below]);
+  if (before[Below] && after[Below]) OnOverlap(m, sides.object[Below]);
   if (before[Above] && after[Above])
-    OnOverlap(m, side[Above]);
+    OnOverlap(m, sides.object[Above]);
   else if (ownAfter)
     OnOverlap(m, own);
-
-  VisitLaterMovers(index, m);
-
-  TickObject(m, ms);
 }
 
 // Every later mover within a cell of the mover that overlaps it, in list
-// order: those filed on the nine cells round it, then those the hooks append
-// meanwhile (as the whole list, read again before each, would give them).
+// order, as the whole list read again before each would give them: those
+// filed on the nine cells round it, then those the hooks append meanwhile.
+// Those filed as the step began are tested by the boxes kept beside the
+// chains: none of them has stepped yet, and a hook that moves one says so.
 void OMap::VisitLaterMovers(size_t index, OMapObject* m) {
-  auto visit = [&](size_t j) {
-    ++moversScanned;
-    OMapObject* o = movers[j];
-    if (std::abs(o->col - m->col) <= 1 && std::abs(o->row - m->row) <= 1 && Overlaps(m, o))
-      OnOverlap(m, o);
-  };
-  std::vector<uint32_t>& nearby = nearby_;
-  nearby.clear();
-  auto gather = [&](uint32_t first) {
-    for (uint32_t j = first; j != kNoMover; j = nextOn_[j])
-      if (j > index) {
-        nearby.push_back(j);
-        __builtin_prefetch(movers[j]);  // all at once, before the tests wait on each
+  // Scratch written through pointers of its own (a store through a vector
+  // reloads it at each push); each mover is filed once, so the filed count
+  // bounds both lists.
+  if (nearby_.size() < nextOn_.size()) nearby_.resize(nextOn_.size());
+  if (hits_.size() < nextOn_.size()) hits_.resize(nextOn_.size());
+  uint32_t* nearby = nearby_.data();
+  uint32_t* hits = hits_.data();
+  size_t found = 0, hit = 0;
+  runEnds_.clear();
+  hitEnds_.clear();
+
+  // The front of each falling chain, down to the mover itself; kNoMover,
+  // the end, is above every index, so one unsigned test stops at either.
+  const uint32_t after = static_cast<uint32_t>(index) + 1, span = kNoMover - after;
+  const uint32_t* next = nextOn_.data();
+  uint32_t heads[10];
+  size_t chains = 0;
+  const int mc = m->col, mr = m->row;
+  const bool inside = mc > 0 && mr > 0 && mc < width - 1 && mr < height - 1;
+  if (inside) {  // all nine on the map
+    const uint32_t* first =
+        firstOn_.data() + (static_cast<size_t>(mr - 1) * static_cast<size_t>(width) + static_cast<size_t>(mc - 1));
+    for (int r = 0; r < 3; ++r, first += width)
+      for (int c = 0; c < 3; ++c) heads[chains++] = first[c];
+  } else {
+    bool offMap = false;
+    for (int r = mr - 1; r <= mr + 1; ++r)
+      for (int c = mc - 1; c <= mc + 1; ++c) {
+        if (IsOnMap(c, r))
+          heads[chains++] = FirstOn(c, r);
+        else
+          offMap = true;
       }
-  };
-  bool offMap = false;
-  for (int r = m->row - 1; r <= m->row + 1; ++r)
-    for (int c = m->col - 1; c <= m->col + 1; ++c) {
-      if (IsOnMap(c, r))
-        gather(FirstOn(c, r));
-      else
-        offMap = true;
+    if (offMap) heads[chains++] = firstOffMap_;
+  }
+  // A hook may move one tested by itself (a mover added during the pass)
+  // without saying so. Each chain falls: its first is its highest.
+  bool boxed = true;
+  for (size_t k = 0; k < chains; ++k) boxed = boxed && (heads[k] - after >= span || heads[k] < boxedMovers_);
+
+  Box box = BoxOf(m);
+  auto overlaps = [&](uint32_t j) {
+    if (j < boxedMovers_) {
+      const MoverBox& o = moverBoxes_[j];
+      assert(o.box == BoxOf(movers[j]) && o.col == movers[j]->col && o.row == movers[j]->row &&
+             "a hook moved a mover the step had not reached without MoverChanged");
+      return std::abs(o.col - m->col) <= 1 && std::abs(o.row - m->row) <= 1 && Overlap(box, o.box);
     }
-  if (offMap) gather(firstOffMap_);
-  std::sort(nearby.begin(), nearby.end());
-  // Chains meet only if a hook moved a mover; even then each is met once.
-  nearby.erase(std::unique(nearby.begin(), nearby.end()), nearby.end());
-  const size_t filed = movers.size();
-  for (uint32_t j : nearby) visit(j);  // no hook runs a step, so nearby stays as it is
-  for (size_t j = filed; j < movers.size(); ++j) visit(j);
+    const OMapObject* o = movers[j];
+    return std::abs(o->col - m->col) <= 1 && std::abs(o->row - m->row) <= 1 && Overlap(box, BoxOf(o));
+  };
+  const size_t appended = movers.size();
+
+  // Until a hook runs nothing changes: those that overlap now are met, in
+  // list order, for as long as the hooks move neither the mover nor any
+  // other. Most movers meet none.
+  const MoverBox* boxes = moverBoxes_.data();
+  for (size_t k = 0; k < chains; ++k) {
+    uint32_t j = heads[k];
+    if (j - after >= span) continue;
+    if (boxed && inside) {  // every one filed on the nine cells, where its box stands
+      for (; j - after < span; j = next[j]) {
+        nearby[found++] = j;
+        if (Overlap(box, boxes[j].box)) {
+          hits[hit++] = j;
+          __builtin_prefetch(movers[j]);  // the hooks read it
+        }
+      }
+    } else {
+      for (; j - after < span; j = next[j]) {
+        nearby[found++] = j;
+        if (overlaps(j)) hits[hit++] = j;
+      }
+    }
+    runEnds_.push_back(found);
+    if (hitEnds_.empty() ? hit > 0 : hit > hitEnds_.back()) hitEnds_.push_back(hit);
+  }
+  moversScanned += found;
+
+  size_t last = index;
+  bool settled = boxed;
+  if (settled && hit > 0) {
+    hits = MergeRuns(hits, hit, hitEnds_);
+    const uint64_t changes = moverChanges_;
+    const int col = m->col, row = m->row;
+    for (size_t k = 0; k < hit; ++k) {
+      const uint32_t j = hits[k];
+      OnOverlap(m, movers[j]);
+      last = j;
+      const Box now = BoxOf(m);
+      if (moverChanges_ != changes || !(now == box) || m->col != col || m->row != row) {
+        settled = false;  // what the hooks moved is tested again, from here on
+        box = now;
+        break;
+      }
+    }
+  }
+  if (!settled) {
+    nearby = MergeRuns(nearby, found, runEnds_);
+    for (size_t k = 0; k < found; ++k) {  // no hook runs a step, so nearby stays as it is
+      const uint32_t j = nearby[k];
+      if (j <= last || !overlaps(j)) continue;
+      OnOverlap(m, movers[j]);
+      box = BoxOf(m);
+    }
+  }
+  for (size_t j = appended; j < movers.size(); ++j) {
+    ++moversScanned;
+    box = BoxOf(m);
+    if (overlaps(static_cast<uint32_t>(j))) OnOverlap(m, movers[j]);
+  }
+}
+
+// Falling runs of a[0, n) (their ends in `ends`), left as one rising list,
+// the runs merged two by two; returns where the list ends up, a or the
+// merge's scratch.
+uint32_t* OMap::MergeRuns(uint32_t* a, size_t n, std::vector<size_t>& ends) {
+  size_t begin = 0;
+  for (size_t end : ends) {
+    std::reverse(a + begin, a + end);
+    begin = end;
+  }
+  if (ends.size() <= 1) return a;
+  if (mergeScratch_.size() < n) mergeScratch_.resize(n);
+  uint32_t* b = mergeScratch_.data();
+  while (ends.size() > 1) {
+    size_t from = 0, kept = 0;
+    for (size_t k = 0; k < ends.size(); k += 2) {
+      const size_t mid = ends[k], to = k + 1 < ends.size() ? ends[k + 1] : mid;
+      std::merge(a + from, a + mid, a + mid, a + to, b + from);
+      ends[kept++] = to;
+      from = to;
+    }
+    ends.resize(kept);
+    std::swap(a, b);
+  }
+  return a;
 }
 
 namespace {
@@ -326,6 +528,7 @@ std::vector<OMapObject*> FirstOfEach(const std::vector<OMapObject*>& queued) {
 }  // namespace
 
 void OMap::Commit() {
+  ++commits_;
   const std::vector<OMapObject*> removals = FirstOfEach(pendingRemovals);
   const std::vector<OMapObject*> additions = FirstOfEach(pendingAdditions);
   pendingRemovals.clear();
@@ -349,7 +552,6 @@ void OMap::Commit() {
         movers[kept++] = o;
         continue;
       }
-      if (IsObjectNearView(o)) mapsprite::MarkGone(o->sprite);
       leaving.push_back(o);
     }
     movers.resize(kept);
@@ -359,16 +561,16 @@ void OMap::Commit() {
       if (std::binary_search(leaving.begin(), leaving.end(), o) || isAdded(o)) {
         doomed.push_back(o);
       } else if (OMapObject** cell = FindInGrid(o)) {
-        const size_t i = static_cast<size_t>(cell - grid.data());
-        if (IsInView(static_cast<int>(i % static_cast<size_t>(width)), static_cast<int>(i / static_cast<size_t>(width))))
-          mapsprite::MarkGone(o->sprite);
-        *cell = nullptr;
+        PutInGrid(static_cast<size_t>(cell - grid.data()), nullptr);
         doomed.push_back(o);
       } else {
         std::fprintf(stderr, "map: an object queued for removal is not on the map; left alone\n");
       }
     }
   }
+  // Whatever of theirs the screen lists (the sprites of near movers and
+  // drawn cells) leaves it in one pass, not one search each.
+  for (OMapObject* o : doomed) mapsprite::MarkGone(o->sprite);
   mapsprite::DropGone(screen);
 
   for (OMapObject* o : additions) {
@@ -380,21 +582,23 @@ void OMap::Commit() {
         DeleteObject(o);
         continue;
       }
+      OnAdditionAccepted(o);
       if (IsObjectInView(o)) {
         PlaceSprite(o);
         mapsprite::Show(screen, o->sprite);
       }
-      *cell = o;
+      PutInGrid(static_cast<size_t>(cell - grid.data()), o);
     } else {
       if (movers.size() >= levelMovers_ + moverBudget) {
         OnAdditionRefused(o);
         DeleteObject(o);
         continue;
       }
+      OnAdditionAccepted(o);
       if (IsObjectNearView(o)) mapsprite::Show(screen, o->sprite);
       movers.push_back(o);
     }
   }
 
-  for (OMapObject* o : doomed) DeleteObject(o);
+  for (OMapObject* o : doomed) delete o;  // off the screen already
 }

@@ -1,5 +1,6 @@
 // A numbered set of sprite files, "FOLDER/clpNNN.clp" from 0 up, loaded once
-// and lent to the fields, which copy what they show.
+// and lent to the fields, which copy what they show (the battle's map objects
+// share the pictures instead).
 #pragma once
 
 #include <string>

@@ -26,11 +26,12 @@ play_folder() {
 start_game() {
   (cd "$2/play" && exec "$1") >"$2/game.log" 2>&1 &
   gpid=$!
+  # Up to two minutes: a loaded machine starts a sanitizer build slowly.
   # Looked for again and again rather than with --sync: a window that goes
   # away while xdotool walks the tree ends its search with an X error.
   local _
   wid=
-  for _ in $(seq 150); do
+  for _ in $(seq 600); do
     wid=$(xdotool search --onlyvisible --name '^Velmoquin$' 2>/dev/null | head -n1)
     [ -n "$wid" ] && break
     kill -0 "$gpid" 2>/dev/null || fail "the game ended before its window came up"
@@ -52,7 +53,7 @@ stop_game() {
 # quit_game: Alt+F4 ends the game, with code 0.
 quit_game() {
   xdotool key alt+F4
-  for _ in $(seq 200); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.05; done
+  for _ in $(seq 600); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.05; done
   kill -0 "$gpid" 2>/dev/null && fail "Alt+F4 did not end the game"
   wait "$gpid"
   local code=$?

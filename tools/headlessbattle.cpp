@@ -14,20 +14,26 @@ namespace {
 constexpr int kBattleKeys[] = {key::Left, key::Right, key::Up, key::Down, key::Ctrl, key::Alt, key::Space};
 
 // The set and number a level file is opened as: its folder and name in the
-// game's layout, else the file's own.
+// game's layout, else the file's own (read only then: a large level takes
+// a while to decipher).
 void ExpectedSetAndNumber(const std::string& path, std::string& set, int& number) {
-  std::string text;
-  OConfig own;
-  if (LoadCryptFile(path, text, CryptKey(CryptKind::Level))) own.LoadString(text);
-  set = own.GetString("editor.set", "");
-  number = own.GetInt("editor.num", 0);
   const std::filesystem::path p(path);
   const std::string folder = p.parent_path().filename().string();
+  const LevelSet* placed = nullptr;
   for (const LevelSet* s : {&kStandardSet, &kCustomSet, &kDemoSet})
-    if (folder == s->folder) set = s->name;
+    if (folder == s->folder) placed = s;
   int n = 0;
   char tail = 0;
-  if (std::sscanf(p.filename().string().c_str(), "map%d.cf%c", &n, &tail) == 2 && tail == 'g') number = n;
+  const bool named = std::sscanf(p.filename().string().c_str(), "map%d.cf%c", &n, &tail) == 2 && tail == 'g';
+  if (!named || !placed) {
+    std::string text;
+    OConfig own;
+    if (LoadCryptFile(path, text, CryptKey(CryptKind::Level))) own.LoadString(text);
+    set = own.GetString("editor.set", "");
+    number = own.GetInt("editor.num", 0);
+  }
+  if (placed) set = placed->name;
+  if (named) number = n;
 }
 
 }  // namespace

@@ -90,6 +90,53 @@ TEST(ClipFile, AlphaImageDrawsThroughItsMaskNotItsKey) {
   EXPECT_EQ(PixelAt(dest, 1, 1), 0x336699);
 }
 
+// Kinds 4, 5 and 6 are raw pictures followed by an alpha block; every other
+// kind but the JPEG ones (10 and 26) is a raw picture without one.
+TEST(ClipFile, OnlyTheAlphaKindsCarryAnAlphaBlock) {
+  for (int kind : {0, 1, 3, 4, 5, 6, 7, 9, 11, 25, 27, -1, 1000}) {
+    SCOPED_TRACE(kind);
+    const bool alpha = kind == 4 || kind == 5 || kind == 6;
+    // Two images, so a block read or skipped where it should not be shifts
+    // the second.
+    OClip clip;
+    ASSERT_TRUE(Load(clip, ClpBytes().Header(2, 0).Raw(1, 2, kind, 0x0A0B0C, 7).Raw(1, 1, 0, 0x123456).bytes));
+    ASSERT_EQ(clip.frameCount, 2);
+    EXPECT_EQ(clip.frames[0]->data->alphaMask != nullptr, alpha);
+    EXPECT_EQ(PixelAt(*clip.frames[1], 0, 0), 0x123456);
+  }
+}
+
+// The named limits at their edge: 1000 images are read, the last image index
+// is a frame's; one more of either is refused.
+TEST(ClipFile, ImageCountAndIndexAtTheirLimits) {
+  auto file = [](int images, int index) {
+    ClpBytes b;
+    b.Header(images, 1);
+    for (int i = 0; i < images; ++i) b.Raw(1, 1, 0, i);
+    return b.Int(1).Frame(0, 0, index, -2).bytes;
+  };
+  struct Case {
+    const char* name;
+    int images, index;
+    bool loads;
+  } cases[] = {
+      {"1000 images, the last one used", 1000, 999, true},
+      {"1000 images, an index past them", 1000, 1000, false},
+      {"1001 images", 1001, 0, false},
+      {"one image, index 0", 1, 0, true},
+      {"one image, index 1", 1, 1, false},
+      {"one image, index -1", 1, -1, false},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    OClip clip;
+    ASSERT_EQ(Load(clip, file(t.images, t.index)), t.loads);
+    if (!t.loads) continue;
+    ASSERT_EQ(clip.frameCount, 1);
+    EXPECT_EQ(PixelAt(*clip.frames[0], 0, 0), t.index);  // image i is of colour i
+  }
+}
+
 TEST(ClipFile, OneSequenceFillsTheClipItself) {
   OClip clip;
   ASSERT_TRUE(Load(clip, ClpBytes()
@@ -171,6 +218,16 @@ TEST(ClipFile, SharedSectionHoldsTheUsedPicturesOnly) {
   EXPECT_EQ(PixelAt(*clip.frames[0], 1, 1), 0xFF0000);
   // The clip and the one record left: the two unused pictures are gone.
   EXPECT_EQ(clip.sharedDib->users, 2);
+}
+
+// The shared width is the whole high half of its field: 65535 is a width.
+TEST(ClipFile, TheSharedWidthTakesAllSixteenHighBits) {
+  OClip clip;
+  ASSERT_TRUE(Load(clip, ClpBytes().Header(1, 0, 0xFFFFu << 16 | 1).Raw(2, 1, 0, 0x123456).bytes));
+  ASSERT_NE(clip.sharedDib, nullptr);
+  EXPECT_EQ(clip.sharedDib->width, 0xFFFF);
+  EXPECT_EQ(clip.sharedDib->height, 1);
+  EXPECT_EQ(PixelAt(*clip.frames[0], 1, 0), 0x123456);
 }
 
 TEST(ClipFile, RefusesHostileFiles) {

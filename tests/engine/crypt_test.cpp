@@ -311,26 +311,35 @@ TEST(CryptFile, ShortFilesAndDamage) {
     const char* what;
     std::string file;
     CryptError want;
+    std::string text;  // what a good file reads as
   };
-  std::string damaged(12, '\0');
-  {
-    // A block whose deciphered count byte is 9.
-    std::uint8_t block[8] = {0, 0, 0, 0, 0, 0, 0, 9};
+  // One block of zeros whose deciphered last byte is `count`, and the CRC of
+  // the bytes it counts (all of the block but its last byte, at most).
+  auto countBlock = [](std::uint8_t count) {
+    std::uint8_t block[8] = {0, 0, 0, 0, 0, 0, 0, count};
     RefDes::Block(reinterpret_cast<const std::uint8_t*>(kKey), block, false, true);
-    std::memcpy(damaged.data(), block, 8);
-  }
+    const std::string zeros(std::min<std::size_t>(count, 7), '\0');
+    const std::uint32_t crc = Crc32(zeros.data(), zeros.size());
+    std::string file(reinterpret_cast<const char*>(block), 8);
+    for (int i = 0; i < 4; ++i) file += static_cast<char>(crc >> (8 * i));
+    return file;
+  };
   const Case cases[] = {
-      {"3 bytes", std::string(3, '\0'), CryptTooShort},
-      {"4 zero bytes", std::string(4, '\0'), CryptOk},
+      {"3 bytes", std::string(3, '\0'), CryptTooShort, ""},
+      {"4 zero bytes", std::string(4, '\0'), CryptOk, ""},
       {"11 bytes, zero trailer", std::string("\x01\x02\x03\x04\x05\x06\x07", 7) +
-                                     std::string(4, '\0'), CryptOk},
-      {"4 bytes, nonzero", std::string("\0\0\0\x01", 4), CryptBadCrc},
-      {"count byte 9", damaged, CryptDamaged},
+                                     std::string(4, '\0'), CryptOk, ""},
+      {"4 bytes, nonzero", std::string("\0\0\0\x01", 4), CryptBadCrc, ""},
+      {"count byte 0", countBlock(0), CryptOk, ""},
+      {"count byte 7, the last that counts bytes", countBlock(7), CryptOk, std::string(7, '\0')},
+      {"count byte 8", countBlock(8), CryptDamaged, ""},
+      {"count byte 9", countBlock(9), CryptDamaged, ""},
+      {"count byte 255", countBlock(255), CryptDamaged, ""},
   };
   for (const Case& c : cases) {
     std::string text = "before";
     EXPECT_EQ(DecipherFile(c.file, text, kKey), c.want) << c.what;
-    EXPECT_EQ(text, c.want == CryptOk ? "" : "before") << c.what;
+    EXPECT_EQ(text, c.want == CryptOk ? c.text : "before") << c.what;
   }
 }
 

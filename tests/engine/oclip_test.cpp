@@ -469,6 +469,177 @@ TEST(ClipCopy, FromOneOfItsOwnStatesOrDeeper) {
   EXPECT_EQ(fixture::PixelOf(*outer.frames[0], 1, 1), 7);
 }
 
+// Sources whose frames carry every action: three states of 3, 2 and 4
+// frames (each frame its own colour, each state its own size), and four
+// frames of a clip without states.
+void StatesSource(OClip& src) {
+  src.Clear();
+  src.Reset();
+  fixture::AddStates(src, 3, 3, {{1, 2, 3}});
+  fixture::AddStates(src, 4, 2, {{4, 5}});
+  fixture::AddStates(src, 2, 5, {{6, 7, 8, 9}});
+  const int actions[][5] = {
+      // state, frame, action, a, b: round all three states, dying on the way
+      {0, 0, FrameNext, 0, 0},        {0, 1, FrameEvent, 7, 8}, {0, 2, FrameGoTo, 0, 1},
+      {1, 0, FrameGoToStop, 1, 1000}, {1, 1, FrameGoTo, 0, 2},  {2, 0, FrameGoTo, 2, -1},
+      {2, 1, FrameStop, 0, 0},        {2, 2, FrameDie, 0, 0},   {2, 3, FrameGoToStop, 2, 0},
+  };
+  for (const auto& a : actions) src.SetFrameAction(a[2], a[3], a[4], a[1], a[0]);
+}
+
+void FramesSource(OClip& src) {
+  src.Clear();
+  src.Reset();
+  for (int f = 0; f < 4; ++f) src.AddFrame(fixture::Solid(2 + f, 2, 10 + f));
+  src.SetFrameAction(FrameNext, 0, 0, 0);
+  src.SetFrameAction(FrameEvent, 3, 4, 1);
+  src.SetFrameAction(FrameGoTo, 3, -1, 2);
+  src.SetFrameAction(FrameDie, 0, 0, 3);
+}
+
+int Colour(const OBitmap* p) { return p ? fixture::PixelOf(*p, 0, 0) : -1; }
+
+// Everything a caller of the clip can see of it.
+std::string Seen(const Probe& c) {
+  std::string s = std::to_string(c.currentFrame) + " " + std::to_string(c.currentState) + " " +
+                  std::to_string(c.frameCount) + " " + std::to_string(c.stateCount) + " " +
+                  std::to_string(c.stopped) + " " + std::to_string(c.lifetime) + " " + std::to_string(c.frameTime) +
+                  " " + std::to_string(c.StateFrame()) + " " + std::to_string(c.width) + "x" +
+                  std::to_string(c.height) + " delays";
+  for (int k = -1; k < 4; ++k) s += " " + std::to_string(c.FrameDelay(k));
+  s += " layers";
+  for (const OBitmap* p : c.layers) s += " " + std::to_string(Colour(p));
+  s += " hooks " + std::to_string(c.changes) + " " + std::to_string(c.deaths) + " " + std::to_string(c.events.size());
+  return s;
+}
+
+// A sharing clip and a copy driven alike, by a seeded run of ticks, frame
+// and state changes, stops, delays, revivals and resets: after each step
+// they stand alike, and still after the sharing one has made pictures of
+// its own half way (SetTranslucency).
+TEST(ClipShare, ASharingClipActsAsACopyDoes) {
+  for (auto build : {StatesSource, FramesSource}) {
+    OClip src;
+    build(src);
+    Probe copy, shared;
+    copy.CopyFrom(&src);
+    shared.ShareFrames(src.Freeze());
+    ASSERT_TRUE(shared.SharesFrames());
+    EXPECT_TRUE(shared.frames.empty() && shared.states.empty());
+    ASSERT_EQ(Seen(shared), Seen(copy));
+    uint32_t seed = 5;
+    auto rnd = [&seed](int n) {
+      seed = seed * 22695477u + 1u;
+      return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+    };
+    for (int step = 0; step < 3000; ++step) {
+      if (step == 1500) {
+        shared.SetTranslucency(0);  // a picture changes: its own pictures from now on
+        copy.SetTranslucency(0);
+        EXPECT_FALSE(shared.SharesFrames());
+      }
+      const int op = rnd(20);
+      Probe* both[] = {&copy, &shared};
+      if (op < 12) {
+        const int ms = (rnd(4) + 1) * 40;
+        for (Probe* c : both) c->Tick(ms);
+      } else if (op < 15) {
+        const int frame = rnd(6) - 1, state = rnd(6) - 2;
+        for (Probe* c : both) c->SetFrame(frame, state);
+      } else if (op < 16) {
+        for (Probe* c : both) c->stopped = !c->stopped;
+      } else if (op < 18) {
+        const int ms = rnd(4) * 60, state = rnd(5) - 2;
+        for (Probe* c : both) c->SetFrameDelay(ms, state);
+      } else if (op < 19) {
+        for (Probe* c : both) c->lifetime = -1;
+      } else if (rnd(8) == 0) {
+        for (Probe* c : both) c->Reset();
+      }
+      ASSERT_EQ(Seen(shared), Seen(copy)) << "step " << step << " op " << op;
+      ASSERT_EQ(shared.events, copy.events) << "step " << step;
+    }
+    EXPECT_GT(copy.deaths, 0);
+    EXPECT_GT(copy.events.size(), 0u);
+  }
+}
+
+TEST(ClipShare, CopiesShareNothingButPixels) {
+  OClip src;
+  StatesSource(src);
+  const std::shared_ptr<const OClipFrames> table = src.Freeze();
+  ASSERT_EQ(table->states.size(), 3u);
+  EXPECT_EQ(table->states[2].frames[1]->data, src.states[2]->frames[1]->data);  // the pixels themselves
+  EXPECT_EQ(table->states[0].frames[2]->action, FrameGoTo);
+  OClip a, b;
+  a.ShareFrames(table);
+  b.ShareFrames(table);
+  EXPECT_EQ(a.layers[0], b.layers[0]);  // one picture
+  EXPECT_EQ(a.Freeze(), table);
+  a.SetFrame(1, 2);
+  EXPECT_EQ(b.currentState, 0);  // each its own state, frame and time
+  EXPECT_EQ(b.StateFrame(), 0);
+  src.SetFrameAction(FrameDie, 0, 0, 0, 0);  // a later change of the source is not theirs
+  EXPECT_EQ(table->states[0].frames[0]->action, FrameNext);
+
+  // A copy of a sharing clip has pictures of its own, as a copy of the source.
+  OClip c;
+  c.CopyFrom(&a);
+  EXPECT_FALSE(c.SharesFrames());
+  ASSERT_EQ(c.states.size(), 3u);
+  EXPECT_EQ(c.currentState, 0);
+  EXPECT_EQ(c.states[2]->frames.size(), 4u);
+  EXPECT_EQ(c.states[2]->parent, &c);
+  EXPECT_EQ(c.states[2]->frames[3]->data, src.states[2]->frames[3]->data);
+  EXPECT_EQ(c.layers[0], c.states[0]->frames[0].get());
+  // Changing a picture gives the sharing clip its own, the one it showed.
+  a.SetColourKey(0x123456);
+  EXPECT_FALSE(a.SharesFrames());
+  EXPECT_EQ(a.layers[0], a.states[2]->frames[1].get());
+  EXPECT_EQ(a.states[2]->currentFrame, 1);
+  EXPECT_EQ(table->states[2].frames[1]->colourKey, -1);  // the table is untouched
+  EXPECT_EQ(b.layers[0], table->states[0].frames[0].get());
+}
+
+TEST(ClipShare, WhatCannotBeShared) {
+  OClip nested;
+  OClip* middle = nested.AddState();
+  fixture::AddStates(*middle, 2, 2, {{1}, {2}});
+  EXPECT_EQ(nested.Freeze(), nullptr);
+  OClip both;
+  both.AddFrame(fixture::Solid(2, 2, 1));
+  both.states.push_back(std::make_unique<OClip>());
+  EXPECT_EQ(both.Freeze(), nullptr);
+  OClip kept;
+  FramesSource(kept);
+  kept.ShareFrames(nullptr);
+  EXPECT_EQ(kept.frameCount, 4);
+  EXPECT_FALSE(kept.SharesFrames());
+}
+
+// The screen tells a new frame by its state and the state's frame; a sharing
+// clip has no state clips to read it from, yet a change of state is drawn.
+TEST(ClipShare, TheScreenRedrawsASharingClipThatChangesState) {
+  fixture::Window w;
+  OEngine screen(&w.window, 0, 0, 20, 20);
+  screen.redrawMode = 3;
+  OEngine* current = nullptr;
+  OClip src;
+  fixture::AddStates(src, 4, 4, {{0x112233}, {0x445566}});
+  OClip clip;
+  clip.ShareFrames(src.Freeze());
+  clip.lent = true;
+  clip.x = clip.y = 2;
+  screen.AddClip(&clip);
+  screen.Activate(&current);
+  screen.OnTick(30);
+  EXPECT_EQ(fixture::PixelOf(*screen.backBuffer, 3, 3), 0x112233);
+  clip.SetFrame(0, 1);  // frame 0 still, of another state
+  screen.OnTick(30);
+  EXPECT_EQ(fixture::PixelOf(*screen.backBuffer, 3, 3), 0x445566);
+  screen.RemoveClip(&clip, false);
+}
+
 TEST(ClipSection, AClipKeepsItsSectionAlive) {
   auto* section = new DibSection;
   ASSERT_TRUE(section->Create(8, 4));

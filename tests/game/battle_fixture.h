@@ -152,13 +152,16 @@ class BattleTest : public ::testing::Test {
     game.SetInts("themes.main", identity, ' ');
   }
 
-  // Opens the level as a battle with a seed.
-  BattleField& Open(const Level& level, uint32_t seed = 1, DemoMode mode = DemoMode::Off) {
+  // Opens the level as a battle with a seed; as a Field, a BattleField
+  // that a test watches.
+  template <class Field = BattleField>
+  Field& Open(const Level& level, uint32_t seed = 1, DemoMode mode = DemoMode::Off) {
     WriteLevel(dir / "level.cfg", level.Config());
-    return OpenFile((dir / "level.cfg").string(), level.number, level.set, seed, mode);
+    return OpenFile<Field>((dir / "level.cfg").string(), level.number, level.set, seed, mode);
   }
-  BattleField& OpenFile(const std::string& path, int number, const std::string& set, uint32_t seed = 1,
-                        DemoMode mode = DemoMode::Off) {
+  template <class Field = BattleField>
+  Field& OpenFile(const std::string& path, int number, const std::string& set, uint32_t seed = 1,
+                  DemoMode mode = DemoMode::Off) {
     battle.reset();
     BattleSetup setup;
     setup.screen = &screen;
@@ -172,8 +175,10 @@ class BattleTest : public ::testing::Test {
     setup.keys = &window.platform;
     setup.seed = seed;
     if (withSound) setup.playSound = [this](int id, bool interrupt) { sounds.push_back({id, interrupt}); };
-    battle = std::make_unique<BattleField>(setup);
-    return *battle;
+    auto field = std::make_unique<Field>(setup);
+    Field& opened = *field;
+    battle = std::move(field);
+    return opened;
   }
 
   // A one-screen level of these inner rows, its Tower far off on (11, 10).

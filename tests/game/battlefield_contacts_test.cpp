@@ -201,6 +201,24 @@ TEST_F(BattleContacts, ThePlayerTouching) {
   }
 }
 
+// A robot, a Spark or a Blast touching a bonus, a part, a Tower, an
+// Explosive or the Base: nothing; only the player and missiles react.
+TEST_F(BattleContacts, OnlyThePlayerAndMissilesReactToWhatTheyTouch) {
+  BattleField& b = OpenRows({"@", "", "..fgT*"});
+  const std::vector<OMapObject*> movers{AddRobot(2, 3, kRight, 4), PutSpark(2, 3, 1),
+                                        PutBlast(2, 3, 2000, Explosive, 1)};
+  for (OMapObject* mover : movers)
+    for (OMapObject* cell : {b.GridAt(3, 3), b.GridAt(4, 3), b.GridAt(5, 3), b.GridAt(6, 3), b.BaseObject()})
+      b.OnContactBegin(mover, cell);
+  EXPECT_EQ(b.FreezeTimer(), 0);
+  EXPECT_EQ(b.GridAt(3, 3)->state, 0);
+  EXPECT_TRUE(b.pendingRemovals.empty());
+  EXPECT_TRUE(b.pendingAdditions.empty());
+  EXPECT_EQ(b.Towers().size(), 2u);
+  EXPECT_TRUE(b.BaseObject()->sprite->visible);
+  EXPECT_EQ(b.Score(), 0);
+}
+
 // A missile touching a grid object: only walls, Explosives, a standing Base
 // and (the player's missiles) Towers stop it.
 TEST_F(BattleContacts, AMissileTouching) {
@@ -217,6 +235,7 @@ TEST_F(BattleContacts, AMissileTouching) {
       {"the Base, from a robot", '@', 1, true, 5, 1, 1000, Base},
       {"a Tower, from the player", 'T', 0, true, 5, 1, 1000, Tower},
       {"a Tower, from a robot", 'T', 1, false, 0, 0, 0, 0},
+      {"a fallen Base", '_', 1, false, 0, 0, 0, 0},
       {"a pickup", 'g', 0, false, 0, 0, 0, 0},
       {"a Trap", '^', 0, false, 0, 0, 0, 0},
   };
@@ -224,7 +243,10 @@ TEST_F(BattleContacts, AMissileTouching) {
     SCOPED_TRACE(t.name);
     std::string row5 = "....";
     row5 += t.object;
-    BattleField& b = OpenRows({t.object == '@' ? "" : "@", "", "", "", row5, "", "", "", "..........T"});
+    const bool fallen = t.object == '_';
+    if (fallen) row5.back() = '@';
+    BattleField& b = OpenRows({row5.back() == '@' ? "" : "@", "", "", "", row5, "", "", "", "..........T"});
+    if (fallen) b.BaseObject()->sprite->visible = false;
     const size_t towersBefore = b.Towers().size();
     Missile* m = PutMissile(Missile3, t.owner, 4, 5, kRight, 10);
     OMapObject* o = b.GridAt(5, 5);
@@ -356,6 +378,10 @@ TEST_F(BattleContacts, EveryOverlapRule) {
          EXPECT_EQ(static_cast<BWall*>(w)->hitPoints, 200);
          EXPECT_EQ(w->sprite->currentState, 2);  // 300 of 500 gone, four states
        }},
+      {"5. not before the blast shows state 1", [this](BattleField& b) {
+         return std::pair<OMapObject*, OMapObject*>{PutBlast(4, 3, 300, Wall, 0), b.GridAt(4, 3)};
+       },
+       [](BattleField&, OMapObject*, OMapObject* w) { EXPECT_EQ(static_cast<BWall*>(w)->hitPoints, 500); }},
       {"5. but not a dying one", [this](BattleField& b) {
          b.GridAt(4, 3)->state = 1;
          return std::pair<OMapObject*, OMapObject*>{PutBlast(4, 3, 300, Wall, 1), b.GridAt(4, 3)};
@@ -393,10 +419,31 @@ TEST_F(BattleContacts, EveryOverlapRule) {
          return std::pair<OMapObject*, OMapObject*>{PutSpark(4, 3, 1), b.GridAt(4, 3)};
        },
        [](BattleField&, OMapObject*, OMapObject* w) { EXPECT_EQ(static_cast<BWall*>(w)->hitPoints, 420); }},
+      {"7. not in another state", [this](BattleField& b) {
+         return std::pair<OMapObject*, OMapObject*>{PutSpark(4, 3, 2), b.GridAt(4, 3)};
+       },
+       [](BattleField&, OMapObject*, OMapObject* w) { EXPECT_EQ(static_cast<BWall*>(w)->hitPoints, 500); }},
+      {"7. nor on a dying wall", [this](BattleField& b) {
+         b.GridAt(4, 3)->state = 1;
+         return std::pair<OMapObject*, OMapObject*>{PutSpark(4, 3, 1), b.GridAt(4, 3)};
+       },
+       [](BattleField&, OMapObject*, OMapObject* w) { EXPECT_EQ(static_cast<BWall*>(w)->hitPoints, 500); }},
       {"8. a Spark on a turret", [this](BattleField& b) {
          return std::pair<OMapObject*, OMapObject*>{PutSpark(5, 3, 1), b.GridAt(5, 3)};
        },
        [](BattleField&, OMapObject*, OMapObject* g) { EXPECT_EQ(static_cast<GunMan*>(g)->hitPoints, 170); }},
+      {"8. not in another state", [this](BattleField& b) {
+         return std::pair<OMapObject*, OMapObject*>{PutSpark(5, 3, 0), b.GridAt(5, 3)};
+       },
+       [](BattleField&, OMapObject*, OMapObject* g) { EXPECT_EQ(static_cast<GunMan*>(g)->hitPoints, 250); }},
+      {"8. nor on a dying turret", [this](BattleField& b) {
+         b.GridAt(5, 3)->state = 1;
+         return std::pair<OMapObject*, OMapObject*>{PutSpark(5, 3, 1), b.GridAt(5, 3)};
+       },
+       [this](BattleField&, OMapObject*, OMapObject* g) {
+         EXPECT_EQ(static_cast<GunMan*>(g)->hitPoints, 250);
+         EXPECT_EQ(battle->Score(), 0);
+       }},
       {"9. a Spark sets off an Explosive, in any state", [this](BattleField& b) {
          return std::pair<OMapObject*, OMapObject*>{PutSpark(6, 3, 0), b.GridAt(6, 3)};
        },
@@ -428,6 +475,11 @@ TEST_F(BattleContacts, EveryOverlapRule) {
          return std::pair<OMapObject*, OMapObject*>{AddRobot(7, 3, kLeft), b.GridAt(7, 3)};
        },
        [](BattleField&, OMapObject* r, OMapObject*) { EXPECT_EQ(static_cast<Robot*>(r)->hitPoints, 1000); }},
+      {"10. nor one in neither state (a recorded state of 0)", [this](BattleField& b) {
+         b.GridAt(7, 3)->state = 0;
+         return std::pair<OMapObject*, OMapObject*>{AddRobot(7, 3, kLeft), b.GridAt(7, 3)};
+       },
+       [](BattleField&, OMapObject* r, OMapObject*) { EXPECT_EQ(static_cast<Robot*>(r)->hitPoints, 1000); }},
       {"11. an Explosive's Blast hurts a robot", [this](BattleField&) {
          return std::pair<OMapObject*, OMapObject*>{PutBlast(5, 5, 2000, Explosive, 0), AddRobot(5, 5, kLeft)};
        },
@@ -440,6 +492,13 @@ TEST_F(BattleContacts, EveryOverlapRule) {
        [](BattleField& b, OMapObject*, OMapObject*) { EXPECT_EQ(b.Player()->hitPoints, 500); }},
       {"11. any other Blast is harmless", [this](BattleField&) {
          return std::pair<OMapObject*, OMapObject*>{PutBlast(5, 5, 2000, Missile1, 1), AddRobot(5, 5, kLeft)};
+       },
+       [](BattleField&, OMapObject*, OMapObject* r) { EXPECT_EQ(static_cast<Robot*>(r)->hitPoints, 1000); }},
+      {"11. whatever it came from", [this](BattleField& b) {
+         Robot* r = AddRobot(5, 5, kLeft);
+         for (int source : {Wall, BWall1, BWall2, BWall3, Base, Tower, Missile3, Missile5, RobotTank})
+           b.OnOverlap(r, PutBlast(5, 5, 2000, source, 1));
+         return std::pair<OMapObject*, OMapObject*>{PutBlast(5, 5, 2000, GunManCell, 1), r};
        },
        [](BattleField&, OMapObject*, OMapObject* r) { EXPECT_EQ(static_cast<Robot*>(r)->hitPoints, 1000); }},
       {"12. a weak chassis on a Hazard's centre dies", [this](BattleField& b) {
@@ -515,8 +574,9 @@ TEST_F(BattleContacts, ABlastStopsAtTheFirstWallOrTurretOfEachArm) {
     for (const Explosion* e : blasts) {
       EXPECT_EQ(e->damage, 700);
       EXPECT_EQ(e->source, Missile4);
-      EXPECT_DOUBLE_EQ(e->sprite->depth, -30);
     }
+    b.Commit();  // dressed as the commit takes them
+    for (const Explosion* e : blasts) EXPECT_DOUBLE_EQ(e->sprite->depth, -30);
   }
 }
 
@@ -577,6 +637,7 @@ TEST_F(BattleContacts, HowALevelEnds) {
     int state, livesAfter;
   } cases[] = {
       {"a death with lives left", 5, false, false, Running, 4},
+      {"the death that leaves none", 1, false, false, Running, 0},
       {"a death after the Base has fallen", 5, true, false, Lost, 4},
       {"the sixth death", 0, false, false, Lost, 0},
       {"the last Tower down", 5, false, true, Won, 5},
@@ -600,6 +661,49 @@ TEST_F(BattleContacts, HowALevelEnds) {
     Step(2);
     EXPECT_EQ(b.State(), t.state);
     EXPECT_EQ(b.Lives(), t.livesAfter);
+  }
+}
+
+// Damage that leaves exactly 0 hit points destroys a tank, a breakable wall
+// or a turret; one point more and it stands.
+TEST_F(BattleContacts, NoHitPointsLeftIsTheEnd) {
+  struct Case {
+    const char* name;
+    int spare;  // hit points above the damage
+    char object;
+  } cases[] = {
+      {"a robot at 0", 0, 'r'},  {"a robot at 1", 1, 'r'},   {"the player at 0", 0, 'p'},
+      {"the player at 1", 1, 'p'}, {"a wall at 0", 0, '1'},  {"a wall at 1", 1, '1'},
+      {"a turret at 0", 0, 'G'}, {"a turret at 1", 1, 'G'},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    BattleField& b = OpenRows({"@", "", "..1G"});
+    const bool gone = t.spare == 0;
+    if (t.object == 'r') {
+      Robot* r = AddRobot(6, 6, kNone);
+      r->hitPoints = 500 + t.spare;
+      b.OnOverlap(PutMissile(Missile1, 0, 6, 6), r);
+      EXPECT_EQ(b.Robots().empty(), gone);
+      EXPECT_EQ(b.Score(), gone ? 10 : 0);
+    } else if (t.object == 'p') {
+      Unshield();
+      Robot* p = b.Player();
+      p->hitPoints = 125 + t.spare;  // a quarter of Missile1's 500
+      b.OnOverlap(PutMissile(Missile1, 1, 1, 1), p);
+      EXPECT_EQ(b.Player() != p, gone);
+      EXPECT_EQ(b.Lives(), gone ? 4 : 5);
+    } else if (t.object == '1') {
+      OMapObject* w = b.GridAt(3, 3);
+      b.OnOverlap(PutBlast(3, 3, 500 - t.spare, Wall, 1), w);
+      EXPECT_EQ(w->state, gone ? 1 : 0);
+    } else {
+      auto* g = static_cast<GunMan*>(b.GridAt(4, 3));
+      g->hitPoints = 500 + t.spare;
+      b.OnOverlap(PutMissile(Missile1, 0, 4, 3), g);
+      EXPECT_EQ(g->state, gone ? 1 : 0);
+      EXPECT_EQ(b.Score(), gone ? 5 : 0);
+    }
   }
 }
 
@@ -786,6 +890,69 @@ TEST_F(BattleContacts, TimedObjects) {
   }
   // Active for 40 ms, idle 1000 (34 ticks), active 500 (17 ticks), idle again.
   EXPECT_EQ(states, (std::vector<std::pair<int, int>>{{1, 2}, {2, 3}, {36, 2}, {53, 3}, {87, 2}}));
+}
+
+// Which timers end at 0 and which only below it: a Trap, the shield, a
+// Tower and a bonus's time on the map run out below 0 (below 1 for the
+// bonus), the bonus spawner and a turret at 0. Each timer is set to end
+// after the first tick or at it.
+TEST_F(BattleContacts, TimersEndAtOrBelowZero) {
+  struct Case {
+    const char* name;
+    std::function<std::function<bool()>(BattleField&)> arm;  // gives "has it acted?"
+    int tick;
+  } cases[] = {
+      {"an active Trap goes idle below 0", [](BattleField& b) {
+         OMapObject* trap = b.GridAt(3, 2);
+         trap->state = 2;
+         trap->timer = 30;
+         return std::function<bool()>([trap] { return trap->state == 3; });
+       }, 2},
+      {"an idle Trap turns active below 0", [](BattleField& b) {
+         OMapObject* trap = b.GridAt(3, 2);
+         trap->state = 3;
+         trap->timer = 30;
+         return std::function<bool()>([trap] { return trap->state == 2; });
+       }, 2},
+      {"the shield ends below 0", [](BattleField& b) {
+         Robot* p = b.Player();
+         p->timer = 30;
+         return std::function<bool()>([p] { return p->state == 0; });
+       }, 2},
+      {"a Tower spawns below 0", [](BattleField& b) {
+         b.Towers()[0]->timer = 30;
+         return std::function<bool()>([&b] { return !b.Robots().empty(); });
+       }, 2},
+      {"a bonus lies until below 1", [](BattleField& b) {
+         b.PlaceGoodie({ShieldBonus, 5, 5})->timer = 31;
+         return std::function<bool()>([&b] { return b.Bonuses().empty(); });
+       }, 2},
+      {"the spawner places at 0", [](BattleField& b) {
+         b.SetBonusTimer(30);
+         return std::function<bool()>([&b] { return !b.Bonuses().empty(); });
+       }, 1},
+      {"a turret turns at 0", [](BattleField& b) {
+         OMapObject* g = b.GridAt(5, 2);
+         g->timer = 30;
+         g->dir = g->nextDir = kLeft;
+         return std::function<bool()>([g] { return g->dir == kUp; });
+       }, 1},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    BattleField& b = OpenRows({"@", "..^.G"});
+    b.Towers()[0]->timer = 1000000;
+    OMapObject* turret = b.GridAt(5, 2);
+    turret->timer = 1000000;
+    turret->dir = turret->nextDir = kLeft;
+    const std::function<bool()> acted = t.arm(b);
+    int tick = 0;
+    while (!acted() && tick < 5) {
+      Step();
+      ++tick;
+    }
+    EXPECT_EQ(tick, t.tick);
+  }
 }
 
 // One bonus 10 s after the start, then one every 20 s; each lies 20 s and

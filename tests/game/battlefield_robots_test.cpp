@@ -123,6 +123,8 @@ TEST_F(BattleRobots, SteeringPicksACandidateOrGoesAnywhere) {
       {"in the Base's row", 6, 1, 0, 0, kNone, 2, {kLeft}, false, true},
       {"a roll below 40", 5, 5, 0, 0, kNone, 6, {}, true, true},
       {"another roll below 40", 5, 5, 0, 0, kNone, 13, {}, true, true},
+      {"a roll of 39 goes anywhere", 5, 5, 0, 0, kNone, 75, {}, true, true},
+      {"a roll of 40 does not", 5, 5, 0, 0, kNone, 43, {kLeft, kUp}, false, true},
       {"walled in: no candidate", 10, 8, 0, 0, kNone, 2, {}, false, true},
       {"walled in, but a lucky roll", 10, 8, 0, 0, kNone, 13, {}, true, true},
       {"reaching the centre", 5, 5, 4, -4, kRight, 2, {kLeft, kUp}, false, true},
@@ -227,13 +229,18 @@ TEST_F(BattleRobots, TheFiringRangeDecidesTheWeapon) {
   struct Case {
     int distance, gunReload;
     bool missile, spark;
-  } cases[] = {{1, 0, true, false}, {4, 0, true, false}, {4, 100, false, false}, {5, 0, false, true},
-               {7, 0, false, true}, {8, 0, false, false}, {12, 0, false, false}};
+    int machineGunReload = 0;
+    D dir = kRight;
+  } cases[] = {{1, 0, true, false},  {4, 0, true, false},  {4, 100, false, false}, {5, 0, false, true},
+               {7, 0, false, true},  {8, 0, false, false}, {12, 0, false, false},
+               {5, 0, false, false, 30} /* the machine gun still loading */,
+               {3, 0, false, false, 0, kNone} /* no direction yet */, {6, 0, false, false, 0, kNone}};
   for (const Case& t : cases) {
-    SCOPED_TRACE(t.distance);
+    SCOPED_TRACE(testing::Message() << t.distance << " " << t.machineGunReload << " " << t.dir);
     BattleField& b = OpenRows({"@"});
-    Robot* r = AddRobot(2, 5, kRight, 0, 3);
+    Robot* r = AddRobot(2, 5, t.dir, 0, 3);
     r->gunReload = t.gunReload;
+    r->machineGunReload = t.machineGunReload;
     Place(2 + t.distance, 5, kNone);
     b.RobotFireAt(r, b.Player()->col, b.Player()->row);
     const std::vector<Missile*> missiles = Pending<Missile>(b);
@@ -251,6 +258,9 @@ TEST_F(BattleRobots, TheFiringRangeDecidesTheWeapon) {
     } else {
       EXPECT_EQ(r->gunReload, t.gunReload);
     }
+    if (!t.spark) {
+      EXPECT_EQ(r->machineGunReload, t.machineGunReload);
+    }
     const std::vector<OMapObject*> sparks = PendingOf(b, Spark);
     ASSERT_EQ(sparks.size(), t.spark ? 1u : 0u);
     if (t.spark) {
@@ -259,6 +269,7 @@ TEST_F(BattleRobots, TheFiringRangeDecidesTheWeapon) {
       EXPECT_EQ(sparks[0]->dx, -10);
       EXPECT_EQ(r->machineGunReload, 125);  // the full reload; the player's is halved
     }
+    if (t.dir == kNone) continue;
     // Behind the robot, or across its line, nothing is in range.
     DropPending(b);
     r->gunReload = 0;
@@ -284,6 +295,14 @@ TEST_F(BattleRobots, ARobotHoldsItsMachineGunRatherThanHitAnother) {
   b.FireRobotMachineGun(r);
   ASSERT_EQ(PendingOf(b, Spark).size(), 1u);
   EXPECT_EQ(PendingOf(b, Spark)[0]->col, 8);
+  // A robot no nearer than the cell it would hit does not hold it back.
+  DropPending(b);
+  r->machineGunReload = 0;
+  other->row = 5;
+  other->col = 8;  // on the player's cell
+  b.FireRobotMachineGun(r);
+  ASSERT_EQ(PendingOf(b, Spark).size(), 1u);
+  EXPECT_EQ(PendingOf(b, Spark)[0]->col, 8);
   // A robot behind the wall, or the player behind it, changes nothing.
   DropPending(b);
   r->machineGunReload = 0;
@@ -297,11 +316,13 @@ TEST_F(BattleRobots, ARobotHoldsItsMachineGunRatherThanHitAnother) {
 
 TEST_F(BattleRobots, AHunterFiresAheadWhenItKeepsItsWay) {
   struct Case {
-    uint32_t seed;  // a roll of 20 or more, then the pick
+    uint32_t seed;  // the roll (below 20: anywhere), then the pick
     D dir;
     size_t missiles;
-  } cases[] = {{5, kRight, 1}, {8, kDown, 0}};
+    int cooldown;
+  } cases[] = {{5, kRight, 1, 0}, {8, kDown, 0, 0}, {6, kDown, 0, 0} /* 20 */, {38, kDown, 0, 800} /* 19 */};
   for (const Case& t : cases) {
+    SCOPED_TRACE(t.seed);
     BattleField& b = OpenRows({"@"});
     b.BaseObject()->sprite->visible = false;
     Place(12, 8, kNone);  // off the robot's lines: right or down lead nearer
@@ -312,6 +333,7 @@ TEST_F(BattleRobots, AHunterFiresAheadWhenItKeepsItsWay) {
     EXPECT_EQ(r->nextDir, t.dir);
     EXPECT_EQ(Pending<Missile>(b).size(), t.missiles);
     EXPECT_EQ(r->gunReload, t.missiles ? 2500 : 0);
+    EXPECT_EQ(r->steerCooldown, t.cooldown);
   }
 }
 

@@ -3,10 +3,13 @@
 // displays, and what the battle leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
+#include "game/battledata.h"
 #include "tests/game/battle_fixture.h"
+#include "tests/support/clpfixtures.h"
 #include "text/aclipnum.h"
 
 namespace {
@@ -14,6 +17,7 @@ namespace {
 using battletest::BattleTest;
 using battletest::Lcg;
 using battletest::Level;
+using namespace battletest::dirs;
 
 using BattleSetUp = BattleTest;
 
@@ -106,6 +110,147 @@ TEST_F(BattleSetUp, ObjectsGetTheirData) {
   EXPECT_FALSE(p->damageLook->sprite->visible);
 }
 
+// The rule tables, row by row, through what they decide. Each gun fires
+// its own missile (the codes are not consecutive) at its speed, the
+// missile takes its damage off a robot, and the gun reloads: the player's
+// in two thirds of its time, a robot's in twice. A code the tables lack is
+// worth nothing: no missile and no reload.
+TEST_F(BattleSetUp, EveryGunFiresItsMissile) {
+  struct Case {
+    const char* name;
+    int gun, missile;
+    double speed;
+    int damage, playerReload, robotReload;
+  } cases[] = {
+      {"Gun1", Gun1, Missile1, 7.0, 500, 833, 2500},
+      {"Gun2", Gun2, Missile2, 8.0, 750, 666, 2000},
+      {"Gun3", Gun3, Missile3, 10.0, 1000, 500, 1500},
+      {"Gun4", Gun4, Missile4, 12.0, 1000, 333, 1000},
+      {"Gun5", Gun5, Missile5, 13.0, 1600, 133, 400},
+      {"below the guns", Chassis5, 0, 0, 0, 0, 0},
+      {"above the guns", MachineGun1, 0, 0, 0, 0, 0},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    BattleField& b = OpenRows({"@"});
+    Place(5, 5, kRight);
+    b.Player()->gun->code = t.gun;
+    sounds.clear();
+    Hold({key::Space});
+    Step();
+    std::vector<Missile*> fired;
+    for (OMapObject* o : b.movers)
+      if (auto* m = dynamic_cast<Missile*>(o)) fired.push_back(m);
+    EXPECT_EQ(b.Player()->gunReload, t.playerReload);
+    if (!t.missile) {
+      EXPECT_TRUE(fired.empty());
+      EXPECT_TRUE(sounds.empty());
+    } else {
+      EXPECT_EQ(sounds, (std::vector<std::pair<int, bool>>{{SoundGunShot, true}}));
+      ASSERT_EQ(fired.size(), 1u);
+      EXPECT_EQ(fired[0]->code, t.missile);
+      EXPECT_DOUBLE_EQ(fired[0]->speed, t.speed);
+      Robot* target = AddRobot(9, 9, kNone);
+      target->hitPoints = 5000;
+      b.OnOverlap(fired[0], target);
+      EXPECT_EQ(target->hitPoints, 5000 - t.damage);
+    }
+
+    Robot* r = AddRobot(2, 3, kRight);
+    r->gun->code = t.gun;
+    Place(4, 3, kNone);
+    const size_t before = b.pendingAdditions.size();
+    b.RobotFireAt(r, 4, 3);
+    EXPECT_EQ(r->gunReload, t.robotReload);
+    if (!t.missile) {
+      EXPECT_EQ(b.pendingAdditions.size(), before);
+      continue;
+    }
+    ASSERT_EQ(b.pendingAdditions.size(), before + 1);
+    EXPECT_EQ(b.pendingAdditions.back()->code, t.missile);
+    EXPECT_DOUBLE_EQ(b.pendingAdditions.back()->speed, t.speed);
+  }
+}
+
+// Each machine gun's reload: the player's is halved (truncated), a robot's
+// is the full value.
+TEST_F(BattleSetUp, EveryMachineGunReloads) {
+  struct Case {
+    const char* name;
+    int machineGun, playerReload, robotReload;
+  } cases[] = {
+      {"MachineGun1", MachineGun1, 62, 125}, {"MachineGun2", MachineGun2, 50, 100},
+      {"MachineGun3", MachineGun3, 37, 75},  {"MachineGun4", MachineGun4, 25, 50},
+      {"MachineGun5", MachineGun5, 25, 50},  {"below the machine guns", Gun5, 0, 0},
+      {"above the machine guns", Missile1, 0, 0},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    BattleField& b = OpenRows({"@"});
+    Place(5, 5, kRight);
+    b.Player()->machineGun->code = t.machineGun;
+    b.Player()->machineGunReload = 0;
+    Hold({key::Alt});
+    Step();
+    EXPECT_EQ(b.Player()->machineGunReload, t.playerReload);
+    EXPECT_EQ(MoversOf(Spark).size(), 1u);  // it fires whatever its code
+
+    Robot* r = AddRobot(2, 3, kRight);
+    r->machineGun->code = t.machineGun;
+    b.FireRobotMachineGun(r);
+    EXPECT_EQ(r->machineGunReload, t.robotReload);
+  }
+}
+
+// Each chassis: the speed the player drives at and a robot steers at, and
+// the hit points a robot is born with and the player is repaired to by a
+// pickup of its own chassis.
+TEST_F(BattleSetUp, EveryChassisHasItsSpeedAndHitPoints) {
+  struct Case {
+    const char* name;
+    int chassis;
+    double speed;
+    int hitPoints;
+  } cases[] = {
+      {"Chassis1", Chassis1, 4.0, 250}, {"Chassis2", Chassis2, 4.0, 500}, {"Chassis3", Chassis3, 4.0, 750},
+      {"Chassis4", Chassis4, 4.0, 1000}, {"Chassis5", Chassis5, 4.0, 1000},
+      {"below the chassis", NoTurnFloor, 0, 0}, {"above the chassis", Gun1, 0, 0},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    const bool isChassis = t.chassis >= Chassis1 && t.chassis <= Chassis5;
+    BattleField& b = OpenRows({"@"});
+    if (isChassis) {  // a pickup of the same chassis, on the map after the step
+      OMapObject* pickup = b.CreateObject(t.chassis);
+      pickup->col = 9;
+      pickup->row = 3;
+      b.pendingAdditions.push_back(pickup);
+    }
+    Place(5, 5, kUp, 4);
+    b.Player()->chassis->code = t.chassis;
+    Hold({key::Right});
+    Step();
+    EXPECT_DOUBLE_EQ(b.Player()->nextSpeed, t.speed);
+
+    Robot* r = b.PutRobot(8, 8, {t.chassis, Gun1, MachineGun1});
+    EXPECT_EQ(r->hitPoints, t.hitPoints);
+    std::vector<int> nearer(static_cast<size_t>(b.width * b.height), 0);
+    nearer[static_cast<size_t>(8 * b.width + 8)] = 2;
+    nearer[static_cast<size_t>(8 * b.width + 9)] = 1;  // right leads nearer
+    b.Reseed(2);  // a roll of 82: no random turn
+    const auto k = std::find(b.Robots().begin(), b.Robots().end(), r) - b.Robots().begin();
+    b.SteerRobot(static_cast<int>(k), nearer, 40, false);
+    EXPECT_EQ(r->nextDir, kRight);
+    EXPECT_DOUBLE_EQ(r->nextSpeed, t.speed);
+
+    if (!isChassis) continue;
+    b.Player()->hitPoints = 1;
+    ASSERT_NE(b.GridAt(9, 3), nullptr);
+    b.OnContactBegin(b.Player(), b.GridAt(9, 3));
+    EXPECT_EQ(b.Player()->hitPoints, t.hitPoints);
+  }
+}
+
 // Robot parameters are read whole or not at all: anything but a chassis
 // 09-13, a gun 14-18 and a machine gun 19-23 is 09-14-19.
 TEST(RobotParams, AnythingButThreeValidCodesIsTheWeakestRobot) {
@@ -172,7 +317,7 @@ TEST_F(BattleSetUp, RandomDrawsComeInTheirOrder) {
   EXPECT_EQ(trap->timer, r.Next() % (active ? 500 : 1000));
   EXPECT_EQ(trap->sprite->currentState, active ? 1 : 0);
   // Row 3: the Hazard at (3, 3): its frame time.
-  EXPECT_EQ(b.GridAt(3, 3)->sprite->states[0]->frameDelay, r.Next() % 50 + 50);
+  EXPECT_EQ(b.GridAt(3, 3)->sprite->FrameDelay(0), r.Next() % 50 + 50);
   // The Towers, (6, 2) then (6, 3).
   ASSERT_EQ(b.Towers().size(), 2u);
   EXPECT_EQ(b.Towers()[0]->row, 2);
@@ -364,6 +509,39 @@ TEST_F(BattleSetUp, AFileThatIsNoLevelFileIsRefused) {
     EXPECT_EQ(b.LoadFault().rfind(t.fault, 0), 0u) << b.LoadFault();
     EXPECT_EQ(b.State(), Lost);
   }
+}
+
+// A battle's data comes from its folder: the enciphered configuration, the
+// 41 play sprites of "clp/set01" and the 42 icons of "clp/set03" (never the
+// editor's "clp/set02"); sprite files that do not load are listed.
+TEST(BattleData, PlaySpritesAndIconsComeFromTheirOwnFolders) {
+  const std::filesystem::path dir = testsupport::ScratchDir("battledata");
+  auto sprite = [&](const char* set, const char* file, int width) {
+    std::filesystem::create_directories(dir / "clp" / set);
+    const std::vector<std::uint8_t> bytes = fixtures::ClpBytes().Header(1, 0).Raw(width, 1, 0, 0x102030).bytes;
+    std::ofstream(dir / "clp" / set / file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  sprite("set01", "clp000.clp", 1);
+  sprite("set02", "clp000.clp", 2);
+  sprite("set02", "clp001.clp", 2);
+  sprite("set03", "clp041.clp", 3);
+  BattleData data;
+  EXPECT_FALSE(data.Load(dir.string()));  // no configuration yet
+  EXPECT_EQ(data.configFault.rfind((dir / "velmoquin.cfg").string(), 0), 0u) << data.configFault;
+
+  ASSERT_TRUE(SaveCryptFile((dir / "velmoquin.cfg").string(), "themes = {\n\tmain=[0 1 2]\n}\n",
+                            CryptKey(CryptKind::Config)));
+  ASSERT_TRUE(data.Load(dir.string())) << data.configFault;
+  EXPECT_EQ(data.config.GetInts("themes.main", ' ').value_or(std::vector<int>{}), (std::vector<int>{0, 1, 2}));
+  ASSERT_EQ(data.play.clips.size(), 41u);
+  ASSERT_EQ(data.icons.clips.size(), 42u);
+  EXPECT_EQ(data.play.clips[0]->width, 1);
+  EXPECT_EQ(data.play.clips[1]->frameCount, 0);
+  EXPECT_EQ(data.icons.clips[41]->width, 3);
+  ASSERT_EQ(data.missing.size(), 40u + 41u);
+  EXPECT_EQ(data.missing.front(), (dir / "clp/set01/clp001.clp").string());
+  EXPECT_EQ(data.missing.back(), (dir / "clp/set03/clp040.clp").string());
 }
 
 TEST(BattleRules, ElementClasses) {

@@ -163,6 +163,7 @@ TEST_F(BattleStep, TheMachineGunHitsTheFirstWallOrANearerRobot) {
       {"the wall", false, {}, 8, 5, 0},
       {"a robot moving along the row", false, {{5, 5, kLeft, -8}}, 5, 5, -8},
       {"a robot moving across it", false, {{5, 5, kUp, -8}}, 5, 5, 0},
+      {"a robot on the wall's own cell: the wall", false, {{8, 5, kRight, -8}}, 8, 5, 0},
       {"a robot behind the wall", false, {{10, 5, kLeft, 3}}, 8, 5, 0},
       {"a robot behind the player", false, {{1, 5, kRight, 3}}, 8, 5, 0},
       {"a robot in another row", false, {{5, 6, kRight, 3}}, 8, 5, 0},

@@ -76,6 +76,30 @@ TEST(MapCrowd, PairsComeInListOrderWithThoseAddedMeanwhileLast) {
                                       "overlap d n"}));
 }
 
+// A hook that moves a mover the pass has not reached yet, and says so: the
+// pair scans meet it where it stands now, in a cell it was not filed on,
+// and no longer where it stood.
+TEST(MapCrowd, AMoverAHookMovesIsMetWhereItIsNow) {
+  RecordingField f;
+  ASSERT_TRUE(f.LoadPlain(16, 12));
+  f.Mover("a", 5, 5, kNone, 0, 0, Missile1);
+  f.Mover("left", 4, 5, kNone, 0, 0, Missile1);  // beside a, apart from it
+  OMapObject* b = f.Mover("b", 9, 9, kNone, 0, 0, Missile1);
+  f.Mover("c", 9, 9, kNone, 0, 0, Missile1);
+  f.onTick = [&](OMapObject* o, int) {
+    if (o != f.movers[0] || b->col != 9) return;
+    b->col = 5;  // into a's cell, after a's own scan
+    b->row = 5;
+    b->dir = kRight;
+    b->offset = -30;
+    f.MoverChanged(b);
+  };
+  f.Tick(30);
+  // b, 30 pixels off a's cell centre toward left, overlaps left; it no
+  // longer meets c, which it left.
+  EXPECT_EQ(f.Events("overlap"), (Log{"overlap left b"}));
+}
+
 // Movers off the map (a hook may put one there) meet those beside them.
 TEST(MapCrowd, MoversOffTheMapAreStillScanned) {
   RecordingField f;

@@ -88,6 +88,30 @@ TEST_F(AGameWndTest, OptionsReadBackAsWritten) {
   g_MusicEnabled = false;
 }
 
+// A file that holds its score table but lacks the other keys gives each
+// option its own default: sound and music on, no pause, the window mode
+// on, the standard set, both start levels 1, no score and no name.
+TEST_F(AGameWndTest, KeysMissingFromTheFileTakeTheirDefaults) {
+  OConfig options;
+  options.SetInt("Game.Other", 1);
+  WriteOptions(options);
+  g_MusicEnabled = false;
+  ControlCenter& c = Build();
+  EXPECT_TRUE(c.Sound);
+  EXPECT_TRUE(g_MusicEnabled);
+  EXPECT_FALSE(c.Paused);
+  EXPECT_TRUE(c.WindowMode);
+  EXPECT_FALSE(c.CustomMode);
+  EXPECT_EQ(c.CustomLevelNum, 1);
+  EXPECT_EQ(c.StandardLevelNum, 1);
+  EXPECT_EQ(c.Score, 0);
+  EXPECT_EQ(c.PlayerName, "");
+  EXPECT_TRUE(c.scores.records.empty());
+  EXPECT_FALSE(fs::exists("velmoquin.dat.bad"));  // no damage: read, not replaced
+  EXPECT_EQ(ReadOptions().GetInt("Game.Other", 0), 1);
+  g_MusicEnabled = false;
+}
+
 // The remembered name comes from the file, which is outside data: control
 // characters go and it is cut to the 25 characters a name is recorded
 // with, so a TAB cannot reach a score row and a huge name no edit field.

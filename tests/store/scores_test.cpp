@@ -37,6 +37,7 @@ TEST(ScoresTable, LoadFromText) {
       {"no LF at the end", "d\tn\t0\t12", {{12, "d", "n", "0"}}},
       {"CR LF", "d\tn\t0\t12\r\n", {{12, "d", "n", "0"}}},
       {"CR inside a field is skipped", "d\rx\tn\t0\t1\n", {{1, "dx", "n", "0"}}},
+      {"CR inside the score is skipped", "d\tn\t0\t1\r2\n", {{12, "d", "n", "0"}}},
       {"two TABs, then a good line", "a\tb\t3\nd\tn\t0\t4\n", {{4, "d", "n", "0"}}},
       {"four TABs, then a good line", "a\tb\tc\t3\tz\nd\tn\t0\t4\n", {{4, "d", "n", "0"}}},
       {"score without digits", "d\tn\t0\tabc\n", {{0, "d", "n", "0"}}},

@@ -34,7 +34,8 @@ ClpBytes& ClpBytes::Raw(int width, int height, int kind, int colour, std::uint8_
     bytes.push_back(static_cast<std::uint8_t>(colour >> 8));
     bytes.push_back(static_cast<std::uint8_t>(colour >> 16));
   }
-  if (clp::HasAlpha(kind)) Fill(static_cast<std::size_t>(width * height), alpha);
+  // The format's own list, not the reader's, so a slip there shows.
+  if (kind == 4 || kind == 5 || kind == 6) Fill(static_cast<std::size_t>(width * height), alpha);
   return *this;
 }
 

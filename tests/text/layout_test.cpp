@@ -225,6 +225,46 @@ TEST_F(Layout, AlignmentTagsHoldForTheRestOfTheCall) {
   }
 }
 
+// A word or picture that ends exactly at the canvas's right edge stays on
+// its line; one pixel narrower a canvas and it goes to the next (a TAB
+// word counts five blanks). A line
+// whose words reach the edge with their blank is full: a tag after them
+// acts on the next line.
+TEST_F(Layout, AWordEndingAtTheRightEdgeStaysOnItsLine) {
+  const int blank = Measure(Plain(), " ").w;
+  const int ab = Measure(Plain(), "ab").w, cd = Measure(Plain(), "cd").w;
+  OBitmap picture;
+  picture.Create(20, 8, 0x00FF00);
+  struct Case {
+    const char* name;
+    const char* text;
+    int width;
+    std::vector<std::string> lines;
+    TextAlign secondLine;
+  } cases[] = {
+      {"a word at the edge", "ab cd", ab + blank + cd, {"ab cd"}, AlignLeft},
+      {"a word a pixel past it", "ab cd", ab + blank + cd - 1, {"ab", "cd"}, AlignLeft},
+      {"a picture at the edge", "ab <pic_up_p>", ab + blank + 20, {"ab [p]"}, AlignLeft},
+      {"a picture a pixel past it", "ab <pic_up_p>", ab + blank + 20 - 1, {"ab", "[p]"}, AlignLeft},
+      {"a full line leaves the tag to the next", "ab cd <right> ab", ab + blank + cd + blank, {"ab cd", "ab"},
+       AlignRight},
+      {"a TAB word is five blanks wide", "ab <tab> cd", ab + blank + 5 * blank + blank + cd, {"ab \t cd"},
+       AlignLeft},
+      {"and no narrower", "ab <tab> cd", ab + blank + 5 * blank + blank + cd - 1, {"ab \t", "cd"}, AlignLeft},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    auto view = View(t.width);
+    view->AddPicture("p", &picture);
+    view->AddText(t.text, AlignLeft, false);
+    EXPECT_EQ(Lines(*view), t.lines);
+    EXPECT_EQ(view->lines[0].alignment, AlignLeft);
+    if (view->lines.size() > 1) {
+      EXPECT_EQ(view->lines[1].alignment, t.secondLine);
+    }
+  }
+}
+
 TEST_F(Layout, AnOverLongWordStandsAloneUnlessTheLineClips) {
   const std::string wide(30, 'W');
   const int blank = Measure(Plain(), " ").w;
@@ -572,7 +612,47 @@ TEST_F(Pictures, APictureOpeningALineLetsTheParagraphFlowBesideIt) {
   EXPECT_EQ(textview::Words(view->lines[1])[0], "[p]");
   EXPECT_EQ(view->lines[1].indent, 0);
   EXPECT_EQ(view->lines[1].placement, PicUp);
+  // The line is laid out from 5, not 0: the picture, a blank, the words.
+  const int blank = Measure(Plain(), " ").w;
+  int width = 5 + 30 + blank;
+  const std::vector<std::string> words = textview::Words(view->lines[1]);
+  for (size_t i = 1; i < words.size(); ++i) width += Measure(Plain(), words[i]).w + blank;
+  EXPECT_EQ(view->lines[1].width, width);
   for (size_t i = 2; i < view->lines.size(); ++i) EXPECT_EQ(view->lines[i].indent, 35) << i;
+}
+
+// A picture lower than the line so far places the pictures of the rest of
+// its paragraph by the tag's placement (and the text at the top); one as
+// high or higher does not. The tag names the placement of its line and
+// those after it.
+TEST_F(Pictures, APictureLowerThanItsLinePlacesThePictures) {
+  const int h = Measure(Plain(), "Wg").h;
+  struct Case {
+    const char* name;
+    int height;
+    const char* tag;
+    bool placePictures;
+    PictureAlign placement;
+  } cases[] = {
+      {"lower", h - 1, "<pic_down_p>", true, PicDown},
+      {"as high", h, "<pic_down_p>", false, PicDown},
+      {"higher", h + 6, "<pic_up_p>", false, PicUp},
+      {"lower, centred", 2, "<pic_center_p>", true, PicCenter},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    auto view = View(60);
+    OBitmap picture(8, t.height);
+    view->AddPicture("p", &picture);
+    view->AddText(std::string("Wg ") + t.tag + " " + Filler(50) + "\nWg", AlignLeft, false);
+    ASSERT_EQ(view->lines.size(), 3u);
+    for (int i = 0; i < 2; ++i) {  // the picture's line and the next of its paragraph
+      EXPECT_EQ(view->lines[static_cast<size_t>(i)].placePictures, t.placePictures) << i;
+      EXPECT_EQ(view->lines[static_cast<size_t>(i)].placement, t.placement) << i;
+    }
+    EXPECT_FALSE(view->lines[2].placePictures);  // a new paragraph starts over
+    EXPECT_EQ(view->lines[2].placement, PicCenter);
+  }
 }
 
 // Layouts that the plain rules would never finish: each must end with every

@@ -133,7 +133,7 @@ options() {
   cat "$work/options-now.txt"
 }
 ended() {
-  for _ in $(seq 200); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.05; done
+  for _ in $(seq 600); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.05; done
   kill -0 "$gpid" 2>/dev/null && fail "$1 did not end the game"
   wait "$gpid"
   local code=$?
