@@ -1,5 +1,8 @@
 #include "app/omainwindow.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "screens/aconfirmwnd.h"
 #include "screens/aframedwnd.h"
 #include "screens/agameoverwnd.h"
@@ -48,14 +51,13 @@ bool OMainWindow::OnCreate() {
   // (shrinking the window to 400 x 400 and made current), the shared clips,
   // the game screen's layout, then the dialogs and the sounds. The intro's
   // close builds the playlist and makes the game screen current.
+  std::fill(std::begin(spentKeys), std::end(spentKeys), false);
   g_ControlCenter = new ControlCenter(this, 0, 0, 800, 600);
   auto* intro = new AIntroWnd(this, 0, 0, 600, 600);  // a missing picture ends the program here
   g_IntroWnd = intro;
   intro->backgroundColour = 0xC8C8C8;
   intro->Layout();
-  int screenW = 0, screenH = 0;
-  GetScreenSize(screenW, screenH);
-  SetPlacement((screenW - kIntroSide) / 2, (screenH - kIntroSide) / 2, kIntroSide, kIntroSide);
+  PlaceCentred(kIntroSide, kIntroSide);
   g_CurrentScreen = nullptr;
   intro->redrawMode = 1;
   intro->Activate(&g_CurrentScreen);
@@ -131,6 +133,10 @@ void OMainWindow::OnTick(int ms) {
     else if (!front && (g_Music->playing || wasInFront)) g_Music->Stop();
   }
   wasInFront = front;
+  // A key let go while Alt was held, or while another window had the
+  // focus, sends no key-up here.
+  if (platform)
+    for (int k = 0; k < key::Count; ++k) spentKeys[k] = spentKeys[k] && platform->IsKeyHeld(k);
   if (!g_CurrentScreen) return;
   g_CurrentScreen->OnTick(ms);
 
@@ -181,6 +187,8 @@ void OMainWindow::OnRButtonUp(int px, int py) {
 }
 
 void OMainWindow::OnKeyDown(int vk, int mods) {
+  const bool known = vk >= 0 && vk < key::Count;
+  if (known && spentKeys[vk]) return;
   if (vk == key::F3) {
     if (g_Music) g_Music->Stop();
     ShowRestored(false);
@@ -197,10 +205,23 @@ void OMainWindow::OnKeyDown(int vk, int mods) {
   if (!g_CurrentScreen) return;
   // A sliding dialog gets no key-downs.
   AFramedWnd* dialog = FramedDialog(g_CurrentScreen);
-  if (!dialog || dialog->frameState == FrameIdle) g_CurrentScreen->OnKeyDown(vk, mods);
+  if (dialog && dialog->frameState != FrameIdle) return;
+  OEngine* const screen = g_CurrentScreen;
+  OEngine* const pending = g_PendingScreen;
+  screen->OnKeyDown(vk, mods);
+  // The press closed its screen or sent it away for another: held on, it
+  // must not act in the next one (Return on the intro pressing the menu's
+  // Play as it repeats).
+  const bool gaveWay = g_CurrentScreen != screen || g_PendingScreen != pending ||
+                       (dialog && dialog->frameState != FrameIdle);
+  if (known && gaveWay) spentKeys[vk] = true;
 }
 
 void OMainWindow::OnKeyUp(int vk, int mods) {
+  if (vk >= 0 && vk < key::Count && spentKeys[vk]) {
+    spentKeys[vk] = false;
+    return;
+  }
   if (g_CurrentScreen) g_CurrentScreen->OnKeyUp(vk, mods);
 }
 

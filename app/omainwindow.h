@@ -23,6 +23,11 @@ class OMainWindow : public OWindow {
   void OnWindowModeSwitched() override;
 
   bool wasInFront = false;  // the window was in front at the last tick
+
+ private:
+  // Keys whose press made their screen give way, until they are let go:
+  // their repeats and their release reach no screen.
+  bool spentKeys[key::Count] = {};
 };
 
 extern OMainWindow g_MainWindow;

@@ -88,8 +88,11 @@ int OWindow::Run() {
         lastTickTime = now;
         OnTick(elapsed);
       } else {
-        // Nothing to do until the next event or the next tick.
-        platform->WaitEvent(interval - elapsed);
+        // Asleep until the next event or the very moment the tick is due: a
+        // wait for the milliseconds left woke a little late and made about
+        // every other tick a millisecond long, and the game runs at the tick
+        // rate.
+        platform->WaitEventUntil(lastTickTime + static_cast<uint32_t>(interval));
       }
     }
     platform->Present();
@@ -146,19 +149,34 @@ void OWindow::HandleEvent(const plat::Event& e) {
       OnSize();
       break;
     }
+    case EventType::Moved:
+      // Where the desktop put it: leaving full screen and a restore come
+      // back there.
+      x = e.x;
+      y = e.y;
+      break;
     case EventType::CloseRequest: Close(); break;
     case EventType::Terminate: Destroy(); break;
     case EventType::Quit: break;
   }
 }
 
+// Asked for during full screen, it is where the window goes when full
+// screen ends: the platform keeps it until then.
 void OWindow::SetPlacement(int px, int py, int w, int h) {
-  if (fullScreen) return;
   x = px;
   y = py;
   if (w) width = w;
   if (h) height = h;
   if (platform && hasWindow) platform->SetWindowPlacement(x, y, width, height);
+}
+
+// On a screen smaller than the window its top-left corner stays on the
+// screen, with the title, the menu's top and the drag strip.
+void OWindow::PlaceCentred(int w, int h) {
+  int screenW = 0, screenH = 0;
+  GetScreenSize(screenW, screenH);
+  SetPlacement(std::max(0, (screenW - w) / 2), std::max(0, (screenH - h) / 2), w, h);
 }
 
 void OWindow::Destroy() {

@@ -57,6 +57,8 @@ class OWindow {
   void SetTickInterval(int ms) { tickInterval = ms; }
   int GetTickInterval() const { return tickInterval; }
   void SetPlacement(int x, int y, int width, int height);
+  // SetPlacement of a w x h window in the middle of the screen.
+  void PlaceCentred(int w, int h);
   void Close();
   void GetCursorPos(int& x, int& y) const;
   // The desktop's size; 800 x 600 without a platform.
@@ -80,7 +82,7 @@ class OWindow {
   void HandleEvent(const plat::Event& event);
 
   int width = 0, height = 0;
-  int x = 0, y = 0;
+  int x = 0, y = 0;  // on the desktop: as last placed, or as the desktop moved it
   std::string title;
   std::vector<std::unique_ptr<OWindowChild>> childControls;
   int backgroundColour = 0xFFFFFF;

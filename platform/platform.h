@@ -27,6 +27,8 @@ enum class EventType {
   Paint,         // the window's content must be drawn again
   Show,          // the window was shown
   Size,          // the client size changed (also on minimise and restore)
+  Moved,         // x, y: where the window now stands on the desktop; only
+                 // outside full screen (the desktop moved it, or the game did)
   CloseRequest,  // the desktop's close button; handled like Alt+F4
   Terminate,     // a signal or the session's end: the program ends at once
   Quit,          // the loop ends; code is its result
@@ -68,6 +70,7 @@ class Platform {
   virtual void DestroyWindow() = 0;
   virtual bool HasWindow() const = 0;
   virtual void ShowWindow(ShowMode mode) = 0;
+  // During full screen the placement is kept for when full screen ends.
   virtual void SetWindowPlacement(int x, int y, int width, int height) = 0;
   // Where the window stands on the desktop.
   virtual void GetWindowPosition(int& x, int& y) const = 0;
@@ -81,10 +84,11 @@ class Platform {
   virtual bool EnterFullScreen(int width, int height) = 0;
   virtual void LeaveFullScreen() = 0;
 
-  // Events, one at a time. WaitEvent returns when an event is waiting or
-  // after timeoutMs, whichever comes first.
+  // Events, one at a time. After PollEvent has found none, WaitEventUntil
+  // returns when an event is waiting or at the moment Milliseconds() reaches
+  // `ms`, as exactly as the system's timer allows, and never before.
   virtual bool PollEvent(Event& event) = 0;
-  virtual void WaitEvent(int timeoutMs) = 0;
+  virtual void WaitEventUntil(uint32_t ms) = 0;
   virtual void PostQuit(int code) = 0;
 
   // Copies the w x h area at (srcX, srcY) of a picture (top-left origin) to

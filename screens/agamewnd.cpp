@@ -286,9 +286,12 @@ void AGameWnd::OnTick(int ms) {
   } else if (!InFront() && !Paused && !demoMode) {
     Pause();
   } else if (dragging) {
-    int cx = 0, cy = 0;
-    owner->GetCursorPos(cx, cy);
-    owner->SetPlacement(owner->x + cx - dragX, owner->y + cy - dragY, owner->width, owner->height);
+    // In full screen nothing moves: the place is the window's for later.
+    if (!owner->fullScreen) {
+      int cx = 0, cy = 0;
+      owner->GetCursorPos(cx, cy);
+      owner->SetPlacement(owner->x + cx - dragX, owner->y + cy - dragY, owner->width, owner->height);
+    }
   } else if (demoMode || Paused) {
     g_OverlayBlinkTime += ms;
     if (g_OverlayBlinkTime > kBlinkMs) {

@@ -82,10 +82,8 @@ void AIntroWnd::Close(int result) {
   g_CurrentScreen = nullptr;
   BuildMusicPlaylist();
   OEngine::Close(result);
-  int screenW = 0, screenH = 0;
-  if (owner) owner->GetScreenSize(screenW, screenH);
   const int w = g_ControlCenter ? g_ControlCenter->width : 800;
   const int h = g_ControlCenter ? g_ControlCenter->height : 600;
-  if (owner) owner->SetPlacement((screenW - w) / 2, (screenH - h) / 2, w, h);
+  if (owner) owner->PlaceCentred(w, h);
   if (g_ControlCenter) g_ControlCenter->Activate(&g_CurrentScreen);
 }

@@ -1,7 +1,8 @@
 #!/bin/bash
-# Runs a command on an X server of its own (Xvfb, 1024 x 768, no window
-# manager), with SDL's dummy sound driver unless another is set. The
-# command finds the server's process id in XVFB_PID.
+# Runs a command on an X server of its own (Xvfb, 1024 x 768 unless
+# VMQ_XVFB_SCREEN says otherwise, no window manager), with SDL's dummy sound
+# driver unless another is set. The command finds the server's process id in
+# XVFB_PID.
 # Usage: scripts/with-xvfb.sh COMMAND [ARGS...]
 set -u
 command -v Xvfb >/dev/null || { echo "skipped: Xvfb is not installed (scripts/dev.sh installs it)"; exit 77; }
@@ -13,7 +14,7 @@ cleanup() {
 }
 trap cleanup EXIT
 # The first free display, which the server names itself.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${VMQ_XVFB_SCREEN:-1024x768}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xpid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }

@@ -52,6 +52,12 @@ void Headless::ClickAt(uint32_t at, int x, int y) {
   At(at, e);
 }
 
+void Headless::HoldKeyAt(uint32_t at, int vk, uint32_t heldMs, uint32_t repeatDelayMs, uint32_t repeatEveryMs) {
+  KeyDownAt(at, vk);
+  for (uint32_t t = repeatDelayMs; t < heldMs; t += std::max<uint32_t>(1, repeatEveryMs)) KeyDownAt(at + t, vk);
+  KeyUpAt(at + heldMs, vk);
+}
+
 void Headless::QuitAt(uint32_t at, int code) {
   plat::Event e;
   e.type = plat::EventType::Quit;
@@ -133,13 +139,28 @@ void Headless::ShowWindow(plat::ShowMode mode) {
 void Headless::SetWindowPlacement(int x, int y, int width, int height) {
   winX_ = x;
   winY_ = y;
-  if (fullScreen_) return;
+  if (fullScreen_) {
+    savedW_ = width;
+    savedH_ = height;
+    return;
+  }
   if (width != clientW_ || height != clientH_) {
     Resize(width, height);
     plat::Event e;
     e.type = plat::EventType::Size;
     Post(e);
   }
+}
+
+void Headless::MoveWindow(int x, int y) {
+  if (!hasWindow_ || fullScreen_) return;
+  winX_ = x;
+  winY_ = y;
+  plat::Event e;
+  e.type = plat::EventType::Moved;
+  e.x = x;
+  e.y = y;
+  Post(e);
 }
 
 void Headless::GetWindowPosition(int& x, int& y) const {
@@ -223,11 +244,11 @@ bool Headless::PollEvent(plat::Event& event) {
   return true;
 }
 
-void Headless::WaitEvent(int timeoutMs) {
+void Headless::WaitEventUntil(uint32_t ms) {
   ++waits_;
   if (!posted_.empty()) return;
   if (!timeline_.empty() && Due(timeline_.front().at)) return;
-  uint32_t target = now_ + static_cast<uint32_t>(std::max(0, timeoutMs));
+  uint32_t target = Due(ms) ? now_ : ms;
   if (!timeline_.empty() && static_cast<int32_t>(timeline_.front().at - target) < 0) target = timeline_.front().at;
   now_ = target;
   if (onTimeAdvanced) onTimeAdvanced(now_);

@@ -37,12 +37,15 @@ class Headless : public plat::Platform {
   void KeyUpAt(uint32_t at, int vk, bool system = false) { KeyAt(at, plat::EventType::KeyUp, vk, system); }
   void CharAt(uint32_t at, int ch);
   void ClickAt(uint32_t at, int x, int y);  // move, press and release
+  // A key held from `at` for heldMs as a desktop repeats it: key-downs again
+  // after repeatDelayMs and then every repeatEveryMs, and the key-up.
+  void HoldKeyAt(uint32_t at, int vk, uint32_t heldMs, uint32_t repeatDelayMs = 660, uint32_t repeatEveryMs = 40);
   // The loop gets a Quit event once the clock reaches this time (a guard
   // against a test that never ends its program).
   void QuitAt(uint32_t at, int code = -1);
   void Advance(uint32_t ms) { now_ += ms; }
   void SetTime(uint32_t ms) { now_ = ms; }
-  // Called whenever WaitEvent moves the clock, with the new time.
+  // Called whenever WaitEventUntil moves the clock, with the new time.
   std::function<void(uint32_t)> onTimeAdvanced;
   // Called while a message box is up, with its text.
   std::function<void(const std::string&)> onMessage;
@@ -55,6 +58,10 @@ class Headless : public plat::Platform {
   void SetClipboard(const std::string& text) { clipboard_ = text; hasClipboard_ = true; }
   void ClearClipboard() { clipboard_.clear(); hasClipboard_ = false; }
   void SetDesktopSize(int w, int h) { desktopW_ = w; desktopH_ = h; }
+  // The desktop moves the window (a drag by the window manager, a key, a
+  // snap): it goes there and the program hears of it. Nothing moves during
+  // full screen.
+  void MoveWindow(int x, int y);
   void SetSystemVersion(plat::SystemVersion v) { version_ = v; }
   void SetFullScreenAllowed(bool allowed) { fullScreenAllowed_ = allowed; }
   // No browser can be started: every address is refused.
@@ -95,7 +102,7 @@ class Headless : public plat::Platform {
   bool EnterFullScreen(int width, int height) override;
   void LeaveFullScreen() override;
   bool PollEvent(plat::Event& event) override;
-  void WaitEvent(int timeoutMs) override;
+  void WaitEventUntil(uint32_t ms) override;
   void PostQuit(int code) override;
   void Blit(const plat::PixelView& src, int srcX, int srcY, int w, int h, int dstX, int dstY) override;
   void Present() override;

@@ -17,10 +17,12 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <thread>
 #include <vector>
 
 #include "platform/framebuffer.h"
 #include "platform/keylatch.h"
+#include "platform/msclock.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_x11.h"
 #include "platform/text1252.h"
@@ -43,6 +45,11 @@ struct SdlPlatform::State {
   int mouseX = 0, mouseY = 0;
   std::vector<pid_t> children;
   SdlAudio* audio = nullptr;
+  // The game's millisecond clock: its own, so a wait knows the exact moment
+  // the count turns.
+  using Clock = plat::MillisecondClock::Clock;
+  const plat::MillisecondClock clock;
+  void WaitUntil(Clock::time_point deadline);
   // The child that finds out whether GL runs in software, until its answer
   // is read; probing is false once it has been or when none was asked.
   bool probing = false;
@@ -144,6 +151,22 @@ void SdlPlatform::State::TranslateWindow(const SDL_WindowEvent& w) {
     case SDL_WINDOWEVENT_RESTORED:
       frame.MarkAll();
       Push(plat::EventType::Size);
+      break;
+    // Moved by the desktop (or by the game): outside full screen that is its
+    // place from now on. SDL's latest position, not the event's, which may
+    // be older than a move the game made since. The next Present shows the
+    // whole picture, as after any change of the window.
+    case SDL_WINDOWEVENT_MOVED:
+      if (fullScreen) break;
+      SDL_GetWindowPosition(window, &windowX, &windowY);
+      frame.MarkAll();
+      {
+        plat::Event e;
+        e.type = plat::EventType::Moved;
+        e.x = windowX;
+        e.y = windowY;
+        queue.push_back(e);
+      }
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
     case SDL_WINDOWEVENT_FOCUS_LOST: {
@@ -405,9 +428,14 @@ void SdlPlatform::ShowWindow(plat::ShowMode mode) {
 }
 
 void SdlPlatform::SetWindowPlacement(int x, int y, int width, int height) {
-  if (!s_->window || s_->fullScreen) return;
+  if (!s_->window) return;
   s_->windowX = x;
   s_->windowY = y;
+  if (s_->fullScreen) {  // for when full screen ends
+    s_->windowW = width;
+    s_->windowH = height;
+    return;
+  }
   if (width != s_->windowW || height != s_->windowH) {
     s_->windowW = width;
     s_->windowH = height;
@@ -492,24 +520,31 @@ bool SdlPlatform::PollEvent(plat::Event& event) {
   return true;
 }
 
-void SdlPlatform::WaitEvent(int timeoutMs) {
-  if (!s_->queue.empty() || timeoutMs <= 0) return;
-  // Never through SDL_WaitEventTimeout: while that waits, each event it
-  // reads makes SDL send the window a wake-up message over a second display
-  // connection, which the server may take after the window is gone, and
-  // that X error ends the program as it closes. On X the wait is on the
-  // display connection itself; elsewhere, short sleeps. What other threads
-  // post (a sound device come or gone) waits for the next tick.
-  constexpr Uint32 kStepMs = 2;
-  const Uint32 start = SDL_GetTicks();
-  SDL_Event ev;
-  while (!SDL_PollEvent(&ev)) {
-    const Uint32 waited = SDL_GetTicks() - start;
-    if (waited >= static_cast<Uint32>(timeoutMs)) return;
-    const Uint32 left = static_cast<Uint32>(timeoutMs) - waited;
-    if (!WaitOnDisplay(s_->window, static_cast<int>(left))) SDL_Delay(std::min(kStepMs, left));
+void SdlPlatform::WaitEventUntil(uint32_t ms) {
+  if (s_->queue.empty()) s_->WaitUntil(s_->clock.MomentOf(ms, State::Clock::now()));
+}
+
+// Never through SDL_WaitEventTimeout: while that waits, each event it reads
+// makes SDL send the window a wake-up message over a second display
+// connection, which the server may take after the window is gone, and that
+// X error ends the program as it closes. On X the wait is on the display
+// connection itself, and SDL is asked for events only when something came
+// (PollEvent has just found none); elsewhere, short sleeps. What other
+// threads post (a sound device come or gone) waits for the next tick.
+void SdlPlatform::State::WaitUntil(Clock::time_point deadline) {
+  constexpr std::chrono::milliseconds kStep{2};
+  for (;;) {
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return;
+    const DisplayWait wait = WaitOnDisplay(window, left);
+    if (wait == DisplayWait::TimedOut) continue;
+    if (wait == DisplayWait::NotX11) std::this_thread::sleep_for(std::min<Clock::duration>(kStep, left));
+    SDL_Event ev;
+    if (SDL_PollEvent(&ev)) {
+      Translate(ev);
+      return;
+    }
   }
-  s_->Translate(ev);
 }
 
 void SdlPlatform::PostQuit(int code) {
@@ -537,7 +572,7 @@ void SdlPlatform::Present() {
   SDL_RenderPresent(s_->renderer);
 }
 
-uint32_t SdlPlatform::Milliseconds() { return SDL_GetTicks(); }
+uint32_t SdlPlatform::Milliseconds() { return s_->clock.Count(State::Clock::now()); }
 
 uint32_t SdlPlatform::Seconds() { return static_cast<uint32_t>(std::time(nullptr)); }
 

@@ -29,7 +29,7 @@ class SdlPlatform : public plat::Platform {
   bool EnterFullScreen(int width, int height) override;
   void LeaveFullScreen() override;
   bool PollEvent(plat::Event& event) override;
-  void WaitEvent(int timeoutMs) override;
+  void WaitEventUntil(uint32_t ms) override;
   void PostQuit(int code) override;
   void Blit(const plat::PixelView& src, int srcX, int srcY, int w, int h, int dstX, int dstY) override;
   void Present() override;

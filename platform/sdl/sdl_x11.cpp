@@ -4,6 +4,9 @@
 #include <SDL_syswm.h>
 #include <poll.h>
 
+#include <algorithm>
+#include <ctime>
+
 
 namespace sdlp {
 
@@ -73,23 +76,24 @@ bool CanGoFullScreen(SDL_Window* window) {
   return found;
 }
 
-bool WaitOnDisplay(SDL_Window* window, int timeoutMs) {
+DisplayWait WaitOnDisplay(SDL_Window* window, std::chrono::nanoseconds timeout) {
   Display* display;
   Window handle;
-  if (!X11Of(window, display, handle)) return false;
+  if (!X11Of(window, display, handle)) return DisplayWait::NotX11;
   // Sends what is queued and reads what has come, without blocking: events
   // already read would never make the connection readable.
-  if (XEventsQueued(display, QueuedAfterFlush) > 0) return true;
+  if (XEventsQueued(display, QueuedAfterFlush) > 0) return DisplayWait::Ready;
   pollfd connection{ConnectionNumber(display), POLLIN, 0};
-  poll(&connection, 1, timeoutMs);
-  return true;
+  const long long ns = std::max<long long>(0, timeout.count());
+  const timespec wait{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+  return ppoll(&connection, 1, &wait, nullptr) == 0 ? DisplayWait::TimedOut : DisplayWait::Ready;
 }
 
 #else
 
 bool ReadWindowArea(SDL_Window*, WindowArea&) { return false; }
 bool CanGoFullScreen(SDL_Window*) { return true; }
-bool WaitOnDisplay(SDL_Window*, int) { return false; }
+DisplayWait WaitOnDisplay(SDL_Window*, std::chrono::nanoseconds) { return DisplayWait::NotX11; }
 
 #endif
 

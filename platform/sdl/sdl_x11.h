@@ -3,6 +3,8 @@
 // looks granted while the window stays as it was.
 #pragma once
 
+#include <chrono>
+
 struct SDL_Window;
 
 namespace sdlp {
@@ -20,8 +22,10 @@ bool ReadWindowArea(SDL_Window* window, WindowArea& area);
 // the whole screen is running; true otherwise.
 bool CanGoFullScreen(SDL_Window* window);
 
-// Waits until the window's display connection has something to read or
-// `timeoutMs` have passed; false at once when the window is not on X11.
-bool WaitOnDisplay(SDL_Window* window, int timeoutMs);
+// Waits until the window's display connection has something to read (or a
+// signal came) or `timeout` has passed, as exactly as the system's timer
+// allows; at once when the window is not on X11.
+enum class DisplayWait { NotX11, Ready, TimedOut };
+DisplayWait WaitOnDisplay(SDL_Window* window, std::chrono::nanoseconds timeout);
 
 }  // namespace sdlp

@@ -206,3 +206,67 @@ TEST_F(GameRun, AKeyHeldAsTheLevelEndsLeavesTheStatisticsUp) {
   EXPECT_TRUE(pressed);
   EXPECT_TRUE(quitting);  // the press closed them and level 2 was played
 }
+
+namespace {
+
+// A key held on after its press closed a screen, repeating as the desktop
+// repeats it for 1.5 s: nothing of it reaches the next screen, neither its
+// repeats nor its release, and the next screen goes on as if it was not
+// held. Return on the intro pressed the menu's Play as soon as the menu had
+// slid in, and the game started without the menu ever being seen; Esc on
+// the help, back over the battle, opened the menu. A new press is a press.
+enum class Closed { IntroByReturn, HelpByEsc };
+const char* Name(Closed closed) { return closed == Closed::IntroByReturn ? "ReturnOnTheIntro" : "EscOnTheHelp"; }
+void PrintTo(Closed closed, std::ostream* os) { *os << Name(closed); }
+
+class HeldOn : public GameRun, public ::testing::WithParamInterface<Closed> {};
+
+TEST_P(HeldOn, AKeyThatClosedAScreenDoesNothingInTheNextUntilLetGo) {
+  const Closed closed = GetParam();
+  testsupport::EnterPlayCopy("e2e-held-on-" + std::to_string(static_cast<int>(closed)));
+  const bool intro = closed == Closed::IntroByReturn;
+  skipIntro = !intro;
+  skipStartMenu = !intro;
+  const int vk = intro ? key::Enter : key::Esc;
+  uint32_t heldAt = 0, settledAt = 0, pressedAt = 0;
+  bool helpAsked = false, leftNext = false, standsAfterRelease = false, pressWorked = false;
+  constexpr uint32_t kHeld = 1500;
+  const int rc = Run(20000, [&](uint32_t now) {
+    if (!heldAt) {
+      if (!intro && !helpAsked && g_CurrentScreen == g_ControlCenter && Battle() && now >= 300) {
+        helpAsked = true;
+        Press(now + 10, key::F1);
+      }
+      if (intro ? g_CurrentScreen != g_IntroWnd || now < 500 : !Idle(g_HelpWnd)) return;
+      heldAt = now + 10;
+      hp.HoldKeyAt(heldAt, vk, kHeld);
+      return;
+    }
+    const bool atNext = intro ? Idle(g_MenuWnd) : g_CurrentScreen == g_ControlCenter && !g_PendingScreen;
+    if (!settledAt && atNext) settledAt = now;
+    if (settledAt && !pressedAt && !atNext) leftNext = true;
+    if (!pressedAt && now >= heldAt + kHeld + 500) {
+      standsAfterRelease = atNext;
+      pressedAt = now;
+      Press(now + 10, vk);
+    }
+    if (pressedAt && !pressWorked && now > pressedAt + 10) {
+      // The menu's Play starts a game; Esc over the battle opens the menu.
+      pressWorked = intro ? g_NewGameNeeded || g_CurrentScreen != g_MenuWnd : g_PendingScreen == g_MenuWnd ||
+                                                                                  g_CurrentScreen == g_MenuWnd;
+      if (pressWorked) hp.QuitAt(now + 10, 0);
+    }
+  });
+  EXPECT_EQ(rc, 0);
+  ASSERT_NE(heldAt, 0u);
+  EXPECT_TRUE(standsAfterRelease);
+  EXPECT_FALSE(leftNext);
+  EXPECT_NE(settledAt, 0u);
+  EXPECT_LT(settledAt, heldAt + kHeld);  // a held key does not hold the slide back
+  EXPECT_TRUE(pressWorked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, HeldOn, ::testing::Values(Closed::IntroByReturn, Closed::HelpByEsc),
+                         [](const ::testing::TestParamInfo<Closed>& info) { return std::string(Name(info.param)); });
+
+}  // namespace

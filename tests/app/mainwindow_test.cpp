@@ -356,25 +356,33 @@ TEST_F(MainWindowTest, F4RepaintsTheScreenStack) {
 
 // The main window starts at 400 x 400 for the intro in the middle of the
 // desktop (1280 x 1024 here), goes back to 800 x 600 in the middle when the
-// intro closes, and knows where it stands.
+// intro closes, and knows where it stands. On a screen smaller than 800 x
+// 600 its top-left corner stays on the screen (it stood at -80,-60 on 640 x
+// 480, with the menu's title and EXIT and the battle's status row off it).
 TEST_F(MainWindowTest, WindowStartsCentredOnTheDesktop) {
   EXPECT_EQ(g_MainWindow.x, 240);  // the intro has closed
   EXPECT_EQ(g_MainWindow.y, 212);
   EXPECT_EQ(hp.WindowX(), 240);
   EXPECT_EQ(hp.WindowY(), 212);
-  hp.SetDesktopSize(1024, 768);
-  TearDown();
-  ASSERT_TRUE(g_MainWindow.Create("Velmoquin", "OMainWindow", 800, 600, plat::ShowMode::Normal));
-  EXPECT_EQ(g_CurrentScreen, g_IntroWnd);
-  EXPECT_EQ(hp.WindowX(), 312);
-  EXPECT_EQ(hp.WindowY(), 184);
-  EXPECT_EQ(hp.FrameWidth(), 400);
-  EXPECT_EQ(hp.FrameHeight(), 400);
-  g_IntroWnd->Close(0);
-  EXPECT_EQ(hp.WindowX(), 112);
-  EXPECT_EQ(hp.WindowY(), 84);
-  EXPECT_EQ(hp.FrameWidth(), 800);
-  EXPECT_EQ(hp.FrameHeight(), 600);
+  struct Case {
+    int screenW, screenH, introX, introY, x, y;
+  };
+  for (const Case& c : {Case{1024, 768, 312, 184, 112, 84}, Case{640, 480, 120, 40, 0, 0}}) {
+    SCOPED_TRACE(std::to_string(c.screenW) + "x" + std::to_string(c.screenH));
+    hp.SetDesktopSize(c.screenW, c.screenH);
+    TearDown();
+    ASSERT_TRUE(g_MainWindow.Create("Velmoquin", "OMainWindow", 800, 600, plat::ShowMode::Normal));
+    EXPECT_EQ(g_CurrentScreen, g_IntroWnd);
+    EXPECT_EQ(hp.WindowX(), c.introX);
+    EXPECT_EQ(hp.WindowY(), c.introY);
+    EXPECT_EQ(hp.FrameWidth(), 400);
+    EXPECT_EQ(hp.FrameHeight(), 400);
+    g_IntroWnd->Close(0);
+    EXPECT_EQ(hp.WindowX(), c.x);
+    EXPECT_EQ(hp.WindowY(), c.y);
+    EXPECT_EQ(hp.FrameWidth(), 800);
+    EXPECT_EQ(hp.FrameHeight(), 600);
+  }
 }
 
 // The whole program through WinMain: ticks every 30 ms of virtual time, a

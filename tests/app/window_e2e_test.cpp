@@ -4,6 +4,7 @@
 // saying what the window is.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "screens/controlcenter.h"
 #include "screens/globals.h"
 #include "screens/weblinks.h"
+#include "store/oconfig.h"
 #include "tests/app/e2e_fixture.h"
 #include "tests/screens/gamescreen_fixture.h"
 #include "tests/support/playfolder.h"
@@ -24,6 +26,7 @@ namespace {
 
 using e2e::GameRun;
 using gamescreen::ReadOptions;
+using gamescreen::WriteOptions;
 
 AMenuWnd* Menu() { return dynamic_cast<AMenuWnd*>(g_MenuWnd); }
 AOptionsWnd* Options() { return dynamic_cast<AOptionsWnd*>(g_OptionsWnd); }
@@ -277,5 +280,85 @@ TEST_F(GameRun, TheWindowButtonSwitchesOnlyForNow) {
   EXPECT_TRUE(storedAfter);
   EXPECT_EQ(ReadOptions().GetInt("Game.Options.WindowMode", -1), 1);
 }
+
+// F4 one second into the intro, then F4 at the menu: the intro's closing
+// resize to 800 x 600 in the middle, asked for while full screen was on, is
+// the window that full screen gives back (it came back at 400 x 400 and
+// showed only the menu's top-left corner).
+TEST_F(GameRun, F4OnTheIntroAndF4AtTheMenuGiveAn800x600Window) {
+  testsupport::EnterPlayCopy("e2e-f4-intro");
+  skipIntro = false;
+  skipStartMenu = false;
+  Press(1000, key::F4);
+  Press(1500, key::Enter);  // past the intro
+  bool fullOnIntro = false, pressed = false;
+  uint32_t pressedAt = 0;
+  Run(6000, [&](uint32_t now) {
+    if (g_CurrentScreen == g_IntroWnd && now > 1100) fullOnIntro = hp.FullScreen();
+    if (!pressed && Idle(g_MenuWnd)) {
+      pressed = true;
+      pressedAt = now;
+      Press(now + 10, key::F4);
+    }
+    if (pressed && now == pressedAt + 300) hp.QuitAt(now, 0);
+  });
+  ASSERT_TRUE(pressed);
+  EXPECT_TRUE(fullOnIntro);
+  EXPECT_FALSE(hp.FullScreen());
+  EXPECT_EQ(hp.FrameWidth(), 800);
+  EXPECT_EQ(hp.FrameHeight(), 600);
+  EXPECT_EQ(hp.WindowX(), 240);  // in the middle of the 1280 x 1024 desktop
+  EXPECT_EQ(hp.WindowY(), 212);
+}
+
+// The desktop moves the window (the window manager's drag, a key, a snap);
+// F4 twice, or F3 and the desktop's restore, leave it where it was put
+// instead of where the game last placed it.
+enum class BackFrom { FullScreen, Minimised };
+const char* Name(BackFrom way) { return way == BackFrom::FullScreen ? "FromF4Twice" : "FromF3AndRestore"; }
+void PrintTo(BackFrom way, std::ostream* os) { *os << Name(way); }
+
+class DesktopMove : public GameRun, public ::testing::WithParamInterface<BackFrom> {};
+
+TEST_P(DesktopMove, AWindowMovedByTheDesktopStaysWhereItWasPut) {
+  const BackFrom way = GetParam();
+  testsupport::EnterPlayCopy("e2e-desktop-move-" + std::to_string(static_cast<int>(way)));
+  OConfig options;
+  options.SetInt("Game.Options.WindowMode", 0);
+  WriteOptions(options);
+  uint32_t movedAt = 0;
+  bool restored = false, looked = false;
+  int x = 0, y = 0;
+  Run(2000, [&](uint32_t now) {
+    if (!movedAt && now >= 300) {
+      movedAt = now;
+      hp.MoveWindow(50, 60);
+      if (way == BackFrom::FullScreen) {
+        Press(now + 30, key::F4);
+        Press(now + 200, key::F4);
+      } else {
+        Press(now + 30, key::F3);
+      }
+    }
+    if (way == BackFrom::Minimised && movedAt && !restored && now >= movedAt + 300) {
+      restored = true;
+      hp.ShowWindow(plat::ShowMode::Restored);  // the desktop brings it back
+    }
+    if (movedAt && !looked && now >= movedAt + 600) {
+      looked = true;
+      x = hp.WindowX();
+      y = hp.WindowY();
+    }
+  });
+  ASSERT_TRUE(looked);
+  EXPECT_FALSE(hp.FullScreen());
+  EXPECT_FALSE(hp.WindowMinimised());
+  EXPECT_EQ(x, 50);
+  EXPECT_EQ(y, 60);
+  EXPECT_EQ(hp.FrameWidth(), 800);
+}
+
+INSTANTIATE_TEST_SUITE_P(Back, DesktopMove, ::testing::Values(BackFrom::FullScreen, BackFrom::Minimised),
+                         [](const ::testing::TestParamInfo<BackFrom>& info) { return std::string(Name(info.param)); });
 
 }  // namespace

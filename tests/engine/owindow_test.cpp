@@ -140,15 +140,30 @@ TEST_F(OWindowTest, TicksComeAtTheIntervalWithoutSpinning) {
   EXPECT_LE(hp.Waits(), 12);
 }
 
-TEST_F(OWindowTest, DelayedLoopGetsTheMeasuredTime) {
-  hp.onTimeAdvanced = [&](uint32_t now) {
-    if (now == 30) hp.Advance(45);  // the machine stalls after the first wait
-  };
-  hp.QuitAt(200);
-  w.Run();
-  ASSERT_GE(w.ticks.size(), 2u);
-  EXPECT_EQ(w.ticks[0], 75);
-  EXPECT_EQ(w.ticks[1], 30);
+// A stall (the machine busy, the process stopped for 5 s) makes one long
+// tick with the whole time and no burst of ticks to catch up: the next one
+// comes an interval after it.
+TEST_F(OWindowTest, AStalledLoopGetsOneTickWithTheMeasuredTime) {
+  for (uint32_t stall : {45u, 5000u}) {
+    SCOPED_TRACE(stall);
+    RecWindow win;
+    headless::Headless stalled;
+    win.SetPlatform(&stalled);
+    win.SetTickInterval(30);
+    ASSERT_TRUE(win.Create("Velmoquin", "OMainWindow", 800, 600, plat::ShowMode::Normal));
+    bool once = false;
+    stalled.onTimeAdvanced = [&](uint32_t now) {
+      if (now >= 30 && !once) {
+        once = true;  // the machine stalls after the first wait
+        stalled.Advance(stall);
+      }
+    };
+    stalled.QuitAt(static_cast<uint32_t>(30 + stall + 100));
+    win.Run();
+    ASSERT_EQ(win.ticks.size(), 4u);
+    EXPECT_EQ(win.ticks[0], static_cast<int>(30 + stall));
+    EXPECT_EQ(std::vector<int>(win.ticks.begin() + 1, win.ticks.end()), std::vector<int>(3, 30));
+  }
 }
 
 TEST_F(OWindowTest, ZeroTickIntervalStillWaitsBetweenTicks) {
@@ -251,7 +266,10 @@ TEST_F(OWindowTest, PaintInsideAndShowOutsidePaint) {
   EXPECT_NE(std::find(w.log.begin(), w.log.end(), "paint-outside"), w.log.end());
 }
 
-TEST_F(OWindowTest, PlacementWithZeroSizeMovesOnlyAndIsIgnoredInFullScreen) {
+// A placement asked for during full screen (the intro's closing resize to
+// 800 x 600 after F4) changes nothing on the screen then, and is the window
+// that full screen gives back.
+TEST_F(OWindowTest, PlacementWithZeroSizeMovesOnlyAndDuringFullScreenWaitsForItsEnd) {
   w.SetPlacement(10, 20, 400, 400);
   w.SetPlacement(30, 40, 0, 0);
   EXPECT_EQ(hp.WindowX(), 30);
@@ -259,14 +277,48 @@ TEST_F(OWindowTest, PlacementWithZeroSizeMovesOnlyAndIsIgnoredInFullScreen) {
   EXPECT_EQ(hp.FrameWidth(), 400);
   EXPECT_EQ(w.width, 400);
   ASSERT_TRUE(w.EnterFullScreen());
-  w.SetPlacement(0, 0, 100, 100);
-  EXPECT_EQ(w.x, 30);
-  EXPECT_EQ(w.width, 400);
+  w.SetPlacement(50, 60, 800, 600);
+  EXPECT_TRUE(hp.FullScreen());
   EXPECT_EQ(hp.FrameWidth(), 800);
+  EXPECT_EQ(hp.FrameHeight(), 600);
   w.LeaveFullScreen();
   EXPECT_FALSE(hp.FullScreen());
-  EXPECT_EQ(hp.FrameWidth(), 400);
-  EXPECT_EQ(hp.WindowX(), 30);
+  EXPECT_EQ(hp.FrameWidth(), 800);
+  EXPECT_EQ(hp.FrameHeight(), 600);
+  EXPECT_EQ(hp.WindowX(), 50);
+  EXPECT_EQ(hp.WindowY(), 60);
+}
+
+// Where the desktop moves the window is its place: leaving full screen and
+// a restore bring it back there. Full screen moves nothing.
+TEST_F(OWindowTest, TheDesktopsMoveIsTheWindowsPlace) {
+  hp.MoveWindow(50, 60);
+  hp.QuitAt(1);
+  w.Run();
+  EXPECT_EQ(w.x, 50);
+  EXPECT_EQ(w.y, 60);
+  ASSERT_TRUE(w.EnterFullScreen());
+  hp.MoveWindow(0, 0);  // nothing moves while the window fills the screen
+  w.LeaveFullScreen();
+  EXPECT_EQ(hp.WindowX(), 50);
+  EXPECT_EQ(hp.WindowY(), 60);
+}
+
+// In the middle of the screen; on a screen smaller than the window its
+// top-left corner stays on it (it was at -80,-60 on 640 x 480).
+TEST_F(OWindowTest, PlaceCentredKeepsTheCornerOnTheScreen) {
+  struct Case {
+    int screenW, screenH, w, h, x, y;
+  };
+  for (const Case& c : {Case{1280, 1024, 800, 600, 240, 212}, Case{1024, 768, 400, 400, 312, 184},
+                        Case{640, 480, 800, 600, 0, 0}, Case{640, 480, 400, 400, 120, 40},
+                        Case{1024, 500, 800, 600, 112, 0}, Case{801, 601, 800, 600, 0, 0}}) {
+    hp.SetDesktopSize(c.screenW, c.screenH);
+    w.PlaceCentred(c.w, c.h);
+    EXPECT_EQ(hp.WindowX(), c.x) << c.screenW << "x" << c.screenH;
+    EXPECT_EQ(hp.WindowY(), c.y) << c.screenW << "x" << c.screenH;
+    EXPECT_EQ(hp.FrameWidth(), c.w);
+  }
 }
 
 // Both backends put a new window in the middle of the desktop (1280 x 1024

@@ -361,6 +361,25 @@ TEST_F(AGameWndTest, TheDragStripEndsAt600By10) {
   EXPECT_EQ(window.width, 800);
 }
 
+// Full screen has no window to drag: a drag there leaves the window's
+// place for when full screen ends as it was.
+TEST_F(AGameWndTest, ADragInFullScreenMovesNothing) {
+  AddLevel(kStandardSet, 1, true);
+  ControlCenter& c = Start();
+  window.LeaveFullScreen();
+  const int x0 = window.x, y0 = window.y;
+  ASSERT_TRUE(window.EnterFullScreen());
+  c.OnLButtonDown(100, 5);
+  hp.SetCursor(300, 205);
+  Tick();
+  c.OnLButtonUp(300, 205);
+  window.LeaveFullScreen();
+  EXPECT_EQ(window.x, x0);
+  EXPECT_EQ(window.y, y0);
+  EXPECT_EQ(hp.WindowX(), x0);
+  EXPECT_EQ(hp.WindowY(), y0);
+}
+
 // The options kept before a demo come back only until a new game drops them.
 TEST_F(AGameWndTest, SnapshotAndRestore) {
   AddLevel(kStandardSet, 1, true);

@@ -149,6 +149,29 @@ TEST_F(SdlWindowTest, FullScreenIsRefusedWithoutAWindowManagerAndThePictureStays
   EXPECT_EQ(Differences(picture), 0);
 }
 
+// A move by the desktop (made here straight on the X server, as a window
+// manager makes it) reaches the game as the window's new place; before, it
+// was never heard and F4 or a restore put the window back.
+TEST_F(SdlWindowTest, AMoveByTheDesktopArrivesAsTheWindowsNewPlace) {
+  XMoveWindow(display, window, 50, 60);
+  XSync(display, False);
+  int mx = -1, my = -1;
+  for (int i = 0; i < 200 && mx < 0; ++i) {
+    plat::Event e;
+    while (p.PollEvent(e))
+      if (e.type == plat::EventType::Moved) {
+        mx = e.x;
+        my = e.y;
+      }
+    if (mx < 0) SDL_Delay(10);
+  }
+  EXPECT_EQ(mx, 50);
+  EXPECT_EQ(my, 60);
+  int x = -1, y = -1;
+  p.GetWindowPosition(x, y);
+  EXPECT_EQ(x, 50);
+  EXPECT_EQ(y, 60);
+}
 
 // GL on this server runs in software (Xvfb has no GPU), so the backend
 // draws with SDL's software renderer; asking GL to find that out leaves no
