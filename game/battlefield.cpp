@@ -309,10 +309,10 @@ bool BattleField::CanEnterCode(int moverCode, const OMapObject* cell) {
   const int k = cell->code;
   if (IsTankPart(moverCode) || IsTank(moverCode)) {
     if (k == Base) return !(cell->sprite && cell->sprite->visible);  // a fallen Base lets tanks pass
-    return !(k == Wall || IsBreakableWall(k) || k == Explosive || k == Tower || IsTank(k) || k == GunManCell);
+    return !(ElementOf(k).stopsTank || IsTank(k));
   }
-  if (moverCode == Spark)
-    return !(k == Wall || IsBreakableWall(k) || k == Explosive || k == Base || k == Tower || k == GunManCell);
+  // A Spark stops where a tank would, at a fallen Base too.
+  if (moverCode == Spark) return !ElementOf(k).stopsTank;
   return true;
 }
 
