@@ -273,40 +273,51 @@ void OClip::NextFrame() {
   SetFrame(currentFrame + 1 >= frameCount ? 0 : currentFrame + 1, -1);
 }
 
-void OClip::RunAction(int action, int a, int b) {
-  OClip* owner = parent ? parent : this;
+// One frame action, for a clip's own frames and for a state of a sharing
+// clip alike: `owner` hears of death and events, `inState` lets a go-to
+// name another state of it, `setOwn` shows a frame of this list and
+// `next` steps it; `stop` is the stopped flag the action reads and sets.
+template <class SetOwn, class Next>
+void OClip::RunFrameAction(int action, int a, int b, bool& stop, OClip* owner, bool inState, SetOwn setOwn,
+                           Next next) {
   switch (action) {
     case FrameNext:
-      NextFrame();
+      next();
       break;
     case FrameStop:
-      stopped = true;
+      stop = true;
       break;
     case FrameDie:
       owner->lifetime = 0;
       owner->OnDeath();
       break;
     case FrameGoTo:
-      if (stopped) break;
-      if (parent && b != -1)
-        parent->SetFrame(a, b);
+      if (stop) break;
+      if (inState && b != -1)
+        owner->SetFrame(a, b);
       else
-        SetFrame(a, -1);
+        setOwn(a);
       break;
     case FrameGoToStop:
-      if (parent && b != 1000)
-        parent->SetFrame(a, b);
+      if (inState && b != 1000)
+        owner->SetFrame(a, b);
       else
-        SetFrame(a, -1);
-      stopped = true;
+        setOwn(a);
+      stop = true;
       break;
     case FrameEvent:
       owner->OnFrameEvent(a, b);
-      NextFrame();
+      next();
       break;
     default:
       break;
   }
+}
+
+void OClip::RunAction(int action, int a, int b) {
+  RunFrameAction(
+      action, a, b, stopped, parent ? parent : this, parent != nullptr, [this](int f) { SetFrame(f, -1); },
+      [this] { NextFrame(); });
 }
 
 std::shared_ptr<const OClipFrames> OClip::Freeze() const {
@@ -410,38 +421,9 @@ void OClip::TickState(size_t state, int elapsedMs) {
 }
 
 void OClip::RunStateAction(size_t state, int action, int a, int b, bool& stateStopped) {
-  switch (action) {
-    case FrameNext:
-      NextStateFrame(state, stateStopped);
-      break;
-    case FrameStop:
-      stateStopped = true;
-      break;
-    case FrameDie:
-      lifetime = 0;
-      OnDeath();
-      break;
-    case FrameGoTo:
-      if (stateStopped) break;
-      if (b != -1)
-        SetFrame(a, b);
-      else
-        SetStateFrame(state, a);
-      break;
-    case FrameGoToStop:
-      if (b != 1000)
-        SetFrame(a, b);
-      else
-        SetStateFrame(state, a);
-      stateStopped = true;
-      break;
-    case FrameEvent:
-      OnFrameEvent(a, b);
-      NextStateFrame(state, stateStopped);
-      break;
-    default:
-      break;
-  }
+  RunFrameAction(
+      action, a, b, stateStopped, this, true, [this, state](int f) { SetStateFrame(state, f); },
+      [this, state, &stateStopped] { NextStateFrame(state, stateStopped); });
 }
 
 void OClip::NextStateFrame(size_t state, bool stateStopped) {

@@ -176,6 +176,8 @@ class OClip {
   const FrameList& OwnFrames() const { return sharedFrames_ ? sharedFrames_->frames : frames; }
   void SetLayer(OBitmap* picture);
   void RunAction(int action, int a, int b);
+  template <class SetOwn, class Next>
+  void RunFrameAction(int action, int a, int b, bool& stop, OClip* owner, bool inState, SetOwn setOwn, Next next);
   void NextFrame();
   void Unshare();
   // A state of a sharing clip, as a state clip of its own would do it.

@@ -137,13 +137,17 @@ bool OEngine::SetArea(int px, int py, int w, int h) {
   y = py;
   width = w;
   height = h;
-  if (backBuffer) {
-    delete backBuffer;
-    backBuffer = new OBitmap(width, height, nullptr);
-    drawnValid = false;
-    windowShows = false;
-  }
+  if (backBuffer) ReplaceBackBuffer(true);
   return true;
+}
+
+// A new back buffer at the screen's size (none with `make` false): nothing
+// drawn before stands in it, nor in the window.
+void OEngine::ReplaceBackBuffer(bool make) {
+  delete backBuffer;
+  backBuffer = make ? new OBitmap(width, height, nullptr) : nullptr;
+  drawnValid = false;
+  windowShows = false;
 }
 
 bool OEngine::Listed(const OClip* clip) const { return std::find(clips.begin(), clips.end(), clip) != clips.end(); }
@@ -563,10 +567,7 @@ void OEngine::OnClipPathEnd(OClip*, PointSpeed) {}
 void OEngine::Activate(OEngine** slot) {
   // A screen is never its own parent and stands on the stack only once.
   if (AlreadyShown(slot)) return;
-  delete backBuffer;
-  backBuffer = new OBitmap(width, height, nullptr);
-  drawnValid = false;
-  windowShows = false;
+  ReplaceBackBuffer(true);
   if (!slot) return;
   currentSlot = slot;
   parent = *slot;
@@ -580,10 +581,7 @@ void OEngine::Activate(OEngine** slot) {
 }
 
 void OEngine::Close(int result) {
-  delete backBuffer;
-  backBuffer = nullptr;
-  drawnValid = false;
-  windowShows = false;
+  ReplaceBackBuffer(false);
   if (!parent || !currentSlot) return;
   OEngine* below = parent;
   OEngine** slot = currentSlot;

@@ -124,6 +124,7 @@ class OEngine {
   // the back buffer, so that a redraw of the changes alone can follow it.
   bool DrawnStillStands() const;
   void NoteDrawn();
+  void ReplaceBackBuffer(bool make);
   // The window shows the back buffer as last drawn, put there by this
   // screen's own last blit with nothing blitted since: changes alone need
   // copying then.

@@ -84,6 +84,14 @@ struct SdlPlatform::State {
     queue.push_back(e);
   }
 
+  void PushAt(plat::EventType type, int x, int y) {
+    plat::Event e;
+    e.type = type;
+    e.x = x;
+    e.y = y;
+    queue.push_back(e);
+  }
+
   void PushChar(int ch) {
     plat::Event e;
     e.type = plat::EventType::Char;
@@ -112,16 +120,11 @@ void SdlPlatform::State::Translate(const SDL_Event& ev) {
       for (unsigned char b : plat::Utf8To1252(ev.text.text))
         if (b >= 32) PushChar(b);
       break;
-    case SDL_MOUSEMOTION: {
+    case SDL_MOUSEMOTION:
       mouseX = ev.motion.x;
       mouseY = ev.motion.y;
-      plat::Event e;
-      e.type = plat::EventType::MouseMove;
-      e.x = mouseX;
-      e.y = mouseY;
-      queue.push_back(e);
+      PushAt(plat::EventType::MouseMove, mouseX, mouseY);
       break;
-    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: TranslateButton(ev.button); break;
     case SDL_AUDIODEVICEADDED:
@@ -160,13 +163,7 @@ void SdlPlatform::State::TranslateWindow(const SDL_WindowEvent& w) {
       if (fullScreen) break;
       SDL_GetWindowPosition(window, &windowX, &windowY);
       frame.MarkAll();
-      {
-        plat::Event e;
-        e.type = plat::EventType::Moved;
-        e.x = windowX;
-        e.y = windowY;
-        queue.push_back(e);
-      }
+      PushAt(plat::EventType::Moved, windowX, windowY);
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
     case SDL_WINDOWEVENT_FOCUS_LOST: {

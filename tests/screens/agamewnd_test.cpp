@@ -26,11 +26,10 @@ bool Listed(const OEngine& screen, const OClip* clip) {
   return clip && std::count(screen.clips.begin(), screen.clips.end(), clip) == 1;
 }
 
-// The first start: full screen, sound on, music off, both start levels 1,
-// no score, name or table, and the file is there at once.
-TEST_F(AGameWndTest, FirstStartWritesTheDefaults) {
-  g_MusicEnabled = false;
-  ControlCenter& c = Build();
+// Every option as it stands when the file gives none: sound on, the window
+// mode on, no pause, the standard set, both start levels 1, no score, no
+// name and no table (music differs: off at a first start).
+void ExpectDefaultOptions(const ControlCenter& c) {
   EXPECT_TRUE(c.Sound);
   EXPECT_TRUE(c.WindowMode);
   EXPECT_FALSE(c.Paused);
@@ -40,6 +39,14 @@ TEST_F(AGameWndTest, FirstStartWritesTheDefaults) {
   EXPECT_EQ(c.Score, 0);
   EXPECT_EQ(c.PlayerName, "");
   EXPECT_TRUE(c.scores.records.empty());
+}
+
+// The first start: full screen, sound on, music off, both start levels 1,
+// no score, name or table, and the file is there at once.
+TEST_F(AGameWndTest, FirstStartWritesTheDefaults) {
+  g_MusicEnabled = false;
+  ControlCenter& c = Build();
+  ExpectDefaultOptions(c);
   EXPECT_TRUE(g_NewGameNeeded);
   OConfig saved = ReadOptions();
   const std::pair<const char*, int> keys[] = {
@@ -97,16 +104,8 @@ TEST_F(AGameWndTest, KeysMissingFromTheFileTakeTheirDefaults) {
   WriteOptions(options);
   g_MusicEnabled = false;
   ControlCenter& c = Build();
-  EXPECT_TRUE(c.Sound);
+  ExpectDefaultOptions(c);
   EXPECT_TRUE(g_MusicEnabled);
-  EXPECT_FALSE(c.Paused);
-  EXPECT_TRUE(c.WindowMode);
-  EXPECT_FALSE(c.CustomMode);
-  EXPECT_EQ(c.CustomLevelNum, 1);
-  EXPECT_EQ(c.StandardLevelNum, 1);
-  EXPECT_EQ(c.Score, 0);
-  EXPECT_EQ(c.PlayerName, "");
-  EXPECT_TRUE(c.scores.records.empty());
   EXPECT_FALSE(fs::exists("velmoquin.dat.bad"));  // no damage: read, not replaced
   EXPECT_EQ(ReadOptions().GetInt("Game.Other", 0), 1);
   g_MusicEnabled = false;
