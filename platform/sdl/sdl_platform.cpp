@@ -470,12 +470,13 @@ bool SdlPlatform::State::CoversDisplay() {
   const int index = SDL_GetWindowDisplayIndex(window);
   if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &display) != 0) return true;
   const WindowArea whole{display.x, display.y, display.w, display.h};
-  // A window manager takes its time; half a second at most.
+  // A window manager takes its time, more of it on a busy machine; only one
+  // that can but does not waits out the whole of it.
   const uint32_t start = SDL_GetTicks();
   for (;;) {
     WindowArea area;
     if (!ReadWindowArea(window, area) || area == whole) return true;
-    if (SDL_GetTicks() - start >= 500) return false;
+    if (SDL_GetTicks() - start >= 2000) return false;
     SDL_Delay(5);
   }
 }
