@@ -19,6 +19,11 @@ xpid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")" XVFB_PID=$xpid SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# Named is not yet always taking clients on a loaded machine: a game that
+# cannot reach it would find no display.
+if command -v xdotool >/dev/null; then
+  for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
+fi
 # A sanitizer build still stops at any memory fault, but leaves leaks to the
 # headless suites: the X, session bus and GL libraries leak on their own.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
