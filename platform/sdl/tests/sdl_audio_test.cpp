@@ -480,13 +480,17 @@ TEST_F(SdlAudioTest, ARemovedDeviceIsOpenedAgain) {
   ASSERT_GT(Written(), 0u) << "the device was not opened again";
   sound.SetVolume(65535);
   const size_t before = Written() / 2;
-  sound.Play(SoundGunShot, true);
-  EXPECT_EQ(sound.mode, 1);
-  for (int i = 0; i < 20000 && Written() / 2 < before + kRate; ++i) std::this_thread::sleep_for(1ms);
-  Audio().Stop();
-  const std::vector<int16_t> pcm = Output();
+  // While the device's own thread still finishes the opening, a play does
+  // nothing rather than wait: played again until heard, 10 s at most.
   int peak = 0;
-  for (size_t i = before; i < pcm.size(); ++i) peak = std::max(peak, std::abs(int(pcm[i])));
+  for (int tries = 0; tries < 100 && peak <= 1000; ++tries) {
+    sound.Play(SoundGunShot, true);
+    EXPECT_EQ(sound.mode, 1);
+    std::this_thread::sleep_for(100ms);
+    const std::vector<int16_t> pcm = Output();
+    for (size_t i = before; i < pcm.size(); ++i) peak = std::max(peak, std::abs(int(pcm[i])));
+  }
+  Audio().Stop();
   EXPECT_GT(peak, 1000);
 }
 
