@@ -324,9 +324,9 @@ TEST_F(MainWindowTest, ShowingADialogOnTheStackIsRefusedBeforeAnythingHides) {
 // What does not move is drawn once: after a switch to full screen and back
 // the whole stack must be on the screen again.
 TEST_F(MainWindowTest, F4RepaintsTheScreenStack) {
-  game->redrawMode = 3;
+  game->redrawMode = RedrawMode::Dirty;
   auto* menu = new TestDialog("menu", 200, 100);
-  menu->redrawMode = 3;
+  menu->redrawMode = RedrawMode::Dirty;
   Replace(g_MenuWnd, menu);
   auto still = [](int colour) {
     auto* clip = new OClip(nullptr);
