@@ -3,17 +3,10 @@
 #include <algorithm>
 #include <iterator>
 
-#include "screens/aconfirmwnd.h"
 #include "screens/aframedwnd.h"
-#include "screens/agameoverwnd.h"
-#include "screens/ahelpdialogwnd.h"
 #include "screens/aintrownd.h"
-#include "screens/amenuwnd.h"
-#include "screens/aoptionswnd.h"
-#include "screens/areklamawnd.h"
-#include "screens/astatisticswnd.h"
-#include "screens/atop10wnd.h"
 #include "screens/controlcenter.h"
+#include "screens/dialogs.h"
 #include "screens/globals.h"
 #include "screens/shared.h"
 #include "screens/sharedaudio.h"
@@ -24,16 +17,6 @@ OMainWindow g_MainWindow;
 namespace {
 
 constexpr int kIntroSide = 400;  // the window while the intro shows
-
-// A dialog at (0, 0), 800 x 600 on black, laid out once.
-template <class Dialog>
-void MakeDialog(OWindow* owner, OEngine*& global, int redrawMode = 3) {
-  auto* dialog = new Dialog(owner, 0, 0, 800, 600);
-  global = dialog;
-  dialog->Layout();
-  dialog->backgroundColour = 0;
-  dialog->redrawMode = redrawMode;
-}
 
 template <class Screen>
 void DeleteScreen(Screen*& screen) {
@@ -49,8 +32,9 @@ bool OMainWindow::OnCreate() {
   // The screens are created here in a fixed order as each of them is built:
   // the game screen (it reads and writes the options file), the intro
   // (shrinking the window to 400 x 400 and made current), the shared clips,
-  // the game screen's layout, then the dialogs and the sounds. The intro's
-  // close builds the playlist and makes the game screen current.
+  // the game screen's layout, then the dialogs in the order of their rows
+  // and the sounds. The intro's close builds the playlist and makes the game
+  // screen current.
   std::fill(std::begin(spentKeys), std::end(spentKeys), false);
   g_ControlCenter = new ControlCenter(this, 0, 0, 800, 600);
   auto* intro = new AIntroWnd(this, 0, 0, 600, 600);  // a missing picture ends the program here
@@ -59,29 +43,19 @@ bool OMainWindow::OnCreate() {
   intro->Layout();
   PlaceCentred(kIntroSide, kIntroSide);
   g_CurrentScreen = nullptr;
-  intro->redrawMode = 1;
+  intro->redrawMode = RedrawMode::Full;
   intro->Activate(&g_CurrentScreen);
   closeAllowed = true;
   LoadSharedBackgrounds();  // a missing file ends the program here
   LoadSharedButtons();
   g_ControlCenter->Layout();  // the game configuration and sprite sets
   g_ControlCenter->backgroundColour = 0;
-  g_ControlCenter->redrawMode = 3;
-  auto* help = new AHelpDialogWnd(this, 0, 0, 800, 600, nullptr);
-  g_HelpWnd = help;
-  help->Layout();
-  help->backgroundColour = 0;
-  help->redrawMode = 3;
-  MakeDialog<AGameOverWnd>(this, g_GameOverWnd);
-  MakeDialog<AStatisticsWnd>(this, g_StatisticsWnd);
-  MakeDialog<AOptionsWnd>(this, g_OptionsWnd);
-  MakeDialog<AMenuWnd>(this, g_MenuWnd, 1);  // drawn whole at every tick
-  MakeDialog<AReklamaWnd>(this, g_ReklamaWnd);  // a missing picture ends the program here
-  MakeDialog<ATop10Wnd>(this, g_Top10Wnd);
-  MakeDialog<ARestartWnd>(this, g_RestartWnd);
-  MakeDialog<ASaveGameWnd>(this, g_SaveGameWnd);
-  MakeDialog<AClearTop10Wnd>(this, g_ClearTop10Wnd);
-  MakeDialog<AExitWnd>(this, g_ExitWnd);
+  g_ControlCenter->redrawMode = RedrawMode::Dirty;
+  for (const DialogRow& row : Dialogs()) {
+    row.make(this, *row.global);  // a missing picture of the advertisement ends the program here
+    (*row.global)->backgroundColour = 0;
+    (*row.global)->redrawMode = row.redrawMode;
+  }
   LoadSounds();
   g_PendingScreen = nullptr;
   return true;
@@ -95,17 +69,10 @@ void OMainWindow::OnDestroy() {
   }
   DeleteScreen(g_IntroWnd);
   DeleteScreen(g_ControlCenter);
-  DeleteScreen(g_GameOverWnd);
-  DeleteScreen(g_HelpWnd);
-  DeleteScreen(g_ExitWnd);
-  DeleteScreen(g_RestartWnd);
-  DeleteScreen(g_ClearTop10Wnd);
-  DeleteScreen(g_Top10Wnd);
-  DeleteScreen(g_OptionsWnd);
-  DeleteScreen(g_StatisticsWnd);
-  DeleteScreen(g_MenuWnd);
-  DeleteScreen(g_ReklamaWnd);
-  DeleteScreen(g_SaveGameWnd);
+  const std::span<const DialogRow> dialogs = Dialogs();
+  for (int place = 1; place <= static_cast<int>(dialogs.size()); ++place)
+    for (const DialogRow& row : dialogs)
+      if (row.deletedAt == place) DeleteScreen(*row.global);
   g_CurrentScreen = g_PendingScreen = g_PressedScreen = nullptr;
   FreeSharedButtons();
   FreeSharedBackgrounds();

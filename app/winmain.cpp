@@ -3,6 +3,7 @@
 #include "app/takedatafolder.h"
 #include "app/omainwindow.h"
 #include "engine/services.h"
+#include "game/tick.h"
 
 int WinMain(plat::Platform& platform) {
   SetHostPlatform(&platform);
@@ -15,7 +16,7 @@ int WinMain(plat::Platform& platform) {
   g_MainWindow.backgroundColour = 0;
   g_MainWindow.borderless = true;
   g_MainWindow.fixedSize = true;
-  g_MainWindow.SetTickInterval(30);
+  g_MainWindow.SetTickInterval(kGameTickMs);
   if (!g_MainWindow.Create("Velmoquin", "OMainWindow", 800, 600, plat::ShowMode::Normal)) return 0;
   g_MainWindow.Show();
   return g_MainWindow.Run();

@@ -29,7 +29,7 @@ void TickScreen(benchmark::State& state) {
   window.SetTickInterval(30);
   window.hasWindow = hp.CreateWindow("bench", 800, 600, 0);
   OEngine screen(&window, 0, 0, 800, 600);
-  screen.redrawMode = static_cast<int>(state.range(0));
+  screen.redrawMode = static_cast<RedrawMode>(state.range(0));
   for (int i = 0; i < 200; ++i) {
     OClip* c = Sprite(i);
     c->x = (i * 37) % 752;

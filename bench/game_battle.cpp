@@ -47,7 +47,7 @@ struct Host {
     window.SetTickInterval(30);
     window.hasWindow = platform.CreateWindow("bench", 800, 600, 0);
     screen = std::make_unique<OEngine>(&window, 0, 0, 800, 600);
-    screen->redrawMode = 3;
+    screen->redrawMode = RedrawMode::Dirty;
     OEngine* current = nullptr;
     screen->Activate(&current);
     if (withData && (!data.Load(VMQ_GAME_DIR) || !data.missing.empty())) return false;
@@ -90,7 +90,7 @@ void BM_BattleTick(benchmark::State& state) {
     state.SkipWithError("the built data set is not in " VMQ_GAME_DIR);
     return;
   }
-  host.screen->redrawMode = static_cast<int>(state.range(0));
+  host.screen->redrawMode = static_cast<RedrawMode>(state.range(0));
   for (int i = 0; i < 200; ++i) host.Step();  // out of the Base first
   for (auto _ : state) host.Step();
   state.counters["movers"] = static_cast<double>(host.battle->movers.size());
@@ -106,7 +106,7 @@ void BM_BattleTickSevenRobots(benchmark::State& state) {
     return;
   }
   BattleField& b = *host.battle;
-  host.screen->redrawMode = static_cast<int>(state.range(0));
+  host.screen->redrawMode = static_cast<RedrawMode>(state.range(0));
   b.BaseObject()->sprite->visible = false;  // every robot hunts the player
   auto shield = [&b] {
     b.Player()->state = 4;
@@ -143,7 +143,7 @@ void BM_BattleTickTurretField(benchmark::State& state) {
     return;
   }
   BattleField& b = *host.battle;
-  host.screen->redrawMode = static_cast<int>(state.range(0));
+  host.screen->redrawMode = static_cast<RedrawMode>(state.range(0));
   b.Towers()[0]->timer = 1 << 30;  // turrets only
   auto step = [&] {
     b.Player()->state = 4;  // shielded for ever

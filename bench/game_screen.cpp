@@ -68,7 +68,7 @@ void BM_GameScreenFrame(benchmark::State& state) {
   auto screen = std::make_unique<ControlCenter>(&window, 0, 0, 800, 600);
   g_ControlCenter = screen.get();
   screen->Layout();
-  screen->redrawMode = 3;
+  screen->redrawMode = RedrawMode::Dirty;
   OEngine* current = nullptr;
   screen->Activate(&current);
   auto* battle = dynamic_cast<BattleField*>(screen->field);

@@ -336,9 +336,9 @@ void OEngine::OnTick(int ms) {
   }
   if (skipNextRedraw) {
     skipNextRedraw = false;
-  } else if (redrawMode == 1) {
+  } else if (redrawMode == RedrawMode::Full) {
     RedrawChanged();
-  } else if (redrawMode == 3) {
+  } else if (redrawMode == RedrawMode::Dirty) {
     RedrawDirty();
   }
 }

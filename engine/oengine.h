@@ -12,6 +12,10 @@
 class OBitmap;
 class OClipControl;
 
+// What a screen's tick draws: nothing, the whole screen (drawn and copied
+// only where a clip changed, RedrawChanged) or the dirty rectangles.
+enum class RedrawMode : int { None = 0, Full = 1, Dirty = 3 };
+
 class OEngine {
  public:
   OEngine(OWindow* owner, int x, int y, int width, int height);
@@ -79,7 +83,7 @@ class OEngine {
   std::vector<ORect> dirtyRects;
   std::vector<OClip*> clips;
   std::vector<OClipControl*> controls;
-  int redrawMode = 1;
+  RedrawMode redrawMode = RedrawMode::Full;
   int backgroundColour = 0;
   int width = 0, height = 0;
   int x = 0, y = 0;

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <type_traits>
 
 #include "engine/crypt.h"
 #include "engine/cryptkeys.h"
@@ -30,7 +32,74 @@ constexpr double kPauseDepth = -100000;
 constexpr double kDemoDepth = -1000000;
 constexpr int kDragStripRight = 600, kDragStripBottom = 10;
 
-bool On(OConfig& c, const char* key, int def) { return c.GetInt(key, def) != 0; }
+// Where an option lives, as a number (a flag as 0 or 1; any number but 0
+// sets it). Nothing to get when it has no place now (a volume without its
+// device): it is not written then, and its default is 0.
+struct OptionPlace {
+  std::optional<int> (*get)(const AGameWnd& screen);
+  void (*set)(AGameWnd& screen, int value);
+};
+
+template <auto member>  // a flag or a number of the game screen
+constexpr OptionPlace kMember{
+    [](const AGameWnd& screen) -> std::optional<int> { return static_cast<int>(screen.*member); },
+    [](AGameWnd& screen, int value) {
+      screen.*member = static_cast<std::remove_reference_t<decltype(screen.*member)>>(value);
+    }};
+
+template <bool* flag>  // a switch the other screens read
+constexpr OptionPlace kFlag{[](const AGameWnd&) -> std::optional<int> { return *flag ? 1 : 0; },
+                            [](AGameWnd&, int value) { *flag = value != 0; }};
+
+template <auto* device>  // g_Music or g_Sound: its volume, while it is there
+constexpr OptionPlace kVolume{[](const AGameWnd&) -> std::optional<int> {
+                                if (!*device) return std::nullopt;
+                                return (*device)->volumeOut.GetVolume();
+                              },
+                              [](AGameWnd&, int value) {
+                                if (*device) (*device)->SetVolume(value);
+                              }};
+
+// The default of an option that keeps what it is when the file lacks it.
+constexpr std::optional<int> kAsItIs = std::nullopt;
+
+struct Option {
+  const char* key;         // in the options file; null: not kept there
+  std::optional<int> def;  // when the file lacks the key
+  bool fallsBack;          // back to its default when the file is missing or incomplete
+  const char* demoKey;     // its name in the copy a demo takes, to put back after it; null: none
+  OptionPlace place;
+};
+
+// The game screen's options, read in this order. The player's name and the
+// score table are texts, read and written beside them.
+constexpr Option kOptions[] = {
+    {"Game.Options.Sound", 1, true, "Sound", kMember<&AGameWnd::Sound>},
+    {"Game.Options.Music", 1, false, nullptr, kFlag<&g_MusicEnabled>},
+    {"Game.Options.Paused", 0, true, nullptr, kMember<&AGameWnd::Paused>},
+    {"Game.Options.Score", 0, true, "Score", kMember<&AGameWnd::Score>},
+    // A load makes a new game due in any case.
+    {"Game.Options.NewGameNeeded", 0, false, nullptr, kFlag<&g_NewGameNeeded>},
+    {"Game.Options.WindowMode", 1, true, nullptr, kMember<&AGameWnd::WindowMode>},
+    {"Game.Options.CustomMode", 0, true, "CustomMode", kMember<&AGameWnd::CustomMode>},
+    {"Game.Options.CustomLevelNum", 1, false, nullptr, kMember<&AGameWnd::CustomLevelNum>},
+    {"Game.Options.StandardLevelNum", 1, false, nullptr, kMember<&AGameWnd::StandardLevelNum>},
+    {"Game.Options.MusicVolume", kAsItIs, false, nullptr, kVolume<&g_Music>},
+    {"Game.Options.SoundVolume", kAsItIs, false, nullptr, kVolume<&g_Sound>},
+    // The editor, chosen in the menu for this run only.
+    {nullptr, 0, true, "EditMode", kMember<&AGameWnd::EditMode>},
+};
+
+consteval bool OptionRowsHold() {
+  for (const Option& option : kOptions)
+    if ((option.fallsBack && !option.def) || (!option.key && !option.demoKey)) return false;
+  return true;
+}
+static_assert(OptionRowsHold(), "an option that falls back needs a default, and one not in the file a demo key");
+
+constexpr const char* kNameKey = "Game.Options.PlayerName";
+// Its presence tells a complete file from one the fallback is due for.
+constexpr const char* kTableKey = "Game.Scores.Table";
 
 // Options, a score table and a saved game: a few kilobytes, far less than
 // this even with a thousand rows of long names.
@@ -81,25 +150,16 @@ bool AGameWnd::Start() {
 
 bool AGameWnd::ReadOptions() {
   OConfig& o = options;
-  Sound = On(o, "Game.Options.Sound", 1);
-  g_MusicEnabled = On(o, "Game.Options.Music", 1);
-  Paused = On(o, "Game.Options.Paused", 0);
-  Score = o.GetInt("Game.Options.Score", 0);
-  g_NewGameNeeded = On(o, "Game.Options.NewGameNeeded", 0);
-  WindowMode = On(o, "Game.Options.WindowMode", 1);
-  CustomMode = On(o, "Game.Options.CustomMode", 0);
-  CustomLevelNum = o.GetInt("Game.Options.CustomLevelNum", 1);
-  StandardLevelNum = o.GetInt("Game.Options.StandardLevelNum", 1);
-  const int music = o.GetInt("Game.Options.MusicVolume", g_Music ? g_Music->volumeOut.GetVolume() : 0);
-  if (g_Music) g_Music->SetVolume(music);
-  const int sound = o.GetInt("Game.Options.SoundVolume", g_Sound ? g_Sound->volumeOut.GetVolume() : 0);
-  if (g_Sound) g_Sound->SetVolume(sound);
+  for (const Option& option : kOptions) {
+    if (!option.key) continue;
+    const int def = option.def ? *option.def : option.place.get(*this).value_or(0);
+    option.place.set(*this, o.GetInt(option.key, def));
+  }
   // Offered in the game-over dialog: cleaned and cut as a recorded name.
-  PlayerName = TScoresTable::CleanName(o.GetString("Game.Options.PlayerName", ""));
-  const std::string table = o.GetString("Game.Scores.Table", "");
-  const bool complete = !o.failed;
+  PlayerName = TScoresTable::CleanName(o.GetString(kNameKey, ""));
+  const bool complete = o.values.contains(kTableKey);
   scores.Clear();
-  scores.LoadFromText(table);
+  scores.LoadFromText(o.GetString(kTableKey, ""));
   return complete;
 }
 
@@ -119,17 +179,13 @@ void AGameWnd::LoadState() {
   }
   optionsFileHeld = damage && !KeepAside(optionsFile, damage, complete);
   if (!complete) {
-    Sound = true;
-    Score = 0;
-    Paused = false;
+    for (const Option& option : kOptions)
+      if (option.fallsBack) option.place.set(*this, *option.def);
     demoMode = false;
     snapshotValid = false;
     snapshot = OConfig();
     PlayerName.clear();
     scores.Clear();
-    WindowMode = true;
-    EditMode = false;
-    CustomMode = false;
   }
   if (g_Sound) g_Sound->enabled = Sound;
   g_NewGameNeeded = true;
@@ -141,21 +197,13 @@ void AGameWnd::LoadState() {
 
 bool AGameWnd::WriteOptions() {
   OConfig& o = options;
-  o.SetInt("Game.Options.Sound", Sound);
-  o.SetInt("Game.Options.Music", g_MusicEnabled);
-  o.SetInt("Game.Options.Paused", Paused);
-  o.SetInt("Game.Options.Score", Score);
-  o.SetInt("Game.Options.NewGameNeeded", g_NewGameNeeded);
-  o.SetInt("Game.Options.WindowMode", WindowMode);
-  o.SetInt("Game.Options.CustomMode", CustomMode);
-  o.SetInt("Game.Options.CustomLevelNum", CustomLevelNum);
-  o.SetInt("Game.Options.StandardLevelNum", StandardLevelNum);
-  if (g_Music) o.SetInt("Game.Options.MusicVolume", g_Music->volumeOut.GetVolume());
-  if (g_Sound) o.SetInt("Game.Options.SoundVolume", g_Sound->volumeOut.GetVolume());
-  o.SetString("Game.Options.PlayerName", PlayerName);
+  for (const Option& option : kOptions)
+    if (option.key)
+      if (const std::optional<int> value = option.place.get(*this)) o.SetInt(option.key, *value);
+  o.SetString(kNameKey, PlayerName);
   std::string table;
   scores.SaveToText(table);
-  o.SetString("Game.Scores.Table", table);
+  o.SetString(kTableKey, table);
   if (optionsFileHeld) return false;  // said when it was read
   if (SaveCryptFile(optionsFile, o.SaveText(), CryptKey(CryptKind::Options))) return true;
   std::fprintf(stderr, "velmoquin: %s cannot be written (%s); it keeps what it held before\n", optionsFile.c_str(),
@@ -165,19 +213,17 @@ bool AGameWnd::WriteOptions() {
 
 void AGameWnd::SnapshotOptions() {
   snapshot = OConfig();
-  snapshot.SetInt("Sound", Sound);
-  snapshot.SetInt("Score", Score);
-  snapshot.SetInt("EditMode", EditMode);
-  snapshot.SetInt("CustomMode", CustomMode);
+  for (const Option& option : kOptions)
+    if (option.demoKey) snapshot.SetInt(option.demoKey, option.place.get(*this).value_or(0));
   snapshotValid = true;
 }
 
 void AGameWnd::RestoreOptions() {
   if (!snapshotValid) return;
-  Sound = On(snapshot, "Sound", Sound);
-  Score = snapshot.GetInt("Score", Score);
-  EditMode = On(snapshot, "EditMode", EditMode);
-  CustomMode = On(snapshot, "CustomMode", CustomMode);
+  // A key the copy lacks keeps what the option is now.
+  for (const Option& option : kOptions)
+    if (option.demoKey)
+      option.place.set(*this, snapshot.GetInt(option.demoKey, option.place.get(*this).value_or(0)));
   if (g_Sound) g_Sound->enabled = Sound;  // the switch is heard, not only stored
   RedrawAll();
   g_NewGameNeeded = false;

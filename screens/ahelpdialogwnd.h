@@ -9,7 +9,7 @@ class AFileView;
 class AHelpDialogWnd : public AFramedWnd {
  public:
   // Reads and lays out "help.dat" once; needs the shared buttons loaded.
-  AHelpDialogWnd(OWindow* owner, int x, int y, int width, int height, OClip* title);
+  AHelpDialogWnd(OWindow* owner, int x, int y, int width, int height, OClip* title = nullptr);
   ~AHelpDialogWnd() override;
 
   void OnTick(int elapsedMs) override;

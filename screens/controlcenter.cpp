@@ -13,6 +13,7 @@
 #include "game/clipids.h"
 #include "game/datafolder.h"
 #include "game/editfield.h"
+#include "game/tick.h"
 #include "screens/aframedwnd.h"
 #include "screens/globals.h"
 #include "screens/sharedaudio.h"
@@ -201,7 +202,7 @@ void ControlCenter::OnTick(int ms) {
   SortByDepth();
   AGameWnd::OnTick(ms);
   if (!field || Paused || stopped) return;
-  field->Tick(kFieldTickMs);
+  field->Tick(kGameTickMs);
   const int state = field->State();
   const bool ended = state == Lost || state == Won;
   if (demoMode) {

@@ -1,10 +1,10 @@
 // ControlCenter: the game screen the program builds. It owns the game
 // configuration, the three sprite sets, the side buttons and the active
-// field, steps the field by 30 ms once per tick and runs the level flow: a
-// lost level ends the game, a won one adds its score and time bonus and
-// opens the next level of the set with the lives carried over. It also
-// plays the demo levels, one random level after another, and saves the
-// game in progress into the options file and reopens it.
+// field, steps the field by one game tick (game/tick.h) at each tick and
+// runs the level flow: a lost level ends the game, a won one adds its score
+// and time bonus and opens the next level of the set with the lives carried
+// over. It also plays the demo levels, one random level after another, and
+// saves the game in progress into the options file and reopens it.
 #pragma once
 
 #include <string>
@@ -20,8 +20,6 @@ class OClipButton;
 
 class ControlCenter : public AGameWnd {
  public:
-  static constexpr int kFieldTickMs = 30;
-
   ControlCenter(OWindow* owner, int x, int y, int width, int height);
   ~ControlCenter() override;
 

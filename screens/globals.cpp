@@ -2,17 +2,9 @@
 
 ControlCenter* g_ControlCenter = nullptr;
 OEngine* g_IntroWnd = nullptr;
-OEngine* g_HelpWnd = nullptr;
-OEngine* g_GameOverWnd = nullptr;
-OEngine* g_StatisticsWnd = nullptr;
-OEngine* g_OptionsWnd = nullptr;
-OEngine* g_MenuWnd = nullptr;
-OEngine* g_ReklamaWnd = nullptr;
-OEngine* g_Top10Wnd = nullptr;
-OEngine* g_RestartWnd = nullptr;
-OEngine* g_SaveGameWnd = nullptr;
-OEngine* g_ClearTop10Wnd = nullptr;
-OEngine* g_ExitWnd = nullptr;
+#define VMQ_DIALOG_GLOBAL(type, global, ...) OEngine* global = nullptr;
+VMQ_DIALOGS(VMQ_DIALOG_GLOBAL)
+#undef VMQ_DIALOG_GLOBAL
 
 OEngine* g_CurrentScreen = nullptr;
 OEngine* g_PendingScreen = nullptr;

@@ -4,18 +4,22 @@
 #include "screens/aframedwnd.h"
 #include "screens/astatisticswnd.h"
 #include "screens/controlcenter.h"
+#include "screens/dialogs.h"
 #include "screens/globals.h"
 
-namespace {
-
-enum class CentreIn { Screen800x600, ClientSize };
-
-void Show(OEngine* dialog, CentreIn where) {
+void ShowDialog(OEngine* const& global) {
+  const DialogRow* row = DialogRowOf(global);
+  OEngine* dialog = global;
+  if (!row || !dialog) return;
+  if (row->shown == DialogShown::AtOnce) {
+    dialog->Activate(&g_CurrentScreen);
+    return;
+  }
   // A dialog on the stack already cannot be activated again: refuse before
   // anything hides or moves.
-  if (!dialog || dialog->AlreadyShown(&g_CurrentScreen)) return;
+  if (dialog->AlreadyShown(&g_CurrentScreen)) return;
   int w = 800, h = 600;
-  if (where == CentreIn::ClientSize && dialog->owner) {
+  if (row->shown == DialogShown::CentredInWindow && dialog->owner) {
     w = dialog->owner->width;
     h = dialog->owner->height;
   }
@@ -27,17 +31,16 @@ void Show(OEngine* dialog, CentreIn where) {
   }
 }
 
-}  // namespace
-
-void ShowGameOverWnd() { Show(g_GameOverWnd, CentreIn::ClientSize); }
-void ShowHelpWnd() { Show(g_HelpWnd, CentreIn::Screen800x600); }
-void ShowMenuWnd() { Show(g_MenuWnd, CentreIn::Screen800x600); }
-void ShowClearTop10Wnd() { Show(g_ClearTop10Wnd, CentreIn::Screen800x600); }
-void ShowTop10Wnd() { Show(g_Top10Wnd, CentreIn::Screen800x600); }
-void ShowExitWnd() { Show(g_ExitWnd, CentreIn::Screen800x600); }
-void ShowOptionsWnd() { Show(g_OptionsWnd, CentreIn::Screen800x600); }
-void ShowRestartWnd() { Show(g_RestartWnd, CentreIn::Screen800x600); }
-void ShowSaveGameWnd() { Show(g_SaveGameWnd, CentreIn::Screen800x600); }
+void ShowGameOverWnd() { ShowDialog(g_GameOverWnd); }
+void ShowHelpWnd() { ShowDialog(g_HelpWnd); }
+void ShowMenuWnd() { ShowDialog(g_MenuWnd); }
+void ShowClearTop10Wnd() { ShowDialog(g_ClearTop10Wnd); }
+void ShowTop10Wnd() { ShowDialog(g_Top10Wnd); }
+void ShowExitWnd() { ShowDialog(g_ExitWnd); }
+void ShowOptionsWnd() { ShowDialog(g_OptionsWnd); }
+void ShowRestartWnd() { ShowDialog(g_RestartWnd); }
+void ShowSaveGameWnd() { ShowDialog(g_SaveGameWnd); }
+void ShowReklamaWnd() { ShowDialog(g_ReklamaWnd); }
 
 void ShowStatisticsWnd(int levelTimeMs, int towers, int robots, int levelScore, int timeBonus) {
   if (auto* statistics = dynamic_cast<AStatisticsWnd*>(g_StatisticsWnd)) {
@@ -47,9 +50,5 @@ void ShowStatisticsWnd(int levelTimeMs, int towers, int robots, int levelScore, 
     statistics->levelScore = levelScore;
     statistics->timeBonus = timeBonus;
   }
-  Show(g_StatisticsWnd, CentreIn::ClientSize);
-}
-
-void ShowReklamaWnd() {
-  if (g_ReklamaWnd) g_ReklamaWnd->Activate(&g_CurrentScreen);
+  ShowDialog(g_StatisticsWnd);
 }

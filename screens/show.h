@@ -2,6 +2,12 @@
 // pending and asks the current dialog (if any) to slide out of the way.
 #pragma once
 
+#include "engine/oengine.h"
+
+// A dialog by its global, as its row says (screens/dialogs.h); a pointer
+// that is no dialog's global shows nothing.
+void ShowDialog(OEngine* const& global);
+
 void ShowGameOverWnd();
 void ShowHelpWnd();
 void ShowMenuWnd();

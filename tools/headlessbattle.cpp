@@ -43,7 +43,7 @@ tools::HeadlessBattle::HeadlessBattle() {
   window_.SetTickInterval(kTickMs);
   window_.hasWindow = host_.CreateWindow("battle", 800, 600, 0);
   screen_ = std::make_unique<OEngine>(&window_, 0, 0, 800, 600);
-  screen_->redrawMode = 3;
+  screen_->redrawMode = RedrawMode::Dirty;
   screen_->Activate(&current_);
 }
 

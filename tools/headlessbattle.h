@@ -1,6 +1,6 @@
 // A level played as a battle on the headless backend, with the sprites of a
 // built data folder, stepped as the game screen steps it: the screen's tick,
-// then the field's, 30 ms each, with keys from a script. battle-run,
+// then the field's, one game tick each, with keys from a script. battle-run,
 // record-demo and build-data's demos are made with it.
 #pragma once
 
@@ -14,6 +14,7 @@
 #include "engine/owindow.h"
 #include "game/battledata.h"
 #include "game/battlefield.h"
+#include "game/tick.h"
 #include "platform/headless/headless.h"
 #include "tools/battlerun.h"
 
@@ -21,7 +22,7 @@ namespace tools {
 
 class HeadlessBattle {
  public:
-  static constexpr int kTickMs = 30;
+  static constexpr int kTickMs = kGameTickMs;
 
   HeadlessBattle();
   // The data folder's configuration and sprites; false with a message when

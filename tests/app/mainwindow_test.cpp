@@ -14,7 +14,16 @@
 #include "engine/oclip.h"
 #include "engine/services.h"
 #include "platform/headless/headless.h"
+#include "screens/aconfirmwnd.h"
 #include "screens/aframedwnd.h"
+#include "screens/agameoverwnd.h"
+#include "screens/ahelpdialogwnd.h"
+#include "screens/aintrownd.h"
+#include "screens/amenuwnd.h"
+#include "screens/aoptionswnd.h"
+#include "screens/areklamawnd.h"
+#include "screens/astatisticswnd.h"
+#include "screens/atop10wnd.h"
 #include "screens/controlcenter.h"
 #include "screens/globals.h"
 #include "screens/show.h"
@@ -321,12 +330,114 @@ TEST_F(MainWindowTest, ShowingADialogOnTheStackIsRefusedBeforeAnythingHides) {
   EXPECT_EQ(g_log, std::vector<std::string>{"options key 65"});
 }
 
+template <class Screen>
+bool Is(const OEngine* screen) {
+  return dynamic_cast<const Screen*>(screen) != nullptr;
+}
+
+// The window makes every dialog once, each of its own class at (0, 0),
+// 800 x 600 on black with its redraw mode (the menu in full, the others by
+// dirty rectangles), and its end deletes every screen.
+TEST_F(MainWindowTest, EveryScreenIsMadeOnceAndDeletedAtTheEnd) {
+  struct Made {
+    const char* name;
+    OEngine* const* global;
+    bool (*ofItsClass)(const OEngine*);
+    RedrawMode mode;
+  };
+  const Made made[] = {
+      {"help", &g_HelpWnd, Is<AHelpDialogWnd>, RedrawMode::Dirty},
+      {"game over", &g_GameOverWnd, Is<AGameOverWnd>, RedrawMode::Dirty},
+      {"statistics", &g_StatisticsWnd, Is<AStatisticsWnd>, RedrawMode::Dirty},
+      {"options", &g_OptionsWnd, Is<AOptionsWnd>, RedrawMode::Dirty},
+      {"menu", &g_MenuWnd, Is<AMenuWnd>, RedrawMode::Full},
+      {"advertisement", &g_ReklamaWnd, Is<AReklamaWnd>, RedrawMode::Dirty},
+      {"top ten", &g_Top10Wnd, Is<ATop10Wnd>, RedrawMode::Dirty},
+      {"restart", &g_RestartWnd, Is<ARestartWnd>, RedrawMode::Dirty},
+      {"save game", &g_SaveGameWnd, Is<ASaveGameWnd>, RedrawMode::Dirty},
+      {"clear top ten", &g_ClearTop10Wnd, Is<AClearTop10Wnd>, RedrawMode::Dirty},
+      {"exit", &g_ExitWnd, Is<AExitWnd>, RedrawMode::Dirty},
+  };
+  std::vector<const OEngine*> seen = {g_IntroWnd, g_ControlCenter};
+  EXPECT_TRUE(Is<AIntroWnd>(g_IntroWnd));
+  EXPECT_EQ(g_IntroWnd->redrawMode, RedrawMode::Full);
+  for (const Made& m : made) {
+    const OEngine* screen = *m.global;
+    ASSERT_NE(screen, nullptr) << m.name;
+    EXPECT_TRUE(m.ofItsClass(screen)) << m.name;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), screen), 0) << m.name;
+    seen.push_back(screen);
+    EXPECT_EQ(screen->redrawMode, m.mode) << m.name;
+    EXPECT_EQ(screen->backgroundColour, 0) << m.name;
+    EXPECT_EQ(screen->owner, &g_MainWindow) << m.name;
+    if (m.global != &g_ReklamaWnd) {  // it places itself when shown
+      EXPECT_EQ(screen->width, 800) << m.name;
+      EXPECT_EQ(screen->height, 600) << m.name;
+    }
+  }
+  g_MainWindow.OnDestroy();
+  EXPECT_EQ(g_IntroWnd, nullptr);
+  EXPECT_EQ(g_ControlCenter, nullptr);
+  for (const Made& m : made) EXPECT_EQ(*m.global, nullptr) << m.name;
+}
+
+// Each Show function centres its dialog in 800 x 600, or in the window's
+// client area for the game-over and statistics dialogs, and makes it
+// pending; the advertisement screen comes at once where it is.
+TEST_F(MainWindowTest, EachShowFunctionPlacesItsDialog) {
+  g_MainWindow.SetPlacement(0, 0, 1000, 700);
+  ASSERT_EQ(g_MainWindow.width, 1000);
+  struct Shown {
+    const char* name;
+    void (*show)();
+    OEngine** global;
+    int x, y;  // (-1, -1): activated at once, not moved
+  };
+  const Shown cases[] = {
+      {"game over", ShowGameOverWnd, &g_GameOverWnd, 300, 200},
+      {"statistics", [] { ShowStatisticsWnd(1, 2, 3, 4, 5); }, &g_StatisticsWnd, 300, 200},
+      {"help", ShowHelpWnd, &g_HelpWnd, 200, 150},
+      {"menu", ShowMenuWnd, &g_MenuWnd, 200, 150},
+      {"clear top ten", ShowClearTop10Wnd, &g_ClearTop10Wnd, 200, 150},
+      {"top ten", ShowTop10Wnd, &g_Top10Wnd, 200, 150},
+      {"exit", ShowExitWnd, &g_ExitWnd, 200, 150},
+      {"options", ShowOptionsWnd, &g_OptionsWnd, 200, 150},
+      {"restart", ShowRestartWnd, &g_RestartWnd, 200, 150},
+      {"save game", ShowSaveGameWnd, &g_SaveGameWnd, 200, 150},
+      {"advertisement", ShowReklamaWnd, &g_ReklamaWnd, -1, -1},
+  };
+  for (const Shown& c : cases) {
+    auto* dialog = new TestDialog(c.name, 400, 300);
+    Replace(*c.global, dialog);
+    dialog->SetArea(7, 9, 400, 300);
+    g_PendingScreen = nullptr;
+    c.show();
+    if (c.x < 0) {
+      EXPECT_EQ(g_CurrentScreen, dialog) << c.name;
+      EXPECT_EQ(g_PendingScreen, nullptr) << c.name;
+      EXPECT_EQ(dialog->x, 7) << c.name;
+      EXPECT_EQ(dialog->y, 9) << c.name;
+      dialog->OEngine::Close(0);
+    } else {
+      EXPECT_EQ(g_PendingScreen, dialog) << c.name;
+      EXPECT_EQ(dialog->x, c.x) << c.name;
+      EXPECT_EQ(dialog->y, c.y) << c.name;
+    }
+    EXPECT_EQ(g_CurrentScreen, game) << c.name;
+  }
+  // A pointer that is no dialog's global shows nothing.
+  g_PendingScreen = nullptr;
+  OEngine* stray = g_MenuWnd;
+  ShowDialog(stray);
+  EXPECT_EQ(g_PendingScreen, nullptr);
+}
+
 // What does not move is drawn once: after a switch to full screen and back
 // the whole stack must be on the screen again.
 TEST_F(MainWindowTest, F4RepaintsTheScreenStack) {
-  game->redrawMode = 3;
+  game->redrawMode = RedrawMode::Dirty;
   auto* menu = new TestDialog("menu", 200, 100);
-  menu->redrawMode = 3;
+  menu->redrawMode = RedrawMode::Dirty;
   Replace(g_MenuWnd, menu);
   auto still = [](int colour) {
     auto* clip = new OClip(nullptr);

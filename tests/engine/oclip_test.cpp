@@ -622,7 +622,7 @@ TEST(ClipShare, WhatCannotBeShared) {
 TEST(ClipShare, TheScreenRedrawsASharingClipThatChangesState) {
   fixture::Window w;
   OEngine screen(&w.window, 0, 0, 20, 20);
-  screen.redrawMode = 3;
+  screen.redrawMode = RedrawMode::Dirty;
   OEngine* current = nullptr;
   OClip src;
   fixture::AddStates(src, 4, 4, {{0x112233}, {0x445566}});

@@ -421,7 +421,7 @@ TEST_F(EditTest, SetTextKeepsCaretAndViewInside) {
 }
 
 TEST_F(EditTest, DirtyRedrawsLeaveNoTrails) {
-  screen.redrawMode = 3;
+  screen.redrawMode = RedrawMode::Dirty;
   OClipEdit* e = AddField(40);
   screen.RedrawAll();
   screen.OnTick(30);

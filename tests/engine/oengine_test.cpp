@@ -354,7 +354,7 @@ TEST_F(EngineTest, MovementFactorIsWholeTicksUpToFive) {
   } cases[] = {{30, 1}, {59, 1}, {60, 2}, {75, 2}, {150, 5}, {400, 5}, {29, 0}};
   for (const Case& c : cases) {
     Screen s(&window, 0, 0, 200, 100);
-    s.redrawMode = 0;
+    s.redrawMode = RedrawMode::None;
     OClip* clip = Solid(4, 4, 0);
     clip->velocityX = 2;
     clip->velocityY = -1;
@@ -369,7 +369,7 @@ TEST_F(EngineTest, MovementFactorIsWholeTicksUpToFive) {
 
 TEST_F(EngineTest, WaypointsArriveExactlyAndRaiseTheirCallbacks) {
   Screen s(&window, 0, 0, 200, 100);
-  s.redrawMode = 0;
+  s.redrawMode = RedrawMode::None;
   auto* p = new Probe("p");
   p->velocityX = 3;
   p->velocityY = 3;
@@ -423,7 +423,7 @@ TEST_F(EngineTest, StraightPathOfWholeStepsArrivesAtItsLastStep) {
   };
   for (const Case& c : cases) {
     Screen s(&window, 0, 0, 200, 100);
-    s.redrawMode = 0;
+    s.redrawMode = RedrawMode::None;
     auto* p = new Probe("p");
     p->x = c.x;
     p->y = c.y;
@@ -442,7 +442,7 @@ TEST_F(EngineTest, StraightPathOfWholeStepsArrivesAtItsLastStep) {
 
 TEST_F(EngineTest, StepExactlyAsLongAsTheRestArrives) {
   Screen s(&window, 0, 0, 200, 100);
-  s.redrawMode = 0;
+  s.redrawMode = RedrawMode::None;
   auto* p = new Probe("p");
   p->AddPathPoint(30, 40, 9, 0, 25, false);  // distance 50 = two steps of 25
   s.AddClip(p);
@@ -454,7 +454,7 @@ TEST_F(EngineTest, StepExactlyAsLongAsTheRestArrives) {
 
 TEST_F(EngineTest, DeadClipIsRemovedInItsTickAndTheNextStillTicks) {
   Screen s(&window, 0, 0, 200, 100);
-  s.redrawMode = 0;
+  s.redrawMode = RedrawMode::None;
   auto* a = new Probe("a");
   auto* b = new Probe("b");
   a->lifetime = 20;
@@ -469,7 +469,7 @@ TEST_F(EngineTest, DeadClipIsRemovedInItsTickAndTheNextStillTicks) {
 
 TEST_F(EngineTest, CallbacksMayDeleteClipsDuringTheTick) {
   Screen s(&window, 0, 0, 200, 100);
-  s.redrawMode = 0;
+  s.redrawMode = RedrawMode::None;
   auto* a = new Probe("a");
   auto* b = new Probe("b");
   auto* c = new Probe("c");
@@ -493,7 +493,7 @@ TEST_F(EngineTest, CallbacksMayDeleteClipsDuringTheTick) {
 // ticked: it is still ticked in this tick, and none is ticked twice.
 TEST_F(EngineTest, ReSortingDuringTheTickSkipsNoClip) {
   Screen s(&window, 0, 0, 200, 100);
-  s.redrawMode = 0;
+  s.redrawMode = RedrawMode::None;
   auto* a = new Probe("a");
   auto* b = new Probe("b");
   auto* c = new Probe("c");
@@ -518,7 +518,7 @@ TEST_F(EngineTest, LentClipsAreNeverDeletedByTheScreen) {
   a->lent = true;
   {
     Screen s(&window, 0, 0, 200, 100);
-    s.redrawMode = 0;
+    s.redrawMode = RedrawMode::None;
     s.AddClip(a);
     a->lifetime = 10;
     s.OnTick(30);
@@ -544,7 +544,7 @@ TEST_F(EngineTest, OwnedClipsAreDeletedOnceListedOrNot) {
   auto* stranger = new Probe("stranger");
   {
     Screen s(&window, 0, 0, 200, 100);
-    s.redrawMode = 0;
+    s.redrawMode = RedrawMode::None;
     Probe* listed = s.Own(new Probe("listed"));
     Probe* taken = s.Own(new Probe("taken"));  // taken off without the flag
     Probe* removed = s.Own(new Probe("removed"));
@@ -577,7 +577,7 @@ TEST_F(EngineTest, OwnedClipsAreDeletedOnceListedOrNot) {
 
 TEST_F(EngineTest, SkippedRedrawWaitsAndTheNextCoversBothTicks) {
   Screen s(&window, 0, 0, 100, 50);
-  s.redrawMode = 3;
+  s.redrawMode = RedrawMode::Dirty;
   OClip* mover = Solid(10, 10, 0xFF0000);
   mover->velocityX = 10;
   s.AddClip(mover);
@@ -663,7 +663,7 @@ TEST(DirtyRects, MergeRules) {
 // position: the window shows exactly what a full redraw would, no trail.
 TEST_F(EngineTest, DirtyRedrawLeavesNothingBehind) {
   Screen s(&window, 10, 5, 120, 60);
-  s.redrawMode = 3;
+  s.redrawMode = RedrawMode::Dirty;
   s.backgroundColour = 0x102030;
   OClip* mover = Solid(12, 8, 0xFF0000);
   OClip* still = Solid(20, 20, 0x00FF00);
@@ -693,7 +693,7 @@ TEST_F(EngineTest, DirtyRedrawClipsEveryLayerToItsRectangle) {
     SCOPED_TRACE(translucency);
     OEngine* top = nullptr;
     Screen s(&window, 0, 0, 200, 100);
-    s.redrawMode = 3;
+    s.redrawMode = RedrawMode::Dirty;
     s.backgroundColour = 0x102030;
     auto* control = new OClipControl;
     auto* face = new OBitmap(120, 50, nullptr);
@@ -754,7 +754,7 @@ TEST_F(EngineTest, FullRedrawFillsWhereTheFirstPictureLeavesAGap) {
     SCOPED_TRACE(k.name);
     OEngine* top = nullptr;
     Screen s(&window, 0, 0, 40, 30);
-    s.redrawMode = 1;
+    s.redrawMode = RedrawMode::Full;
     s.backgroundColour = 0x102030;
     OClip* backdrop = Solid(40, 30, 0x404040);
     backdrop->depth = 10;
@@ -790,7 +790,7 @@ class FullRedrawTick : public EngineTest {
   Scene Make() {
     Scene k;
     k.s = std::make_unique<Screen>(&window, 10, 5, 120, 70);
-    k.s->redrawMode = 1;
+    k.s->redrawMode = RedrawMode::Full;
     k.s->backgroundColour = 0x102030;
     k.back = Solid(60, 40, 0x404040);
     k.back->x = 5, k.back->y = 5, k.back->depth = 10;

@@ -43,7 +43,7 @@ TEST_P(ShippedLevelInPlay, TwentyThousandTicksKeepTheBattleWhole) {
   window.SetTickInterval(30);
   window.hasWindow = host.CreateWindow("soak", 800, 600, 0);
   OEngine screen(&window, 0, 0, 800, 600);
-  screen.redrawMode = 0;  // clips tick and die, nothing is drawn: the battle is what soaks
+  screen.redrawMode = RedrawMode::None;  // clips tick and die, nothing is drawn: the battle is what soaks
   OEngine* current = nullptr;
   screen.Activate(&current);
 

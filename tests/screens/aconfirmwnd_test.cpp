@@ -60,7 +60,7 @@ class ConfirmTest : public screens_test::ScreensTest {
     auto* d = new Dialog(&g_MainWindow, 0, 0, 800, 600);
     d->Layout();
     d->backgroundColour = 0;
-    d->redrawMode = 3;
+    d->redrawMode = RedrawMode::Dirty;
     global = d;
     dialogs.emplace_back(d);
     return d;

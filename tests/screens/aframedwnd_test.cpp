@@ -67,7 +67,7 @@ class Dialog : public AFramedWnd {
  public:
   explicit Dialog(int style = 2, int w = 800, int h = 600) : AFramedWnd(&g_MainWindow, 0, 0, w, h) {
     frameStyle = static_cast<uint8_t>(style);
-    redrawMode = 3;
+    redrawMode = RedrawMode::Dirty;
   }
   void OnOpened() override { ++opened; }
   void OnOk() override { Close(DialogOk); }

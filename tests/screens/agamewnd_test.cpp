@@ -111,6 +111,43 @@ TEST_F(AGameWndTest, KeysMissingFromTheFileTakeTheirDefaults) {
   g_MusicEnabled = false;
 }
 
+// Only the score table makes a file complete: one that lacks any other key,
+// the options read first, last or in between and the name, still gives
+// every option it holds and keeps its table; only the missing key takes its
+// default.
+TEST_F(AGameWndTest, OnlyAMissingScoreTableMakesTheFileFallBack) {
+  struct Key {
+    const char* key;
+    int held, def;
+  };
+  const Key keys[] = {
+      {"Game.Options.Sound", 0, 1},           {"Game.Options.Music", 0, 1},
+      {"Game.Options.Score", 4321, 0},        {"Game.Options.WindowMode", 0, 1},
+      {"Game.Options.CustomMode", 1, 0},      {"Game.Options.CustomLevelNum", 3, 1},
+      {"Game.Options.StandardLevelNum", 4, 1},
+  };
+  const std::string table = "1-2-2026\tAnn\t0\t900\n";
+  std::vector<std::string> missing = {"Game.Options.PlayerName", "Game.Options.SoundVolume"};
+  for (const Key& k : keys) missing.push_back(k.key);
+  for (const std::string& gone : missing) {
+    OConfig options;
+    for (const Key& k : keys)
+      if (gone != k.key) options.SetInt(k.key, k.held);
+    if (gone != "Game.Options.PlayerName") options.SetString("Game.Options.PlayerName", "Ann");
+    options.SetString("Game.Scores.Table", table);
+    WriteOptions(options);
+    cc.reset();
+    Build();
+    OConfig saved = ReadOptions();
+    for (const Key& k : keys)
+      EXPECT_EQ(saved.GetInt(k.key, -7), gone == k.key ? k.def : k.held) << k.key << " without " << gone;
+    EXPECT_EQ(saved.GetString("Game.Options.PlayerName", "?"), gone == "Game.Options.PlayerName" ? "" : "Ann")
+        << gone;
+    EXPECT_EQ(saved.GetString("Game.Scores.Table", ""), table) << gone;
+  }
+  g_MusicEnabled = false;
+}
+
 // The remembered name comes from the file, which is outside data: control
 // characters go and it is cut to the 25 characters a name is recorded
 // with, so a TAB cannot reach a score row and a huge name no edit field.

@@ -40,7 +40,7 @@ class HelpTest : public screens_test::ScreensTest {
   void Make() {
     help = std::make_unique<AHelpDialogWnd>(&g_MainWindow, 0, 0, 800, 600, nullptr);
     help->Layout();
-    help->redrawMode = 3;
+    help->redrawMode = RedrawMode::Dirty;
     g_HelpWnd = help.get();
   }
   // Shown over the game screen and slid in.

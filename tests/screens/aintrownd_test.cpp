@@ -38,7 +38,7 @@ class IntroTest : public screens_test::ScreensTest {
     intro->backgroundColour = 0xC8C8C8;
     intro->Layout();
     g_MainWindow.SetPlacement(440, 312, 400, 400);
-    intro->redrawMode = 1;
+    intro->redrawMode = RedrawMode::Full;
     intro->Activate(&g_CurrentScreen);
   }
   void ExpectGameScreenAtFullSize() {

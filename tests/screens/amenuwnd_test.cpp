@@ -78,7 +78,7 @@ class MenuTest : public ScreensTest {
     LoadSharedButtons();
     menu = std::make_unique<AMenuWnd>(&g_MainWindow, 0, 0, 800, 600);
     menu->Layout();
-    menu->redrawMode = 1;
+    menu->redrawMode = RedrawMode::Full;
     g_MenuWnd = menu.get();
     for (auto* a : {&restart, &saveGame, &exit}) {
       *a = std::make_unique<Answer>(a == &saveGame);

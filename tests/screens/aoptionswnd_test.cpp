@@ -35,7 +35,7 @@ class OptionsTest : public screens_test::ScreensTest {
     options = std::make_unique<AOptionsWnd>(&g_MainWindow, 0, 0, 800, 600);
     options->Layout();
     options->backgroundColour = 0;
-    options->redrawMode = 3;
+    options->redrawMode = RedrawMode::Dirty;
     g_OptionsWnd = options.get();
   }
   void TearDown() override {

@@ -54,7 +54,7 @@ class ReklamaTest : public screens_test::ScreensTest {
   void Make() {
     reklama = std::make_unique<AReklamaWnd>(&g_MainWindow, 0, 0, 800, 600);
     reklama->Layout();
-    reklama->redrawMode = 3;
+    reklama->redrawMode = RedrawMode::Dirty;
     g_ReklamaWnd = reklama.get();
     for (int i = 0; i < AReklamaWnd::kTitles; ++i) {
       reklama->pictureLinks[i] = "https://example.org/title" + std::to_string(i) + "/play";

@@ -26,7 +26,7 @@ class StatisticsTest : public screens_test::ScreensTest {
     statistics = std::make_unique<AStatisticsWnd>(&g_MainWindow, 0, 0, 800, 600);
     statistics->Layout();
     statistics->backgroundColour = 0;
-    statistics->redrawMode = 3;
+    statistics->redrawMode = RedrawMode::Dirty;
     g_StatisticsWnd = statistics.get();
   }
   void TearDown() override {

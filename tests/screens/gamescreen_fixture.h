@@ -117,7 +117,7 @@ class GameScreenTest : public ::testing::Test {
     LoadSharedBackgrounds();
     cc->Layout();
     cc->backgroundColour = 0;
-    cc->redrawMode = 3;
+    cc->redrawMode = RedrawMode::Dirty;
     cc->Activate(&g_CurrentScreen);
     return *cc;
   }

@@ -57,11 +57,11 @@ class ScoreDialogsTest : public screens_test::ScreensTest {
     game->Activate(&g_CurrentScreen);
     gameOver = std::make_unique<AGameOverWnd>(&g_MainWindow, 0, 0, 800, 600);
     gameOver->Layout();
-    gameOver->redrawMode = 3;
+    gameOver->redrawMode = RedrawMode::Dirty;
     g_GameOverWnd = gameOver.get();
     top10 = std::make_unique<ATop10Wnd>(&g_MainWindow, 0, 0, 800, 600);
     top10->Layout();
-    top10->redrawMode = 3;
+    top10->redrawMode = RedrawMode::Dirty;
     g_Top10Wnd = top10.get();
     g_ClearTop10Wnd = &confirm;
   }

@@ -163,7 +163,7 @@ TEST(BattleScreen, EveryFrameOfADemoIsWhatAFullRedrawDraws) {
   ASSERT_TRUE(run.LoadData(Play().string(), error)) << error;
   ASSERT_TRUE(run.Open((Play() / "demo/map002.cfg").string(), DemoMode::Playback, 1, error)) << error;
   OEngine& screen = run.Screen();
-  ASSERT_EQ(screen.redrawMode, 3);
+  ASSERT_EQ(screen.redrawMode, RedrawMode::Dirty);
   OBitmap full(screen.width, screen.height, nullptr);
   const size_t bytes = static_cast<size_t>(screen.backBuffer->Stride()) * static_cast<size_t>(screen.height);
   for (int tick = 1; run.Battle().State() == Running; ++tick) {
