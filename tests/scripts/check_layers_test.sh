@@ -143,7 +143,7 @@ put platform/headless/tests/CMakeLists.txt 'add_executable(headless_test t.cpp)'
 put engine/e.h '#pragma once' '#include "platform/p.h"' '#include "engine/version.h"'
 put engine/x.cpp '#include "engine/e.h"' 'int EngineX() { return P() + kVersion; }'
 put engine/CMakeLists.txt 'vmq_library(engine platform)' \
-  'file(WRITE ${PROJECT_BINARY_DIR}/engine/version.h "inline constexpr int kVersion = 1;\n")'
+  'file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/engine/version.h CONTENT "inline constexpr int kVersion = 1;\n")'
 put store/st.h '#pragma once' '#include "platform/p.h"'
 put store/x.cpp '#include "store/st.h"' 'int StoreX() { return P(); }'
 put store/CMakeLists.txt 'vmq_library(store platform)'
