@@ -18,9 +18,10 @@
 # With a build folder, also what that build resolved, however it came to
 # it (a macro defined by CMake, a forced include, a link through a variable
 # or a property): every file the compiler read for each object (its
-# dependency records), links resolved, and every target's links as CMake
-# resolves them (its file API, from a configure of the tree in a scratch
-# folder with the build's settings).
+# dependency records, file links resolved), and every target's links as
+# CMake resolves them (its graphviz link graph, with the file API telling
+# where each link is made, from a configure of the tree in a scratch folder
+# with the build's settings).
 # Usage: check-layers.sh SOURCE_DIR [BUILD_DIR]   (BUILD_DIR: a Ninja build, built)
 root=${1:-$(dirname "$0")/..}
 build=${2:-}
@@ -249,7 +250,8 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/check-layers.XXXXXX") || exit 1
 trap 'rm -rf "$scratch"' EXIT
 
 # The targets and their links: the tree configured afresh with the build's
-# settings (its cache, less CMake's own entries), asking the file API.
+# settings (its cache, less CMake's own entries) for CMake's link graph and
+# its file API.
 settings=()
 while IFS= read -r entry; do settings+=("-D$entry"); done \
   < <(grep -E '^[A-Za-z0-9_.+-]+:(BOOL|STRING|PATH|FILEPATH|UNINITIALIZED)=' "$build/CMakeCache.txt")
