@@ -107,15 +107,17 @@ bool Load(OClip& clip, clp::Reader& reader) {
   return true;
 }
 
-// Loads under the folder's budget. A file that would pass it keeps nothing,
-// is named on stderr, and the player is told once why files are missing;
-// what a file cut short keeps is counted like a whole one.
+// Loads under the folder's budget, the file counted by its real path. A
+// file that would pass it keeps nothing, is named on stderr, and the player
+// is told once why files are missing; what a file cut short keeps is counted
+// like a whole one.
 bool LoadCounted(OClip& clip, clp::Reader& reader, const std::string& file) {
   DataBudget& budget = FolderBudget();
-  reader.CountAgainst(budget, file);
+  const std::string name = BudgetName(file);
+  reader.CountAgainst(budget, name);
   const bool ok = Load(clip, reader);
   if (!reader.OverBudget()) {
-    budget.Record(file, reader.Held());
+    budget.Record(name, reader.Held());
     return ok;
   }
   clip.Clear();

@@ -1,6 +1,8 @@
 #include "engine/databudget.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -34,4 +36,10 @@ std::string DataBudget::Refusal(const std::string& file, std::int64_t bytes) con
 DataBudget& FolderBudget() {
   static DataBudget budget;
   return budget;
+}
+
+std::string BudgetName(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
+  return ec || real.empty() ? path : real.string();
 }

@@ -2,9 +2,9 @@
 // pixels and masks of every sprite file and picture file the game reads and
 // the frame records that point into them. Each file counts once, at the most
 // one read of it held, however often it is read again (a dialog that loads
-// its digits at every opening adds nothing). A reader asks before it
-// allocates, so a file that would pass the budget is refused while the
-// memory is still free, with the file named.
+// its digits at every opening adds nothing) and by whatever name (BudgetName).
+// A reader asks before it allocates, so a file that would pass the budget is
+// refused while the memory is still free, with the file named.
 #pragma once
 
 #include <cstdint>
@@ -52,3 +52,8 @@ constexpr std::int64_t SectionBytes(std::int64_t width, std::int64_t height) {
 // The program's budget, which every sprite and picture file read counts
 // against.
 DataBudget& FolderBudget();
+
+// The name a file counts under: its real path, so that one file read as
+// "clp/num.clp" by a screen and by its real path for the help counts once.
+// A path that cannot be resolved counts as written.
+std::string BudgetName(const std::string& path);

@@ -9,12 +9,27 @@
 # A file may include its own folder and the folders below it, always from
 # the include root ("engine/obitmap.h"), and a library may link only the
 # libraries of those folders. The backends (platform/sdl/, platform/headless/)
-# are chosen by app/ and tools/ alone. Checked: every include form (quotes,
-# angle brackets, include_next and import, a macro and the defines that name
-# a path), every C and C++ source kind, paths as the compiler resolves them
-# (platform/../screens/ is screens/), and the libraries every CMake file links
-# to a library target. Usage: check-layers.sh SOURCE_DIR
+# are chosen by app/ and tools/ alone.
+#
+# From the sources: every include form (quotes, angle brackets, include_next
+# and import, a macro and the defines that name a path), every C and C++
+# source kind, paths as the compiler resolves them (platform/../screens/ is
+# screens/), and the libraries every CMake file links to a library target.
+# With a build folder, also what that build resolved, however it came to
+# it (a macro defined by CMake, a forced include, a link through a variable
+# or a property): every file the compiler read for each object (its
+# dependency records, file links resolved), and every target's links as
+# CMake resolves them (its graphviz link graph, with the file API telling
+# where each link is made, from a configure of the tree in a scratch folder
+# with the build's settings).
+# Usage: check-layers.sh SOURCE_DIR [BUILD_DIR]   (BUILD_DIR: a Ninja build, built)
 root=${1:-$(dirname "$0")/..}
+build=${2:-}
+scripts=$(cd "$(dirname "$0")" && pwd)
+if [ -n "$build" ] && ! build=$(cd "$build" 2>/dev/null && pwd); then
+  echo "check-layers: no build folder $2"
+  exit 1
+fi
 cd "$root" || exit 1
 
 folders="platform engine store text audio game screens app tools"
@@ -224,4 +239,111 @@ function link(t, word, at,   part, m, j) {
 }' $cmakes
 linked=$?
 
-[ $includes -eq 0 ] && [ $linked -eq 0 ]
+[ -n "$build" ] || { [ $includes -eq 0 ] && [ $linked -eq 0 ]; exit; }
+
+# What the build resolved.
+if [ ! -f "$build/build.ninja" ] || [ ! -f "$build/CMakeCache.txt" ]; then
+  echo "check-layers: $build is no Ninja build of CMake"
+  exit 1
+fi
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/check-layers.XXXXXX") || exit 1
+trap 'rm -rf "$scratch"' EXIT
+
+# The targets and their links: the tree configured afresh with the build's
+# settings (its cache, less CMake's own entries) for CMake's link graph and
+# its file API.
+settings=()
+while IFS= read -r entry; do settings+=("-D$entry"); done \
+  < <(grep -E '^[A-Za-z0-9_.+-]+:(BOOL|STRING|PATH|FILEPATH|UNINITIALIZED)=' "$build/CMakeCache.txt")
+graph=$scratch/graph
+mkdir -p "$graph/.cmake/api/v1/query" && : >"$graph/.cmake/api/v1/query/codemodel-v2"
+printf '%s\n' 'set(GRAPHVIZ_GENERATE_PER_TARGET FALSE)' 'set(GRAPHVIZ_GENERATE_DEPENDERS FALSE)' \
+  >"$graph/CMakeGraphVizOptions.cmake"
+if ! cmake --graphviz="$scratch/links.dot" -S . -B "$graph" -G Ninja "${settings[@]}" >"$scratch/configure.log" 2>&1; then
+  echo "check-layers: the tree does not configure with the settings of $build:"
+  cat "$scratch/configure.log"
+  exit 1
+fi
+cmake -DREPLY="$graph/.cmake/api/v1/reply" -DOUT="$scratch/targets.txt" -P "$scripts/layer-graph.cmake" || exit 1
+
+# Every file each object of the build read, from the compiler's dependency
+# records, with its real path (links resolved).
+ninja -C "$build" -t targets all | awk -F': ' '$2 ~ /_COMPILER__/ { print $1 }' >"$scratch/objects.txt"
+if [ ! -s "$scratch/objects.txt" ]; then
+  echo "check-layers: $build compiles nothing"
+  exit 1
+fi
+tr '\n' '\0' <"$scratch/objects.txt" | xargs -0 ninja -C "$build" -t deps >"$scratch/deps.txt" || exit 1
+awk '/^    / { p = substr($0, 5); if (!seen[p]++) print p }' "$scratch/deps.txt" >"$scratch/read.txt"
+(cd "$build" && tr '\n' '\0' <"$scratch/read.txt" | xargs -0 -r realpath -m --) >"$scratch/real.txt" || exit 1
+paste "$scratch/read.txt" "$scratch/real.txt" >"$scratch/paths.txt"
+
+awk -v root="$(pwd -P)" -v build="$(cd "$build" && pwd -P)" "$rules"'
+BEGIN { setup(); FS = "\t" }
+FILENAME == ARGV[1] {
+  if ($1 == "target") { home[$2] = $3; defined[$2] = $4 }
+  if ($1 == "place") place[$2, $3] = $4
+  next
+}
+# The links, one edge a line: "node1" -> "node0"  // b -> a
+FILENAME == ARGV[2] {
+  if (match($0, /\/\/ .* -> .*$/)) {
+    edge = substr($0, RSTART + 3); split(edge, ends, / -> /)
+    out[ends[1]] = out[ends[1]] SUBSEP ends[2]
+  }
+  next
+}
+FILENAME == ARGV[3] { real[$1] = $2; next }
+# "OBJECT: #deps N, ..." or "OBJECT: deps not found", then the files read,
+# the source first.
+/^[^ ]/ {
+  object = $0; sub(/: (#deps |deps not found).*/, "", object)
+  if ($0 ~ /: deps not found/) { unbuilt++; if (unbuilt == 1) firstUnbuilt = object; target = ""; next }
+  first = 1
+  target = object
+  if (!sub(/.*CMakeFiles\//, "", target) || !sub(/\.dir\/.*/, "", target)) target = ""
+  judged = target in home && library(home[target])
+  next
+}
+/^    / && target != "" {
+  p = real[substr($0, 5)]
+  ours = index(p, root "/") == 1 && index(p, build "/") != 1
+  q = substr(p, length(root) + 2)
+  if (first) { source = ours ? q : object; first = 0 }
+  # Files of the system and those the build made are left alone.
+  if (!ours) next
+  if (!judged || seen[target, q]++) next
+  rule = why(folder(home[target]), backend(home[target]), folder(q), backend(q))
+  if (rule == "") next
+  printf "%s: compiled into %s, reads \"%s\": %s\n", source, target, q, rule
+  bad = 1
+}
+END {
+  for (t in home) if (library(home[t])) { delete passed; links(t, t, "") }
+  if (unbuilt) { printf "objects of the build not built yet: %d (%s): build it first\n", unbuilt, firstUnbuilt; bad = 1 }
+  if (bad) { print "the build reads or links against the layers"; exit 1 }
+  print "what the build compiles and links points down the layers"
+}
+# Judges what from links, going on through what the layers do not know (an
+# interface library passes on what it links).
+function links(t, from, via,   n, to, i, l, rule) {
+  n = split(out[from], to, SUBSEP)
+  for (i = 2; i <= n; i++) {
+    l = to[i]
+    if (!(l in home)) { if (!passed[l]++) links(t, l, via == "" ? l : via); continue }
+    if (l == t) continue
+    rule = why(folder(home[t]), backend(home[t]), folder(home[l]), backend(home[l]))
+    if (rule == "") continue
+    printf "%s: %s links %s%s as built: %s\n", ((t, l) in place ? place[t, l] : defined[t] " (defines " t ")"), t, l,
+      (via == "" ? "" : " through " via), rule
+    bad = 1
+  }
+}
+# The library folder of a path ("" when it is none), and whether a target
+# of that folder is held to the layers (the tests of a backend are not).
+function folder(p) { if (index(p, "/") == 0) return (p in rank) ? p : ""; sub(/\/.*/, "", p); return p }
+function library(dir) { return folder(dir) in rank && dir !~ /^platform\/[^\/]+\/tests(\/|$)/ }
+' "$scratch/targets.txt" "$scratch/links.dot" "$scratch/paths.txt" "$scratch/deps.txt"
+resolved=$?
+
+[ $includes -eq 0 ] && [ $linked -eq 0 ] && [ $resolved -eq 0 ]

@@ -34,6 +34,8 @@ case "${1:-}" in
   test)
     install_missing
     bash scripts/check-sdl.sh .
+    # The sources against the layers before building; the tests check what
+    # each build then compiled and linked.
     bash scripts/check-layers.sh .
     cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVMQ_SANITIZE=ON
     cmake --build build-test -j "$jobs"

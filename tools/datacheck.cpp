@@ -11,11 +11,15 @@
 
 #include "engine/crypt.h"
 #include "engine/cryptkeys.h"
+#include "engine/databudget.h"
+#include "engine/jpeg.h"
 #include "engine/oclip.h"
 #include "game/battlefield.h"
 #include "game/datafolder.h"
 #include "game/elementcode.h"
+#include "platform/files.h"
 #include "store/oconfig.h"
+#include "text/markuppicture.h"
 #include "tools/commands.h"
 #include "tools/helpmarkup.h"
 #include "tools/levels.h"
@@ -48,6 +52,23 @@ bool ReadCrypt(const std::string& dir, const std::string& rel, CryptKind kind, s
 }
 
 bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+// A JPEG picture of the help counted against the folder's budget as the
+// game counts it when it shows the picture: its section, by its real path.
+// The game's reason when it would pass the budget, else "".
+std::string CountJpeg(const fs::path& path) {
+  std::string bytes;
+  int w = 0, h = 0;
+  if (plat::ReadRegularFile(path.string(), kMaxMarkupPictureFile, bytes) != plat::FileRead::Ok ||
+      !jpeg::ReadSize(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), w, h))
+    return "";  // the game refuses it before the budget
+  DataBudget& budget = FolderBudget();
+  const std::string name = BudgetName(path.string());
+  const std::int64_t held = SectionBytes(w, h);
+  if (!budget.Fits(name, held)) return budget.Refusal(name, held);
+  budget.Record(name, held);
+  return "";
+}
 
 }  // namespace
 
@@ -231,19 +252,21 @@ void tools::CheckHelp(const std::string& dir, DataFindings& out) {
         out.missing.push_back(p.path);
       continue;
     }
+    const std::string picture = rel + ": picture " + p.name + " loads " + p.path;
+    std::string overBudget;
     if (p.jpeg) {
       std::ifstream f(path, std::ios::binary);
       unsigned char soi[2] = {0, 0};
       f.read(reinterpret_cast<char*>(soi), 2);
-      if (soi[0] != 0xFF || soi[1] != 0xD8)
-        out.problems.push_back(rel + ": picture " + p.name + " loads " + p.path + ", which is no JPEG file");
-      continue;
+      if (soi[0] != 0xFF || soi[1] != 0xD8) out.problems.push_back(picture + ", which is no JPEG file");
+      else overBudget = CountJpeg(path);
+    } else {
+      OClip clip;
+      const bool ok = ReadSprite(path.string(), clip, true, overBudget);
+      const bool framed = ok && (clip.states.empty() ? !clip.frames.empty() : !clip.states[0]->frames.empty());
+      if (!framed) out.problems.push_back(picture + ", which gives no picture");
     }
-    OClip clip;
-    const bool ok = clip.LoadFile(path.string().c_str());
-    const bool framed = ok && (clip.states.empty() ? !clip.frames.empty() : !clip.states[0]->frames.empty());
-    if (!framed)
-      out.problems.push_back(rel + ": picture " + p.name + " loads " + p.path + ", which gives no picture");
+    if (!overBudget.empty()) out.problems.push_back(picture + ": the game would not load it: " + overBudget);
   }
 }
 

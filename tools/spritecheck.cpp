@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/clipfile.h"
+#include "engine/clpformat.h"
 #include "engine/oclip.h"
 #include "game/clipids.h"
 #include "game/datafolder.h"
+#include "platform/files.h"
 #include "tools/datacheck.h"
 
 namespace fs = std::filesystem;
@@ -400,6 +403,18 @@ std::vector<std::string> tools::GameSpritePaths() {
   return out;
 }
 
+bool tools::ReadSprite(const std::string& path, OClip& clip, bool counted, std::string& overBudget) {
+  overBudget.clear();
+  std::string bytes;
+  if (plat::ReadRegularFile(path, clp::kMaxFileSize, bytes) != plat::FileRead::Ok) return false;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  std::string why;
+  if (counted && LoadClipMemory(clip, data, bytes.size(), &why, &path)) return true;
+  if (!LoadClipMemory(clip, data, bytes.size())) return false;
+  if (counted) overBudget = why;  // it reads whole without the budget
+  return true;
+}
+
 void tools::CheckSprites(const std::string& dir, DataFindings& out) {
   // Every sprite file of the folder, read with the game's own reader.
   std::map<std::string, OClip> clips;
@@ -411,13 +426,17 @@ void tools::CheckSprites(const std::string& dir, DataFindings& out) {
     if (it->is_regular_file(ec) && it->path().extension() == ".clp")
       paths.push_back(it->path().lexically_relative(root).generic_string());
   std::sort(paths.begin(), paths.end());
+  const std::vector<std::string> game = GameSpritePaths();
   for (const std::string& p : paths) {
     ++out.files;
     OClip& clip = clips[p];
-    if (!clip.LoadFile((root / p).string().c_str())) {
+    std::string overBudget;
+    const bool counted = std::find(game.begin(), game.end(), p) != game.end();
+    if (!ReadSprite((root / p).string(), clip, counted, overBudget)) {
       out.problems.push_back(p + ": the game's reader refuses it");
       continue;
     }
+    if (!overBudget.empty()) out.problems.push_back(p + ": the game would not load it: " + overBudget);
     Sprite& s = loaded.emplace(p, Sprite{clip, p, out.problems}).first->second;
     if (!s.First()) {
       s.Bad("holds no frame");

@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/clipfile.h"
 #include "engine/oclip.h"
 #include "tests/support/allocation_budget.h"
 #include "tests/support/clpfixtures.h"
+#include "tests/support/datatool.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 using fixtures::ClpBytes;
 
@@ -94,6 +100,40 @@ TEST(DataBudget, FramesCountAtWhatTheyHold) {
   // grown by doubling kept up to twice the places it needs.
   EXPECT_LE(held, kFrames * static_cast<long long>(malloc_usable_size(clip->frames[1].get()) + sizeof(void*)) +
                       (64 << 10));
+}
+
+// A file counts once by whatever name it is read: a screen reads a sprite
+// file relative to the data folder, the help by its real path, and a path
+// may pass through ".", ".." or a link. Another file counts beside it.
+TEST(DataBudget, AFileCountsOnceWhateverNameItIsReadBy) {
+  DataBudget& budget = FolderBudget();
+  budget.Clear();
+  const fs::path dir = fs::canonical(testsupport::ScratchDir("budgetnames"));
+  fs::create_directories(dir / "clp");
+  const std::vector<std::uint8_t> bytes = ClpBytes().Header(1, 0).Raw(64, 64, 0, 0x123456).bytes;
+  for (const char* name : {"clp/x.clp", "clp/y.clp"})
+    std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  fs::create_symlink("clp/x.clp", dir / "link.clp");
+
+  const std::string real = (dir / "clp/x.clp").string();
+  OClip first;
+  ASSERT_TRUE(first.LoadFile(fs::relative(real).c_str()));
+  const std::int64_t once = budget.Held();
+  ASSERT_GT(once, 0);
+  for (const std::string& name : {real, (dir / "clp/./x.clp").string(), (dir / "clp/../clp//x.clp").string(),
+                                   (dir / "link.clp").string()}) {
+    SCOPED_TRACE(name);
+    OClip again;
+    EXPECT_TRUE(again.LoadFile(name.c_str()));
+    EXPECT_EQ(budget.Held(), once);
+  }
+  OClip help;  // as the help's pictures read it
+  EXPECT_TRUE(LoadClipMemory(help, bytes.data(), bytes.size(), nullptr, &real));
+  EXPECT_EQ(budget.Held(), once);
+  OClip other;
+  EXPECT_TRUE(other.LoadFile((dir / "clp/y.clp").c_str()));
+  EXPECT_EQ(budget.Held(), 2 * once);
+  budget.Clear();
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #!/bin/bash
-# The layer check on a small tree of its own: a clean tree that uses every
+# The layer check on small trees of its own: a clean tree that uses every
 # form the check must let through passes, and each planted fault fails with
-# its file, line and rule. Usage: check_layers_test.sh SOURCE_DIR
+# its file, line and rule. The first tree is only read; the second is built,
+# and its faults are ways round the sources that only the build shows.
+# Usage: check_layers_test.sh SOURCE_DIR
 set -uo pipefail
 check=$1/scripts/check-layers.sh
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/check-layers.XXXXXX")
@@ -118,8 +120,133 @@ planted 'a backend linked below the program' \
   'screens/CMakeLists.txt:2: screens links platform_headless: platform/headless/ is a backend' \
   "put screens/CMakeLists.txt 'vmq_library(screens DEPS engine)' 'target_link_libraries(screens PRIVATE platform_headless)'"
 
+# A tree that builds: each folder a library of one small file, the
+# backend chosen by the program and the data tool, a header the build
+# makes, and tests above everything.
+built=$scratch/built
+mkdir -p "$built" && cd "$built" || exit 1
+put CMakeLists.txt 'cmake_minimum_required(VERSION 3.25)' 'project(layers CXX)' 'include(cmake/lib.cmake)' \
+  'foreach(dir platform engine store text audio game screens app tools tests)' '  add_subdirectory(${dir})' 'endforeach()'
+put cmake/lib.cmake 'function(vmq_library name)' '  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)' \
+  '  add_library(${name} STATIC ${srcs})' \
+  '  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})' \
+  '  target_link_libraries(${name} PUBLIC ${ARGN})' 'endfunction()'
+put platform/p.h '#pragma once' '#include <vector>' 'inline int P() { return 0; }'
+put platform/x.cpp '#include "platform/p.h"' 'int PlatformX() { return P(); }'
+put platform/CMakeLists.txt 'vmq_library(platform)' 'add_subdirectory(headless)'
+put platform/headless/h.h '#pragma once' '#include "platform/p.h"'
+put platform/headless/x.cpp '#include "platform/headless/h.h"' 'int HeadlessX() { return P(); }'
+put platform/headless/CMakeLists.txt 'vmq_library(platform_headless platform)' 'add_subdirectory(tests)'
+put platform/headless/tests/t.cpp '#include "screens/s.h"' 'int main() { return P(); }'
+put platform/headless/tests/CMakeLists.txt 'add_executable(headless_test t.cpp)' \
+  'target_link_libraries(headless_test PRIVATE screens platform_headless)'
+put engine/e.h '#pragma once' '#include "platform/p.h"' '#include "engine/version.h"'
+put engine/x.cpp '#include "engine/e.h"' 'int EngineX() { return P() + kVersion; }'
+put engine/CMakeLists.txt 'vmq_library(engine platform)' \
+  'file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/engine/version.h CONTENT "inline constexpr int kVersion = 1;\n")'
+put store/st.h '#pragma once' '#include "platform/p.h"'
+put store/x.cpp '#include "store/st.h"' 'int StoreX() { return P(); }'
+put store/CMakeLists.txt 'vmq_library(store platform)'
+put text/t.h '#pragma once' '#include "engine/e.h"' '#include "store/st.h"'
+put text/x.cpp '#include "text/t.h"' 'int TextX() { return P(); }'
+put text/CMakeLists.txt 'vmq_library(text engine store)'
+put audio/au.h '#pragma once' '#include "engine/e.h"'
+put audio/x.cpp '#include "audio/au.h"' 'int AudioX() { return P(); }'
+put audio/CMakeLists.txt 'vmq_library(audio engine)'
+put game/g.h '#pragma once' '#include "text/t.h"'
+put game/x.cpp '#include "game/g.h"' 'int GameX() { return P(); }'
+put game/CMakeLists.txt 'vmq_library(game text)'
+put screens/s.h '#pragma once' '#include "game/g.h"' '#include "audio/au.h"'
+put screens/x.cpp '#include "screens/s.h"' 'int ScreensX() { return P(); }'
+put screens/CMakeLists.txt 'vmq_library(screens game audio)'
+put app/main.cpp '#include "screens/s.h"' '#include "platform/headless/h.h"' 'int main() { return P(); }'
+put app/CMakeLists.txt 'add_executable(program main.cpp)' 'target_link_libraries(program PRIVATE screens platform_headless)'
+put tools/x.cpp '#include "game/g.h"' '#include "platform/headless/h.h"' 'int ToolsX() { return P(); }'
+put tools/CMakeLists.txt 'vmq_library(toollib game platform_headless)'
+put tests/all.cpp '#include "screens/s.h"' '#include "platform/headless/h.h"' 'int main() { return P(); }'
+put tests/CMakeLists.txt 'add_executable(suite all.cpp)' 'target_link_libraries(suite PRIVATE screens toollib)'
+
+# build TREE: configures and builds TREE in TREE/build, quietly.
+build() {
+  { cmake -S "$1" -B "$1/build" -G Ninja && cmake --build "$1/build" -j 2; } >"$scratch/build.log" 2>&1 ||
+    { cat "$scratch/build.log"; return 1; }
+}
+
+# The cases start from a copy of the built tree, in the same place and with
+# the times kept, so that each builds only what it plants.
+tree=$scratch/case
+cd "$scratch" && rm -rf "$tree" && cp -r "$built" "$tree"
+if ! build "$tree"; then
+  fail "the built tree does not build"
+elif ! out=$(bash "$check" "$tree" "$tree/build" 2>&1); then
+  fail "the built tree is refused:"$'\n'"$out"
+fi
+rm -rf "$built" && mv "$tree" "$built"
+
+# Each case: a name, the line the check must print, the commands that plant
+# the fault in a copy of the built tree, and those that change it after the
+# build (the tree then configured again, not built).
+built_case() {
+  local name=$1 want=$2 plant=$3 late=${4:-}
+  rm -rf "$tree"
+  cp -a "$built" "$tree"
+  (cd "$tree" && eval "$plant")
+  if ! build "$tree"; then
+    fail "$name: the tree does not build"
+    return
+  fi
+  if [ -n "$late" ]; then
+    (cd "$tree" && eval "$late") && cmake "$tree/build" >"$scratch/build.log" 2>&1 || fail "$name: no configure"
+  fi
+  local out
+  if out=$(bash "$check" "$tree" "$tree/build" 2>&1); then
+    fail "$name: passed"$'\n'"$out"
+  elif ! grep -qF -- "$want" <<<"$out"; then
+    fail "$name: no line \"$want\" in"$'\n'"$out"
+  fi
+}
+
+# The ways round the sources.
+built_case 'a macro that CMake defines' \
+  'game/m.cpp: compiled into game, reads "screens/s.h": points up: screens/ stands above game/' \
+  "put game/m.cpp '#include SCREEN'; echo 'target_compile_definitions(game PRIVATE SCREEN=\"screens/s.h\")' >>game/CMakeLists.txt"
+built_case 'a forced include' 'engine/x.cpp: compiled into engine, reads "text/t.h": points up: text/ stands above engine/' \
+  "echo 'target_compile_options(engine PRIVATE -include \${PROJECT_SOURCE_DIR}/text/t.h)' >>engine/CMakeLists.txt"
+built_case 'a link through a variable of another file' \
+  'game/CMakeLists.txt (defines game): game links screens as built: points up: screens/ stands above game/' \
+  "put cmake/more.cmake 'set(more screens)'
+   put game/CMakeLists.txt 'vmq_library(game text)' 'include(\${PROJECT_SOURCE_DIR}/cmake/more.cmake)' \
+     'target_link_libraries(game PUBLIC \${more})'"
+built_case 'a link set as a property' \
+  'store/CMakeLists.txt:2: store links engine as built: points sideways: engine/ stands beside store/' \
+  "echo 'set_property(TARGET store APPEND PROPERTY LINK_LIBRARIES engine)' >>store/CMakeLists.txt"
+# What the sources show too, seen by the build as well.
+built_case 'a header that includes up' 'game/x.cpp: compiled into game, reads "screens/s.h": points up' \
+  "put game/g.h '#pragma once' '#include \"text/t.h\"' '#include \"screens/s.h\"'"
+built_case 'a library linked up' \
+  'engine/CMakeLists.txt (defines engine): engine links text as built: points up: text/ stands above engine/' \
+  "echo 'target_link_libraries(engine PUBLIC text)' >>engine/CMakeLists.txt"
+built_case 'a backend below the program' \
+  'engine/y.cpp: compiled into engine, reads "platform/headless/h.h": platform/headless/ is a backend' \
+  "put engine/y.cpp '#include \"platform/headless/h.h\"'"
+built_case 'a backend linked below the program' \
+  'screens/CMakeLists.txt:2: screens links platform_headless as built: platform/headless/ is a backend' \
+  "echo 'target_link_libraries(screens PRIVATE platform_headless)' >>screens/CMakeLists.txt"
+# Paths the sources do not tell.
+built_case 'a header through a file link' 'engine/y.cpp: compiled into engine, reads "screens/s.h": points up' \
+  "ln -s ../screens/s.h engine/s.h; put engine/y.cpp '#include \"engine/s.h\"'"
+built_case 'a source of a folder above' 'screens/x.cpp: compiled into engine, reads "screens/x.cpp": points up' \
+  "echo 'target_sources(engine PRIVATE \${PROJECT_SOURCE_DIR}/screens/x.cpp)' >>engine/CMakeLists.txt"
+built_case 'a link passed on by a library of no files' 'engine links screens through passed as built: points up' \
+  "printf '%s\\n' 'add_library(passed INTERFACE)' 'target_link_libraries(passed INTERFACE screens)' \
+     'target_link_libraries(engine PUBLIC passed)' >>engine/CMakeLists.txt"
+# A build that has not compiled what it holds vouches for nothing.
+built_case 'a file not built yet' \
+  'objects of the build not built yet: 1 (game/CMakeFiles/game.dir/late.cpp.o): build it first' \
+  '' "put game/late.cpp '#include \"screens/s.h\"'"
+
 if [ $failures -ne 0 ]; then
   echo "$failures failures"
   exit 1
 fi
-echo "the layer check passes the clean tree and refuses every planted fault"
+echo "the layer check passes the clean trees and refuses every planted fault"

@@ -14,9 +14,11 @@
 
 #include "engine/crypt.h"
 #include "engine/cryptkeys.h"
+#include "engine/databudget.h"
 #include "store/oconfig.h"
 #include "tests/support/datatool.h"
 #include "tools/clpwriter.h"
+#include "tools/jpegenc.h"
 #include "tools/levels.h"
 
 namespace {
@@ -386,6 +388,48 @@ TEST(HelpCheck, WantsTheHelpKeyAndBreaks) {
   f = {};
   tools::CheckHelp(dir.string(), f);
   EXPECT_EQ(Joined(f.problems), "help.dat: CRC mismatch (damaged file or wrong key)\n");
+}
+
+// What the game reads of a folder (its sprite files and the help's
+// pictures, JPEG ones too) is held to the game's memory budget, each file
+// once by its real path; a file that would pass it is named with the game's
+// reason, and files the game never reads do not count. The rest of the
+// folder leaves 4 MiB here; a 1024 x 800 picture holds 2.35 MiB.
+TEST(BudgetCheck, HoldsWhatTheGameReadsToItsBudget) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, int>> sprites;  // path, height of a picture 1024 wide
+    std::string help;                                  // "" for none
+    const char* problem;                               // "" when the folder fits
+  } cases[] = {
+      {"a help picture by another name", {{"clp/set01/clp002.clp", 800}},
+       "<add_clip_tank_clp/./set01/clp002.clp> <pic_up_tank> <br>\n", ""},
+      {"a file the game never reads", {{"clp/set01/clp002.clp", 800}, {"clp/old/big.clp", 1024}}, "", ""},
+      {"a sprite file", {{"clp/set01/clp002.clp", 800}, {"clp/set01/clp007.clp", 800}}, "",
+       "clp/set01/clp007.clp: the game would not load it: with it the data folder's pictures would hold 129 MiB, "
+       "more than the 128 MiB the game allows them"},
+      {"a JPEG picture of the help", {{"clp/set01/clp002.clp", 800}}, "<add_jpeg_photo_photo.jpg> <pic_up_photo> <br>\n",
+       "help.dat: picture photo loads photo.jpg: the game would not load it: with it the data folder's pictures "
+       "would hold 130 MiB, more than the 128 MiB the game allows them"},
+  };
+  std::vector<std::uint8_t> grey(1024 * 1024, 0x80), photo;
+  ASSERT_TRUE(tools::EncodeJpeg(grey.data(), grey.size(), 1024, 1024, tools::JpegColour::Grey, 80, photo));
+  DataBudget& budget = FolderBudget();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    budget.Clear();
+    budget.Record("the rest of the folder", budget.Limit() - (4 << 20));
+    const fs::path dir = testsupport::ScratchDir("budgetcheck");
+    for (const auto& [path, height] : c.sprites) Put(dir, path, Clip(Picture(1024, height, 0x445544), 1, 1));
+    std::ofstream(dir / "photo.jpg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(photo.data()), static_cast<std::streamsize>(photo.size()));
+    if (!c.help.empty()) SaveText(dir / "help.dat", c.help, CryptKind::Help);
+    tools::DataFindings f;  // read in data-check's order
+    tools::CheckSprites(dir.string(), f);
+    if (!c.help.empty()) tools::CheckHelp(dir.string(), f);
+    EXPECT_EQ(Joined(f.problems), *c.problem ? std::string(c.problem) + "\n" : "");
+  }
+  budget.Clear();
 }
 
 TEST(DataCheckCommand, ExitsNonZeroOnProblemsAndOnMissingFilesUnlessAllowed) {

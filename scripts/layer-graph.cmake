@@ -1,0 +1,87 @@
+# The targets of a configured tree and where their links are made, read
+# from CMake's file API reply (codemodel 2). Writes one line a fact, fields
+# separated by tabs:
+#   target NAME DIR FILE        DIR: the target's source folder ("." the
+#                               root); FILE: the listfile that defines it
+#   place NAME LINKED FILE:LINE the listfile command that made the link
+# The reply's dependencies are the build order, which leaves out links
+# within a cycle and links only passed on (INTERFACE), so the links
+# themselves come from CMake's graphviz output; this gives them a line
+# where it can.
+# Usage: cmake -DREPLY=BUILD/.cmake/api/v1/reply -DOUT=FILE -P layer-graph.cmake
+cmake_policy(VERSION 3.25)
+file(GLOB indexes "${REPLY}/index-*.json")
+if(NOT indexes)
+  message(FATAL_ERROR "no file API reply in ${REPLY}")
+endif()
+list(SORT indexes)
+list(POP_BACK indexes index)
+file(READ "${index}" json)
+string(JSON codemodel GET "${json}" reply codemodel-v2 jsonFile)
+file(READ "${REPLY}/${codemodel}" json)
+string(JSON config GET "${json}" configurations 0)
+
+set(out "")
+set(files "")
+string(JSON count LENGTH "${config}" targets)
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+  string(JSON name GET "${config}" targets ${i} name)
+  string(JSON id GET "${config}" targets ${i} id)
+  string(JSON dir GET "${config}" targets ${i} directoryIndex)
+  string(JSON source GET "${config}" directories ${dir} source)
+  string(JSON file GET "${config}" targets ${i} jsonFile)
+  string(MAKE_C_IDENTIFIER "${id}" key)
+  set(name_${key} "${name}")
+  list(APPEND files "${file}")
+  set(dir_${key} "${source}")
+endforeach()
+
+# The outermost command of a backtrace: the line in the folder's own listfile
+# (a vmq_library call rather than the function's body), as FILE:LINE in out.
+function(outermost graph node out)
+  while(TRUE)
+    string(JSON parent ERROR_VARIABLE none GET "${graph}" nodes ${node} parent)
+    if(none)
+      break()
+    endif()
+    string(JSON command ERROR_VARIABLE none GET "${graph}" nodes ${parent} command)
+    if(none)
+      break()
+    endif()
+    set(node ${parent})
+  endwhile()
+  string(JSON at GET "${graph}" nodes ${node} file)
+  string(JSON line GET "${graph}" nodes ${node} line)
+  string(JSON file GET "${graph}" files ${at})
+  set(${out} "${file}:${line}" PARENT_SCOPE)
+endfunction()
+
+foreach(file IN LISTS files)
+  file(READ "${REPLY}/${file}" json)
+  string(JSON name GET "${json}" name)
+  string(JSON id GET "${json}" id)
+  string(MAKE_C_IDENTIFIER "${id}" key)
+  string(JSON graph GET "${json}" backtraceGraph)
+  string(JSON node GET "${json}" backtrace)
+  outermost("${graph}" ${node} defined)
+  string(REGEX REPLACE ":[0-9]+$" "" defined "${defined}")
+  string(APPEND out "target\t${name}\t${dir_${key}}\t${defined}\n")
+  string(JSON deps ERROR_VARIABLE none GET "${json}" dependencies)
+  if(none)
+    continue()
+  endif()
+  string(JSON count LENGTH "${deps}")
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    string(JSON node ERROR_VARIABLE none GET "${deps}" ${i} backtrace)
+    if(none)
+      continue()
+    endif()
+    outermost("${graph}" ${node} where)
+    string(JSON id GET "${deps}" ${i} id)
+    string(MAKE_C_IDENTIFIER "${id}" key)
+    string(APPEND out "place\t${name}\t${name_${key}}\t${where}\n")
+  endforeach()
+endforeach()
+file(WRITE "${OUT}" "${out}")
