@@ -1,7 +1,8 @@
 #!/bin/bash
 # How long the real game takes from exec to its window under Xvfb: for each
 # run the wall time until the X server maps the game's window, and the CPU
-# time (user and system, all threads) the game's process has used by then.
+# time its process has used by then (all threads; from /proc's schedstat, to
+# the millisecond; the GL question's child is not counted).
 # The first run warms the file cache and is not counted. A benchmark, not a
 # test: the figures depend on the machine and its load.
 # Usage: bench/start_time.sh [BUILD_DIR] [RUNS]
@@ -18,7 +19,6 @@ command -v xev >/dev/null || fail "needs xev"
 play_folder "$work" "$data"
 printf 'Game = {\n\tOptions = {\n\t\tWindowMode=0\n\t\tMusic=0\n\t}\n\tScores = {\n\t\tTable=""\n\t}\n}\n' >"$work/options.txt"
 "$datatool" encrypt --kind options "$work/options.txt" "$work/options.dat" >/dev/null || fail "no options file"
-hz=$(getconf CLK_TCK)
 
 # One start: prints the wall and CPU milliseconds to the window's map.
 one() {
@@ -29,9 +29,12 @@ one() {
   mkfifo "$work/events"
   stdbuf -oL xev -root -event substructure >"$work/events" &
   local xev=$!
-  (while IFS= read -r line; do
-    case $line in MapNotify*) date +%s%N >"$work/mapped"; break ;; esac
-  done <"$work/events"; cat "$work/events" >/dev/null) &
+  ({
+    while IFS= read -r line; do
+      case $line in MapNotify*) date +%s%N >"$work/mapped"; break ;; esac
+    done
+    cat >/dev/null
+  } <"$work/events") &
   local watcher=$! _
   sleep 0.3  # xev has selected its events
   local t0
@@ -41,7 +44,7 @@ one() {
   local cpu=
   for _ in $(seq 6000); do
     if [ -s "$work/mapped" ]; then
-      cpu=$(awk '{ print $14 + $15 }' "/proc/$gpid/stat" 2>/dev/null)
+      cpu=$(cat /proc/"$gpid"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { print int(ns / 1e6) }')
       break
     fi
     kill -0 "$gpid" 2>/dev/null || fail "the game ended before its window came up"
@@ -53,7 +56,7 @@ one() {
   stop_game
   kill "$xev" 2>/dev/null
   wait "$xev" "$watcher" 2>/dev/null
-  echo "$(((t1 - t0) / 1000000)) $((cpu * 1000 / hz))"
+  echo "$(((t1 - t0) / 1000000)) $cpu"
 }
 
 one >/dev/null
