@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -51,14 +50,25 @@ struct SdlPlatform::State {
   const plat::MillisecondClock clock;
   void WaitUntil(Clock::time_point deadline);
   // The child that finds out whether GL runs in software, until its answer
-  // is read; probing is false once it has been or when none was asked.
+  // is read; probing is false once it has been or when none was asked. No
+  // answer by probeUntil counts as software.
+  SdlPlatform::GlQuestion question = nullptr;
   bool probing = false;
   pid_t probe = -1;
   int probeAnswer = -1;
+  Clock::time_point probeUntil;
+  // The answer found a GPU and the window still draws in software.
+  bool wantGl = false;
 
   void ResizeFrame(int w, int h) {
     frame.Reset(w, h, background);
-    frame.MarkAll();  // the window's picture starts over
+    MakeTexture();
+  }
+
+  // The renderer's texture for the frame; the whole picture goes to it at
+  // the next Present.
+  void MakeTexture() {
+    frame.MarkAll();
     if (texture) SDL_DestroyTexture(texture);
     texture = nullptr;
     if (renderer && frame.Width() > 0 && frame.Height() > 0)
@@ -73,10 +83,13 @@ struct SdlPlatform::State {
   }
 
   bool CoversDisplay();
-  // Reads the GL probe's answer once and sets the renderer hints by it.
-  void ChooseRenderer();
-  // Ends a probe still running; its answer, true for software.
-  bool EndProbe();
+  // Takes the GL probe's answer once it has come, without waiting for it.
+  void ReadProbe();
+  // Ends a probe still running.
+  void EndProbe();
+  // Over to SDL's GL renderer once a GPU was found, where the window can
+  // take it now.
+  void SwitchToGl();
 
   void Push(plat::EventType type) {
     plat::Event e;
@@ -217,7 +230,10 @@ void SdlPlatform::State::TranslateButton(const SDL_MouseButtonEvent& b) {
   queue.push_back(e);
 }
 
-SdlPlatform::SdlPlatform() : s_(std::make_unique<State>()) { s_->audio = &audio_; }
+SdlPlatform::SdlPlatform(GlQuestion question) : s_(std::make_unique<State>()) {
+  s_->audio = &audio_;
+  s_->question = question;
+}
 
 SdlPlatform::~SdlPlatform() {
   DestroyWindow();
@@ -251,23 +267,23 @@ bool GlIsSoftware() {
   return software;
 }
 
-// How long the game waits for the child's answer before it takes the
-// software renderer: a GL driver that hangs must not hang the start.
-constexpr int kProbeWaitMs = 5000;
+// How long the answer may take before the software renderer is kept for
+// good: a GL driver that hangs must not leave the question open.
+constexpr std::chrono::milliseconds kProbeWait{5000};
 
-// Asks GlIsSoftware in a child process of its own, forked before this one
+// Asks the question in a child process of its own, forked before this one
 // starts SDL: the GL stack it loads (libLLVM and the rasteriser, some 50 MB
 // where GL runs in software) never enters the game's address space. The
 // child answers one byte, '1' software or '0' not, and ends; its pid and
 // the pipe's reading end come back, -1 when it could not be started.
-pid_t StartGlProbe(int& answer) {
+pid_t StartGlProbe(SdlPlatform::GlQuestion question, int& answer) {
   answer = -1;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return -1;
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    const char reply = SDL_Init(SDL_INIT_VIDEO) == 0 && !GlIsSoftware() ? '0' : '1';
+    const char reply = SDL_Init(SDL_INIT_VIDEO) == 0 && !(question ? question() : GlIsSoftware()) ? '0' : '1';
     (void)!write(fds[1], &reply, 1);
     _exit(0);  // nothing of the game's to tear down
   }
@@ -278,27 +294,6 @@ pid_t StartGlProbe(int& answer) {
   }
   answer = fds[0];
   return pid;
-}
-
-// The child's answer (true: software), ended and reaped; no answer in time
-// or none at all counts as software, as a failed probe always has.
-bool FinishGlProbe(pid_t pid, int answer) {
-  if (pid < 0) return true;
-  char reply = '1';
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeWaitMs);
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd p{answer, POLLIN, 0};
-    const int ready = poll(&p, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || read(answer, &reply, 1) != 1) reply = '1';
-    break;
-  }
-  close(answer);
-  kill(pid, SIGKILL);  // it may be stuck in a driver
-  waitpid(pid, nullptr, 0);
-  return reply != '0';
 }
 
 // Whether a comma-separated list of driver names holds the name.
@@ -323,10 +318,14 @@ bool SdlPlatform::Start() {
   // The close button must not also arrive as a quit.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // The GL question goes to a child before SDL starts here (see
-  // StartGlProbe); its answer is read as the renderer is made.
+  // StartGlProbe). Nothing waits for its answer: the window draws with the
+  // software renderer, which needs none, until it comes (ReadProbe).
   if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
-    s_->probing = true;
-    s_->probe = StartGlProbe(s_->probeAnswer);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    s_->probe = StartGlProbe(s_->question, s_->probeAnswer);
+    s_->probing = s_->probe >= 0;
+    s_->probeUntil = State::Clock::now() + kProbeWait;
+    if (!s_->probing) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");  // as a failed answer
   }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "velmoquin: cannot start the display: %s\n", SDL_GetError());
@@ -359,33 +358,59 @@ bool SdlPlatform::Start() {
 // window's own image costs a tenth of it (bench/cpu_share.sh), and by
 // default even that image would go through GL; a GPU scales full screen for
 // free. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the
-// environment still choose otherwise.
-void SdlPlatform::State::ChooseRenderer() {
+// environment still choose otherwise. A child that ended without an answer
+// or took too long counts as software, as a failed probe always has.
+void SdlPlatform::State::ReadProbe() {
   if (!probing) return;
-  if (EndProbe()) {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  char reply = '1';
+  pollfd p{probeAnswer, POLLIN, 0};
+  if (poll(&p, 1, 0) > 0) {
+    if (read(probeAnswer, &reply, 1) != 1) reply = '1';
+  } else if (Clock::now() < probeUntil) {
+    return;
   }
+  EndProbe();
+  if (reply == '0') wantGl = true;
+  else SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
 }
 
-bool SdlPlatform::State::EndProbe() {
-  if (!probing) return false;
+void SdlPlatform::State::EndProbe() {
+  if (!probing) return;
   probing = false;
-  const bool software = FinishGlProbe(probe, probeAnswer);
+  close(probeAnswer);
+  kill(probe, SIGKILL);  // it may be stuck in a driver
+  // Reaped later when it is not gone yet (a game never waits on it).
+  if (waitpid(probe, nullptr, WNOHANG) == 0) children.push_back(probe);
   probe = -1;
   probeAnswer = -1;
-  return software;
+}
+
+// GL needs a window made for it: SDL makes the window anew, in its place
+// and at its size. Not in full screen or while minimised, which that would
+// undo; it waits for the window to come back.
+void SdlPlatform::State::SwitchToGl() {
+  if (!window || fullScreen || (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED)) return;
+  wantGl = false;
+  if (texture) SDL_DestroyTexture(texture);
+  texture = nullptr;
+  SDL_DestroyRenderer(renderer);
+  renderer = SDL_CreateRenderer(window, -1, 0);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  PutBack();
+  MakeTexture();
+  SDL_StartTextInput();
 }
 
 bool SdlPlatform::CreateWindow(const std::string& title, int width, int height, int background) {
   DestroyWindow();
-  s_->ChooseRenderer();
+  s_->ReadProbe();
+  s_->wantGl = false;  // the renderer made here follows an answer already in
   s_->background = static_cast<uint32_t>(background) & 0xFFFFFF;
   s_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
   if (!s_->window) return false;
   // No vsync: the loop keeps its own time and must never block on a present.
-  s_->renderer = SDL_CreateRenderer(s_->window, -1, 0);
+  s_->renderer = SDL_CreateRenderer(s_->window, -1, s_->probing ? SDL_RENDERER_SOFTWARE : 0);
   if (!s_->renderer) {
     SDL_DestroyWindow(s_->window);
     s_->window = nullptr;
@@ -412,6 +437,8 @@ void SdlPlatform::DestroyWindow() {
 }
 
 bool SdlPlatform::HasWindow() const { return s_->window != nullptr; }
+
+bool SdlPlatform::GlQuestionOpen() const { return s_->probing; }
 
 void SdlPlatform::ShowWindow(plat::ShowMode mode) {
   if (!s_->window) return;
@@ -557,6 +584,8 @@ void SdlPlatform::Blit(const plat::PixelView& src, int srcX, int srcY, int w, in
 }
 
 void SdlPlatform::Present() {
+  s_->ReadProbe();
+  if (s_->wantGl) s_->SwitchToGl();
   plat::FrameBuffer& frame = s_->frame;
   if (!frame.HasChanges() || !s_->renderer || !s_->texture) return;
   for (const plat::PixelRect& r : frame.Changes()) {
@@ -640,6 +669,7 @@ plat::SystemVersion SdlPlatform::GetSystemVersion() { return {5, 1}; }
 
 void SdlPlatform::Exit(int code) {
   DestroyWindow();
+  s_->EndProbe();
   if (s_->started) SDL_Quit();
   s_->started = false;
   std::fflush(nullptr);

@@ -11,12 +11,19 @@ namespace sdlp {
 
 class SdlPlatform : public plat::Platform {
  public:
-  SdlPlatform();
+  // The GL question, asked in a child process: true where GL draws in
+  // software (or cannot be asked). Null asks the GL driver its name; tests
+  // give questions of their own.
+  using GlQuestion = bool (*)();
+  explicit SdlPlatform(GlQuestion question = nullptr);
   ~SdlPlatform() override;
   // Starts SDL's video and event subsystems; false (with a message on
   // stderr) when there is no display. Sound starts too when there is a
   // device; without one the game stays silent.
   bool Start();
+  // Whether the GL question's answer is still awaited: until then the window
+  // draws with SDL's software renderer.
+  bool GlQuestionOpen() const;
 
   bool CreateWindow(const std::string& title, int width, int height, int background) override;
   void DestroyWindow() override;

@@ -1,12 +1,15 @@
 // The real backend's window on an X server without a window manager
 // (scripts/with-xvfb.sh starts one): what the window shows, read back from the
 // server, is exactly the picture copied to it; full screen, which such a
-// server never gives, is refused and leaves the picture as it was.
+// server never gives, is refused and leaves the picture as it was; the
+// window comes before the GL question's answer and follows it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,10 +46,31 @@ struct Picture {
   std::vector<uint8_t> bytes;
 };
 
-class SdlWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(p.Start());
+// The GL libraries that the question loads (some 50 MB where GL draws in
+// software) and that stay mapped once loaded.
+std::set<std::string> GlLibrariesMapped() {
+  std::ifstream maps("/proc/self/maps");
+  std::set<std::string> loaded;
+  std::string line;
+  while (std::getline(maps, line))
+    for (const char* gl : {"libGL", "libEGL", "libLLVM", "_dri.so", "libgallium", "libglapi"})
+      if (line.find(gl) != std::string::npos) loaded.insert(line.substr(line.find('/')));
+  return loaded;
+}
+
+std::string RendererName(SDL_Window* window) {
+  SDL_RendererInfo info;
+  SDL_Renderer* renderer = SDL_GetRenderer(window);
+  return renderer && SDL_GetRendererInfo(renderer, &info) == 0 ? info.name : "";
+}
+
+// A window opened on the backend, as the server holds it: the X window
+// changes when SDL makes the window anew for GL.
+class ShownWindow {
+ public:
+  explicit ShownWindow(sdlp::SdlPlatform& platform) : p(platform) {}
+
+  void Open() {
     ASSERT_TRUE(p.CreateWindow("sdl-window-test", kW, kH, 0));
     p.ShowWindow(plat::ShowMode::Normal);
     SDL_Window* w = nullptr;  // the backend's window, found by its title
@@ -56,12 +80,6 @@ class SdlWindowTest : public ::testing::Test {
     }
     ASSERT_NE(w, nullptr);
     sdlWindow = w;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    ASSERT_TRUE(SDL_GetWindowWMInfo(w, &info));
-    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
-    display = info.info.x11.display;
-    window = info.info.x11.window;
     Pump();
   }
   // Lets the window map and the backend take its events.
@@ -72,6 +90,12 @@ class SdlWindowTest : public ::testing::Test {
       }
       SDL_Delay(10);
     }
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(sdlWindow, &info));
+    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+    display = info.info.x11.display;
+    window = info.info.x11.window;
   }
   // How many pixels of the window differ from the picture (its size must
   // be the picture's).
@@ -88,10 +112,20 @@ class SdlWindowTest : public ::testing::Test {
     return n;
   }
 
-  sdlp::SdlPlatform p;
+  sdlp::SdlPlatform& p;
   SDL_Window* sdlWindow = nullptr;
   Display* display = nullptr;
   Window window = 0;
+};
+
+class SdlWindowTest : public ::testing::Test, public ShownWindow {
+ protected:
+  SdlWindowTest() : ShownWindow(platform) {}
+  void SetUp() override {
+    ASSERT_TRUE(p.Start());
+    Open();
+  }
+  sdlp::SdlPlatform platform;
 };
 
 TEST_F(SdlWindowTest, ShowsTheCopiedPictureExactlyAndOnlyWhenItChanged) {
@@ -173,22 +207,102 @@ TEST_F(SdlWindowTest, AMoveByTheDesktopArrivesAsTheWindowsNewPlace) {
   EXPECT_EQ(y, 60);
 }
 
+// Shows until the GL question is answered (or given up); false if it never is.
+bool PresentUntilAnswered(sdlp::SdlPlatform& p) {
+  for (int i = 0; i < 6000 && p.GlQuestionOpen(); ++i) {
+    p.Present();
+    SDL_Delay(10);
+  }
+  return !p.GlQuestionOpen();
+}
+
 // GL on this server runs in software (Xvfb has no GPU), so the backend
 // draws with SDL's software renderer; asking GL to find that out leaves no
 // part of the GL stack (some 50 MB of libLLVM and the rasteriser) loaded.
 TEST_F(SdlWindowTest, DrawsInSoftwareWithoutKeepingTheGlStackItAsked) {
   if (std::getenv("SDL_RENDER_DRIVER")) GTEST_SKIP() << "SDL_RENDER_DRIVER chooses the renderer";
-  SDL_RendererInfo info;
-  ASSERT_EQ(SDL_GetRendererInfo(SDL_GetRenderer(sdlWindow), &info), 0);
-  EXPECT_STREQ(info.name, "software");
-  std::ifstream maps("/proc/self/maps");
-  ASSERT_TRUE(maps);
-  std::set<std::string> loaded;
-  std::string line;
-  while (std::getline(maps, line))
-    for (const char* gl : {"libGL", "libEGL", "libLLVM", "_dri.so", "libgallium", "libglapi"})
-      if (line.find(gl) != std::string::npos) loaded.insert(line.substr(line.find('/')));
-  EXPECT_EQ(loaded, std::set<std::string>{});
+  ASSERT_TRUE(PresentUntilAnswered(p));
+  EXPECT_EQ(RendererName(sdlWindow), "software");
+  EXPECT_EQ(GlLibrariesMapped(), std::set<std::string>{});
 }
+
+// The GL question's child waits for the test's word on this pipe, made
+// before the platform forks it: 's' software, 'g' a GPU, 'x' it dies
+// without an answer; with no word it never answers.
+int g_word[2] = {-1, -1};
+
+bool QuestionOnWord() {
+  char word = 0;
+  if (read(g_word[0], &word, 1) != 1 || word == 'x') _exit(3);
+  return word != 'g';
+}
+
+struct AnswerCase {
+  const char* name;
+  char word;             // 0: none
+  const char* renderer;  // once the answer is in
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class SdlGlQuestionTest : public ::testing::TestWithParam<AnswerCase>, public ShownWindow {
+ protected:
+  SdlGlQuestionTest() : ShownWindow(platform) {}
+  void SetUp() override {
+    if (std::getenv("SDL_RENDER_DRIVER")) GTEST_SKIP() << "SDL_RENDER_DRIVER chooses the renderer";
+    ASSERT_EQ(pipe(g_word), 0);
+    ASSERT_TRUE(p.Start());
+  }
+  void TearDown() override {
+    for (int& fd : g_word) {
+      if (fd >= 0) close(fd);
+      fd = -1;
+    }
+  }
+  sdlp::SdlPlatform platform{QuestionOnWord};
+};
+
+// The window and its picture come while the question is still open, in
+// software and with no GL library loaded; the answer then keeps the
+// software renderer, or takes GL where it found a GPU, and the window
+// still shows the picture without the game drawing it again.
+TEST_P(SdlGlQuestionTest, TheWindowComesBeforeTheAnswerAndThenFollowsIt) {
+  const AnswerCase& c = GetParam();
+  Open();
+  Picture picture;
+  p.Blit(picture.View(), 0, 0, kW, kH, 0, 0);
+  p.Present();
+  ASSERT_TRUE(p.GlQuestionOpen());
+  EXPECT_EQ(RendererName(sdlWindow), "software");
+  EXPECT_EQ(Differences(picture), 0);
+  EXPECT_EQ(GlLibrariesMapped(), std::set<std::string>{});
+
+  if (c.word) {
+    ASSERT_EQ(write(g_word[1], &c.word, 1), 1);
+  }
+  ASSERT_TRUE(PresentUntilAnswered(p));
+  Pump();
+  p.Present();
+  EXPECT_EQ(RendererName(sdlWindow), c.renderer);
+  EXPECT_EQ(Differences(picture), 0);
+  if (std::string(c.renderer) == "software") {
+    EXPECT_EQ(GlLibrariesMapped(), std::set<std::string>{});
+  }
+
+  // And it goes on showing what changes.
+  for (int y = 100; y < 140; ++y)
+    for (int x = 200; x < 260; ++x) picture.Set(x, y, 0x3080FF);
+  p.Blit(picture.View(), 200, 100, 60, 40, 200, 100);
+  p.Present();
+  EXPECT_EQ(Differences(picture), 0);
+}
+
+// The GPU case loads GL for good, so ctest runs it in a process of its own.
+INSTANTIATE_TEST_SUITE_P(Answers, SdlGlQuestionTest,
+                         ::testing::Values(AnswerCase{"Software", 's', "software"},
+                                           AnswerCase{"ChildDies", 'x', "software"},
+                                           AnswerCase{"NoAnswerInTime", 0, "software"},
+                                           AnswerCase{"Gpu", 'g', "opengl"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,8 +3,9 @@
 # scripts/with-xvfb.sh), with SDL's dummy sound driver, it starts on the
 # built data in a window (Xvfb has no window manager to give a full screen
 # its place), shows the intro, then on a key the game with the menu over
-# it, leaves the menu by Back, drives the tank and fires, and ends on
-# Alt+F4 with code 0. The window's picture is kept as
+# it, leaves the menu by Back, drives the tank and fires, has no GL library
+# in its process once its GL question is answered, and ends on Alt+F4 with
+# code 0. The window's picture is kept as
 # OUT/window_smoke.png for review; a window that stays black fails the test.
 # Usage: with-xvfb.sh window_smoke.sh GAME DATATOOL DATA_DIR OUT_DIR
 set -u
@@ -92,6 +93,19 @@ mean=$(shot)
 pnmtopng "$work/shot.ppm" >"$out/window_smoke.png" 2>/dev/null || fail "cannot keep the screenshot in $out"
 echo "screenshot $out/window_smoke.png: the window at $X, $Y, mean brightness $mean"
 bright "$mean" || fail "the window went black"
+
+# The GL question's child has answered (Xvfb has no GPU: GL in software)
+# and ended, and nothing of the GL stack it loaded came into the game.
+question_over() {
+  local child
+  for child in $(cat /proc/"$gpid"/task/*/children 2>/dev/null); do
+    [ "$(sed 's/.*) //' "/proc/$child/stat" 2>/dev/null | cut -c1)" = Z ] || return 1
+  done
+}
+for _ in $(seq 300); do question_over && break; sleep 0.1; done
+question_over || fail "the GL question's child is still running"
+gl=$(grep -oE '[^ ]*(libGL|libEGL|libLLVM|_dri\.so|libgallium|libglapi)[^ ]*$' "/proc/$gpid/maps" | sort -u)
+[ -z "$gl" ] || fail "GL libraries in the game's process: $gl"
 
 quit_game
 # At its end the game writes every option.
