@@ -248,6 +248,15 @@ struct SdlAudio::State {
     Mix_MasterVolume(Mix128(kEffectsGain * Gain(plat::MixerLine::Speakers)));
     Mix_VolumeMusic(MusicVolume());
   }
+  // Volumes the game set while the keeper held the device, given by the
+  // keeper; the game never holds `device` for long.
+  void GiveLines() {
+    while (linesChanged) {
+      std::lock_guard<std::mutex> hold(device);
+      if (!open) break;  // the next open gives them
+      MixLines();
+    }
+  }
   // From the game: given to the device now, or by the keeper once it is
   // done with it.
   void LinesChanged() {
@@ -349,6 +358,7 @@ struct SdlAudio::State {
         FreeLeft();
       });
       if (done) {
+        GiveLines();
         // Without a device the game stays silent until one is had.
         if (opened) ++openings;
         else std::fprintf(stderr, "velmoquin: no sound: %s\n", Mix_GetError());
@@ -397,13 +407,7 @@ struct SdlAudio::State {
           else opened = OpenDevice();
           FreeLeft();
         });
-        // Volumes the game set while the device was held; it never holds
-        // `device` for long.
-        while (linesChanged) {
-          std::lock_guard<std::mutex> hold(device);
-          if (!open) break;  // the next open gives them
-          MixLines();
-        }
+        GiveLines();
         // Counted once the game can have it: a game that asks before
         // finds it held, and asks again when the count changes.
         if (opened) ++openings;
