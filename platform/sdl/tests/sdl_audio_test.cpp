@@ -847,18 +847,18 @@ class FifoReader {
   std::atomic<int> peak_ = 0;
 };
 
-// Runs f on a thread of its own; false when it has not returned within
-// 20 s, once `unblock` has let it go on.
+// Runs f on a thread of its own (SDL's, as the game's are); false when it
+// has not returned within 20 s, once `unblock` has let it go on.
 bool Within(const std::function<void()>& f, const std::function<void()>& unblock) {
   std::promise<void> done;
   std::future<void> returned = done.get_future();
-  std::thread t([&] {
+  SdlThread t([&] {
     f();
     done.set_value();
   });
   const bool inTime = returned.wait_for(20s) == std::future_status::ready;
   if (!inTime) unblock();
-  t.join();
+  t.Join();
   return inTime;
 }
 
