@@ -21,3 +21,5 @@ int WinMain(plat::Platform& platform) {
   g_MainWindow.Show();
   return g_MainWindow.Run();
 }
+
+void WriteBeforeTheEnd() { g_MainWindow.OnDestroy(); }
