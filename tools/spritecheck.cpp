@@ -306,7 +306,7 @@ void BattleSpriteRules(const Sprite* chassis, std::vector<Rule>& r) {
   for (int n = 0; n < datafolder::kPlaySprites.count; ++n) {
     Check c = NoRule;
     auto fourWay = [](const Sprite& s) { s.States(4); };
-    switch (KindOf(n)) {
+    switch (KindOf(n)) {  // the parts, missiles and tanks by kind; the cells of a look of their own by code
       case ElementKind::Chassis:
         c = [chassis](const Sprite& s) { s.States(4); s.Loops(2); s.SameSizeAs(chassis, "chassis"); };
         break;
