@@ -283,8 +283,8 @@ Missile* BattleField::BareMissile(int code, int owner, int sideOffset) {
 
 BWall* BattleField::CreateWall(int code) {
   BWall* w = Make<BWall>(code);
-  const int strength = code == BWall3 ? 3 : code == BWall2 ? 2 : 1;
-  w->hitPoints = w->maxHitPoints = MissileDamage(Missile1) * strength;
+  const int missiles = IsBreakableWall(code) ? ElementOf(code).part.strength : 1;
+  w->hitPoints = w->maxHitPoints = MissileDamage(Missile1) * missiles;
   return w;
 }
 
@@ -321,13 +321,10 @@ bool BattleField::CanEnter(OMapObject* mover, OMapObject* object) { return CanEn
 bool BattleField::CanTurn(OMapObject* mover, OMapObject* cellObject) {
   if (!IsTank(mover->code) || cellObject->code != NoTurnFloor || mover->speed == 0) return true;
   const auto* tank = dynamic_cast<const Robot*>(mover);
-  const int chassis = tank && tank->chassis ? tank->chassis->code : 0;
-  return chassis >= Chassis4;
+  return tank && tank->chassis && TurnsOnNoTurnFloor(tank->chassis->code);
 }
 
-bool BattleField::IsPathObstacle(int code) {
-  return code == Wall || code == Explosive || code == Hazard || code == GunManCell;
-}
+bool BattleField::IsPathObstacle(int code) { return ElementOf(code).pathObstacle; }
 
 bool BattleField::IsOnNoTurnFloor(const OMapObject* object) const {
   const OMapObject* cell = GridAt(object->col, object->row);
