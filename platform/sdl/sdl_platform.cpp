@@ -510,7 +510,13 @@ bool SdlPlatform::State::CoversDisplay() {
 
 bool SdlPlatform::EnterFullScreen(int width, int height) {
   if (!s_->window) return false;
-  if (s_->fullScreen) return true;
+  if (s_->fullScreen) {  // a new area on the same screen
+    if (width != s_->frame.Width() || height != s_->frame.Height()) {
+      SDL_RenderSetLogicalSize(s_->renderer, width, height);
+      s_->ResizeFrame(width, height);
+    }
+    return true;
+  }
   // SDL would grant it and draw for a screen-sized window that the X server
   // never made; the picture then came out enlarged and cropped.
   if (!CanGoFullScreen(s_->window)) return false;
@@ -640,10 +646,10 @@ bool SdlPlatform::GetClipboardText(std::string& text) {
   return true;
 }
 
-void SdlPlatform::ShowMessage(const std::string& text) {
+void SdlPlatform::ShowMessage(const std::string& title, const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
   std::string utf8 = plat::Cp1252ToUtf8(text);
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "", utf8.c_str(), s_->window);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, plat::Cp1252ToUtf8(title).c_str(), utf8.c_str(), s_->window);
 }
 
 bool SdlPlatform::OpenAddress(const std::string& address) {
