@@ -18,6 +18,9 @@ fail() { echo "message box test: $*"; [ -f "$work/game.log" ] && sed 's/^/  game
 trap 'stop_game; rm -rf "$work"' EXIT
 need_tools xdotool xwininfo xwd xwdtopnm ppmhist pnmtopng
 
+# A loaded machine's server may take a while to take clients: the game
+# would find no display and end before any box.
+for _ in $(seq 150); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.2; done
 # No data here: the box comes before any window of the game's own.
 mkdir "$work/play" || fail "cannot make $work/play"
 (cd "$work/play" && exec "$game") >"$work/game.log" 2>&1 &
