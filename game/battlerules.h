@@ -81,6 +81,13 @@ inline constexpr int TrapIdle = 3;
 inline constexpr int Shielded = 4;    // the player takes no damage
 }  // namespace objstate
 
+// The start timers the battle draws, in ms from 0 up to (not including):
+// a Tower's time to its first robot, a turret's timer, an active and an
+// idle Trap's timer. A demo's recorded values count only inside them.
+inline constexpr int kTowerStartSpread = 13333;
+inline constexpr int kTurretStartSpread = 1000;
+inline constexpr int kTrapActiveSpread = 500, kTrapIdleSpread = 1000;
+
 // The parts of the robots a Tower spawns, or of a turret.
 struct RobotParams {
   int chassis = Chassis1;

@@ -593,7 +593,13 @@ bool SdlPlatform::State::CoversDisplay() {
 
 bool SdlPlatform::EnterFullScreen(int width, int height) {
   if (!s_->window) return false;
-  if (s_->fullScreen) return true;
+  if (s_->fullScreen) {  // a new area on the same screen
+    if (width != s_->frame.Width() || height != s_->frame.Height()) {
+      SDL_RenderSetLogicalSize(s_->renderer, width, height);
+      s_->ResizeFrame(width, height);
+    }
+    return true;
+  }
   // SDL would grant it and draw for a screen-sized window that the X server
   // never made; the picture then came out enlarged and cropped.
   if (!CanGoFullScreen(s_->window)) return false;
@@ -728,13 +734,13 @@ bool SdlPlatform::GetClipboardText(std::string& text) {
 // SDL shows the box in a process of its own and waits for it: a signal
 // ends that process (CatchEndSignals), and the game ends as the loop hears
 // of it. Once a signal came no box is shown.
-void SdlPlatform::ShowMessage(const std::string& text) {
+void SdlPlatform::ShowMessage(const std::string& title, const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
   if (g_ending.signalled || s_->displayLost) return;
   std::string utf8 = plat::Cp1252ToUtf8(text);
   const bool watched = pipe2(g_ending.boxPipe, O_CLOEXEC) == 0;
   if (!watched) g_ending.boxPipe[0] = g_ending.boxPipe[1] = -1;
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "", utf8.c_str(), s_->window);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, plat::Cp1252ToUtf8(title).c_str(), utf8.c_str(), s_->window);
   g_ending.box = 0;
   for (int& fd : g_ending.boxPipe) {  // no process was made for it
     if (fd >= 0) close(fd);

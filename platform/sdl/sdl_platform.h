@@ -53,7 +53,7 @@ class SdlPlatform : public plat::Platform {
   void GetCursorPos(int& x, int& y) override;
   bool IsInFront() override;
   bool GetClipboardText(std::string& text) override;
-  void ShowMessage(const std::string& text) override;
+  void ShowMessage(const std::string& title, const std::string& text) override;
   bool OpenAddress(const std::string& address) override;
   plat::SystemVersion GetSystemVersion() override;
   [[noreturn]] void Exit(int code) override;
