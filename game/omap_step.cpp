@@ -600,5 +600,5 @@ void OMap::Commit() {
     }
   }
 
-  for (OMapObject* o : doomed) delete o;  // off the screen already
+  for (OMapObject* o : doomed) Release(o);  // off the screen already
 }
