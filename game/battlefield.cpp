@@ -204,7 +204,7 @@ T* BattleField::Make(int code) {
 }
 
 void BattleField::Dress(OMapObject* o) {
-  o->sprite = new OClip;
+  o->sprite = NewSprite();
   const int code = o->code;
   const int number =
       code >= 0 && static_cast<size_t>(code) < themeTable.size() ? themeTable[static_cast<size_t>(code)] : -1;

@@ -225,7 +225,7 @@ class BattleField : public OMap, public ActionField {
   // it takes dressed (OnAdditionAccepted), so a refused one costs no sprite.
   template <class T>
   T* MakeBare(int code) {
-    T* o = new T;
+    T* o = NewObject<T>();
     o->code = code;
     o->width = o->height = BoxSize(code);
     return o;

@@ -9,7 +9,9 @@
 // objects in pendingRemovals at the commit, and deletes the objects still
 // pending for addition when it goes. An object owns its sprite; the screen
 // only lists it. Delete a map object through DeleteObject, which takes its
-// sprite off the screen first.
+// sprite off the screen first. A field makes its objects and sprites with
+// new, or from the map's own storage (NewObject, NewSprite): the map frees
+// each as it was made.
 //
 // The edge: a loaded level's border is Wall (game/levelrules.h), off the map
 // GridAt answers a wall, and the step lets no mover leave the map.
@@ -37,6 +39,7 @@
 
 #include "game/levelrules.h"
 #include "game/mapelements.h"
+#include "game/objectpool.h"
 #include "game/omapobject.h"
 
 class OConfig;
@@ -101,6 +104,13 @@ class OMap {
   void FreeTiles();
   void Clear();  // deletes every object and the tiles; the map is empty
   void DeleteObject(OMapObject* object);
+  // An object or sprite in the map's storage, for a level's thousands and a
+  // battle's shots: only the map may delete it (DeleteObject, the commit).
+  template <class T>
+  T* NewObject() {
+    return pool_.Make<T>();
+  }
+  OClip* NewSprite();
 
   // Cells.
   bool IsOnMap(int c, int r) const { return c >= 0 && r >= 0 && c < width && r < height; }
@@ -163,6 +173,7 @@ class OMap {
   uint64_t moversScanned = 0;
 
  private:
+  void Release(OMapObject* object);  // deletes it, its sprite off the screen already
   OMapObject* CellObject(int c, int r) const;  // null for an empty cell and off the map
   OMapObject** CellSlot(int c, int r);         // null off the map
   OMapObject** FindInGrid(OMapObject* o);      // where it stands, wherever it says it is
@@ -267,4 +278,5 @@ class OMap {
   bool cellsLive_ = false;
 
   mutable OMapObject edge_;  // the wall beyond the map's edge; never on the map
+  ObjectPool pool_;          // goes after the objects in it (~OMap's Clear)
 };

@@ -738,5 +738,5 @@ void OMap::Commit() {
     }
   }
 
-  for (OMapObject* o : doomed_) delete o;  // off the screen already
+  for (OMapObject* o : doomed_) Release(o);  // off the screen already
 }
