@@ -130,16 +130,22 @@ void OMap::FileMovers() {
   boxedMovers_ = movers.size();
   steppers_.clear();
   meeters_.clear();
-  // From the first, each in front: every chain falls.
   for (size_t i = 0; i < movers.size(); ++i) {
     if (kinds_[i] == MoverKind::Still) continue;
+    steppers_.push_back(static_cast<uint32_t>(i));
+    if (kinds_[i] == MoverKind::Meets) meeters_.push_back(static_cast<uint32_t>(i));
+  }
+  // From the first, each in front: every chain falls. The movers lie
+  // scattered in memory: those a few ahead are fetched meanwhile.
+  constexpr size_t kAhead = 8;
+  for (size_t k = 0; k < steppers_.size(); ++k) {
+    if (k + kAhead < steppers_.size()) __builtin_prefetch(movers[steppers_[k + kAhead]]);
+    const uint32_t i = steppers_[k];
     const OMapObject* o = movers[i];
     uint32_t& first = FirstOn(o->col, o->row);
     nextOn_[i] = first;
-    first = static_cast<uint32_t>(i);
+    first = i;
     moverBoxes_[i] = {BoxOf(o), o->col, o->row};
-    steppers_.push_back(static_cast<uint32_t>(i));
-    if (kinds_[i] == MoverKind::Meets) meeters_.push_back(static_cast<uint32_t>(i));
   }
   cellsLive_ = true;
 }
@@ -238,11 +244,16 @@ void OMap::Tick(int ms) {
 // A still mover's sprite stays where it was placed when shown.
 void OMap::PlaceMovingSprites() {
   const bool kept = kinds_.size() == movers.size();
-  for (size_t i = 0; i < movers.size(); ++i) {
-    if (kept && kinds_[i] == MoverKind::Still) continue;
-    OMapObject* o = movers[i];
+  steppers_.clear();  // the step is over: its list serves as scratch
+  for (size_t i = 0; i < movers.size(); ++i)
+    if (!kept || kinds_[i] != MoverKind::Still) steppers_.push_back(static_cast<uint32_t>(i));
+  constexpr size_t kAhead = 8;
+  for (size_t k = 0; k < steppers_.size(); ++k) {
+    if (k + kAhead < steppers_.size()) __builtin_prefetch(movers[steppers_[k + kAhead]]);
+    OMapObject* o = movers[steppers_[k]];
     if (IsObjectNearView(o)) PlaceSprite(o);
   }
+  steppers_.clear();
 }
 
 // Movers lie scattered in memory and so do their cells: the mover after
@@ -670,12 +681,16 @@ void OMap::Commit() {
   if (!removals_.empty()) {
     leavingSet_.Reset(removals_.size());
     const bool kept = kinds_.size() == movers.size() && kindsFor_.size() == movers.size();
+    // Those before the first that goes stay. A still mover is looked up only
+    // when a still one goes.
+    bool stillGo = !kept;
+    for (const OMapObject* o : removals_) stillGo = stillGo || (o != &edge_ && KindOfMover(o->code) == MoverKind::Still);
     size_t i = 0;
-    while (i < movers.size() && !goneSet_.Has(movers[i])) ++i;  // those before the first that goes stay
+    while (i < movers.size() && ((!stillGo && kinds_[i] == MoverKind::Still) || !goneSet_.Has(movers[i]))) ++i;
     size_t to = i;
     for (; i < movers.size(); ++i) {
       OMapObject* o = movers[i];
-      if (goneSet_.Has(o)) {
+      if ((stillGo || kinds_[i] != MoverKind::Still) && goneSet_.Has(o)) {
         leavingSet_.Insert(o);
         continue;
       }
