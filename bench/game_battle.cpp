@@ -12,11 +12,14 @@
 //   pass through each other and through turrets: thousands of movers, as
 //   many as play may add;
 // - BM_DistanceGridRebuild: one breadth-first rebuild of a 241 x 177 map.
+// - BM_WorstLevel and BM_CrowdedLevel: the editor's worst and most crowded
+//   levels, as battle-run plays them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -241,6 +244,71 @@ void BM_WorstLevel(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_WorstLevel)->DenseRange(0, std::size(worstlevels::kAll) - 1)->Iterations(1)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The crowded levels (worstlevels::kCrowded) as battle-run plays them, each
+// tick from the first timed in the thread's CPU time (the screen's tick and
+// the field's). The reported time is the median tick; counters give the
+// 99th percentile, the longest, the first, the ticks played and the movers
+// at the end. Each level file is left in the temporary folder as
+// vmq_bench_<name>.cfg.
+// Args: the level's index in kCrowded, the ticks to play.
+void BM_CrowdedLevel(benchmark::State& state) {
+  const worstlevels::Level& level = worstlevels::kCrowded[state.range(0)];
+  const int ticks = static_cast<int>(state.range(1));
+  state.SetLabel(level.name);
+  // Left in the temporary folder, for bench/cpu_share.sh (VMQ_LEVEL).
+  const std::string path = WriteLevel((std::string("vmq_bench_") + level.name + ".cfg").c_str(), worstlevels::MakeLevel(level));
+  std::vector<tools::KeyChange> script;
+  std::string error;
+  if (path.empty() || !tools::ParseKeyScript(level.keys, script, error)) {
+    state.SkipWithError("cannot write the level");
+    return;
+  }
+  std::vector<double> times;
+  size_t movers = 0;
+  for (auto _ : state) {
+    tools::HeadlessBattle run;
+    if (!run.LoadData(VMQ_GAME_DIR, error) || !run.Open(path, DemoMode::Off, 1, error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    times.clear();
+    times.reserve(static_cast<size_t>(ticks));
+    double last = ThreadCpuMs();
+    run.Play(script, ticks, [&](int) {
+      const double now = ThreadCpuMs();
+      times.push_back(now - last);
+      last = now;
+    });
+    movers = run.Battle().movers.size();
+    std::vector<double> sorted(times);
+    std::sort(sorted.begin(), sorted.end());
+    state.SetIterationTime(sorted.empty() ? 0 : sorted[sorted.size() / 2] / 1e3);
+  }
+  if (times.empty()) return;
+  std::vector<double> sorted(times);
+  std::sort(sorted.begin(), sorted.end());
+  state.counters["p99_ms"] = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+  state.counters["max_ms"] = sorted.back();
+  state.counters["first_ms"] = times.front();
+  state.counters["ticks"] = static_cast<double>(times.size());
+  state.counters["movers"] = static_cast<double>(movers);
+}
+BENCHMARK(BM_CrowdedLevel)
+    ->Args({0, 600})
+    ->Args({1, 600})
+    ->Args({2, 600})
+    ->Args({3, 600})
+    ->Args({4, 150})
+    ->Iterations(1)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

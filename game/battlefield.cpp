@@ -203,7 +203,7 @@ T* BattleField::Make(int code) {
 }
 
 void BattleField::Dress(OMapObject* o) {
-  o->sprite = new OClip;
+  o->sprite = NewSprite();
   const int code = o->code;
   const int number =
       code >= 0 && static_cast<size_t>(code) < themeTable.size() ? themeTable[static_cast<size_t>(code)] : -1;
@@ -303,6 +303,13 @@ Explosion* BattleField::BareExplosion(int code, int damage, int source) {
 bool BattleField::IsStaticElement(int code) { return ElementOf(code).grid; }
 
 bool BattleField::IsMover(int code) { return !IsStaticElement(code); }
+
+// Every rule of two movers needs a tank (MoversMeet); an Overlay only lies
+// over the map, stops nothing and meets nothing.
+OMap::MoverKind BattleField::KindOfMover(int code) {
+  if (code == Overlay) return MoverKind::Still;
+  return IsTank(code) ? MoverKind::Meets : MoverKind::Plain;
+}
 
 bool BattleField::CanEnterCode(int moverCode, const OMapObject* cell) {
   const int k = cell->code;

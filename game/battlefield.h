@@ -88,6 +88,7 @@ class BattleField : public OMap, public ActionField {
   bool IsStaticElement(int code) override;
   bool IsMover(int code) override;
   int EmptyCode() override { return Floor; }
+  MoverKind KindOfMover(int code) override;
   void OnContactBegin(OMapObject* mover, OMapObject* object) override;
   void OnCellCentre(OMapObject*, OMapObject*) override {}
   void OnContactEnd(OMapObject*, OMapObject*) override {}
@@ -224,7 +225,7 @@ class BattleField : public OMap, public ActionField {
   // it takes dressed (OnAdditionAccepted), so a refused one costs no sprite.
   template <class T>
   T* MakeBare(int code) {
-    T* o = new T;
+    T* o = NewObject<T>();
     o->code = code;
     o->width = o->height = BoxSize(code);
     return o;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/oclip.h"
 #include "game/elementcode.h"
 #include "game/levelrules.h"
 #include "game/mapsprite.h"
@@ -10,6 +11,7 @@ OMap::OMap() { edge_.code = kEdgeCode; }
 
 void OMap::OnAdditionRefused(OMapObject*) {}
 void OMap::OnAdditionAccepted(OMapObject*) {}
+OMap::MoverKind OMap::KindOfMover(int) { return MoverKind::Meets; }
 
 void OMap::SetView(OEngine* onScreen, int x, int y, const MapViewSize& size) {
   screen = onScreen;
@@ -66,8 +68,15 @@ bool OMap::IsFreeForAddition(int c, int r) {
 void OMap::DeleteObject(OMapObject* object) {
   if (!object || object == &edge_) return;
   mapsprite::Hide(screen, object->sprite);
-  delete object;
+  Release(object);
 }
+
+void OMap::Release(OMapObject* object) {
+  if (pool_.Unmake(object->sprite)) object->sprite = nullptr;
+  if (!pool_.Unmake(object)) delete object;
+}
+
+OClip* OMap::NewSprite() { return pool_.Make<OClip>(); }
 
 bool OMap::LoadCodes(int mapWidth, std::span<const int> codes) {
   Clear();  // nothing to do on a new or cleared map; never leaks a loaded one
@@ -96,8 +105,10 @@ bool OMap::LoadCodes(int mapWidth, std::span<const int> codes) {
       o->row = r;
       if (isStatic)
         grid[i] = o;
-      else
+      else {
         movers.push_back(o);
+        KeepKind(o);
+      }
     }
   }
   levelMovers_ = movers.size();
@@ -129,16 +140,25 @@ void OMap::FreeTiles() {
   for (OMapObject* t : tiles)
     if (t) mapsprite::MarkGone(t->sprite);
   mapsprite::DropGone(screen);
-  for (OMapObject* t : tiles) DeleteObject(t);
+  for (OMapObject* t : tiles)
+    if (t) Release(t);
   tiles.clear();
 }
 
 void OMap::Clear() {
-  HideView();
-  for (OMapObject* o : movers) DeleteObject(o);
+  // Whatever of theirs the screen lists leaves it in one pass, not one
+  // search for each of thousands.
+  for (OMapObject* o : movers) mapsprite::MarkGone(o->sprite);
+  for (OMapObject* o : grid)
+    if (o) mapsprite::MarkGone(o->sprite);
+  mapsprite::DropGone(screen);
+  for (OMapObject* o : movers) Release(o);
   movers.clear();
+  kinds_.clear();
+  kindsFor_.clear();
   levelMovers_ = 0;
-  for (OMapObject* o : grid) DeleteObject(o);
+  for (OMapObject* o : grid)
+    if (o) Release(o);
   grid.clear();
   gridBoxes_.clear();
   width = 0;

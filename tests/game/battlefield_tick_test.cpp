@@ -415,7 +415,7 @@ TEST_F(BattleStep, SpritesFaceTheirMove) {
     EXPECT_EQ(m->sprite->currentState, t.state);
     EXPECT_EQ(m->dx, t.dx);
     EXPECT_EQ(m->dy, t.dy);
-    delete m;
+    b.DeleteObject(m);  // made in the map's storage
   }
 }
 

@@ -2,8 +2,9 @@
 // as level files on the fly (the largest is a megabyte: no file in git).
 // Each is walled in, with the Base in the top left corner, a Tower in the
 // bottom right and the 2 x 2 cells by the Base clear; every other cell holds
-// the level's element. The Explosives are set off by one shot of the player
-// (`keys`, a battle-run keys script); the others are left to themselves.
+// the level's element, or what its `cell` pattern says. The Explosives are
+// set off by one shot of the player (`keys`, a battle-run keys script); the
+// others are left to themselves.
 #pragma once
 
 #include <string>
@@ -23,6 +24,7 @@ struct Level {
   int width, height;
   int element;       // of every cell but the border, the Base, the Tower and the clear corner
   const char* keys;  // what the player does
+  int (*cell)(int c, int r) = nullptr;  // when set, the cells instead of `element`
 };
 
 inline constexpr const char* kOneShotRight = "1 ctrl right\n2 ctrl right space\n3\n";
@@ -33,8 +35,37 @@ inline constexpr Level kExplosives{"explosives", kMaxLevelWidth, kMaxLevelHeight
 inline constexpr Level kOverlays{"overlays", kMaxLevelWidth, kMaxLevelHeight, Overlay, ""};
 inline constexpr Level kAll[] = {kTurrets, kSmallTurrets, kExplosives, kOverlays};
 
+// Crowds on the largest map: 40 x 35 turrets whose missiles fill the mover
+// budget, under Floor, 28,000 Overlays or an Overlay on every other cell;
+// 39,000 Overlays round Wall pillars, where 36 Towers send out the robots;
+// 28,000 Explosives in diagonal stripes, set off by one shot.
+namespace crowd {
+inline int Turrets(int c, int r) { return c % 6 == 3 && r % 5 == 2 ? GunManCell : Floor; }
+inline int TurretsAndOverlays(int c, int r) {
+  const int t = Turrets(c, r);
+  return t == Floor && (c + 2 * r) % 10 < 7 ? Overlay : t;
+}
+inline int TurretsUnderOverlays(int c, int r) {
+  const int t = Turrets(c, r);
+  return t == Floor ? Overlay : t;
+}
+inline int OverlayPillars(int c, int r) {
+  if (c % 4 == 0 && r % 4 == 0) return Wall;
+  return c % 40 == 20 && r % 30 == 15 ? Tower : Overlay;
+}
+inline int ExplosiveStripes(int c, int r) { return (c + r) % 3 != 0 ? Explosive : Floor; }
+}  // namespace crowd
+
+inline constexpr int kW = kMaxLevelWidth, kH = kMaxLevelHeight;
+inline constexpr Level kCrowdTurrets{"crowd-turrets", kW, kH, Floor, "", crowd::Turrets};
+inline constexpr Level kCrowdOverlays{"crowd-overlays", kW, kH, Floor, "", crowd::TurretsAndOverlays};
+inline constexpr Level kCrowdFull{"crowd-full", kW, kH, Floor, "", crowd::TurretsUnderOverlays};
+inline constexpr Level kCrowdPillars{"crowd-pillars", kW, kH, Floor, "", crowd::OverlayPillars};
+inline constexpr Level kCrowdExplosives{"crowd-explosives", kW, kH, Floor, kOneShotRight, crowd::ExplosiveStripes};
+inline constexpr Level kCrowded[] = {kCrowdTurrets, kCrowdOverlays, kCrowdFull, kCrowdPillars, kCrowdExplosives};
+
 // A w x h level of the given cells, walled in, Base and Tower placed; every
-// turret and the Tower get "09-14-19".
+// turret and Tower gets "09-14-19".
 template <class Inner>
 OConfig MakeLevel(int w, int h, Inner inner) {
   std::vector<int> codes(static_cast<size_t>(w * h), Floor);
@@ -43,7 +74,7 @@ OConfig MakeLevel(int w, int h, Inner inner) {
     for (int c = 0; c < w; ++c) {
       const int code = IsBorderCell(c, r, w, h) ? Wall : inner(c, r);
       codes[static_cast<size_t>(r * w + c)] = code;
-      if (code == GunManCell) level.SetString("rparams." + CellKey(c, r), "09-14-19");
+      if (code == GunManCell || code == Tower) level.SetString("rparams." + CellKey(c, r), "09-14-19");
     }
   codes[static_cast<size_t>(1 * w + 1)] = Base;
   codes[static_cast<size_t>((h - 2) * w + (w - 2))] = Tower;
@@ -57,7 +88,10 @@ OConfig MakeLevel(int w, int h, Inner inner) {
 }
 
 inline OConfig MakeLevel(const Level& l) {
-  return MakeLevel(l.width, l.height, [&l](int c, int r) { return c <= 2 && r <= 2 ? Floor : l.element; });
+  return MakeLevel(l.width, l.height, [&l](int c, int r) {
+    if (c <= 2 && r <= 2) return static_cast<int>(Floor);
+    return l.cell ? l.cell(c, r) : l.element;
+  });
 }
 
 // Writes the level file; false when it cannot.

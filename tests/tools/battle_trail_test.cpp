@@ -1,6 +1,7 @@
 // Every battle comes out as recorded, tick by tick: the shipped levels left
 // to the robots and played by battle-run's key scripts, the shipped demos
-// played back, and the editor's worst levels (tests/support/worstlevels.h).
+// played back, and the editor's worst and most crowded levels
+// (tests/support/worstlevels.h).
 // After each tick the battle's checksum, its next random draw and its mover
 // count are folded into one trail, so a change that moves anything anywhere,
 // at any tick, or draws once more or once less, shows here even when the end
@@ -38,6 +39,11 @@ struct Case {
   const char* lines;  // battle-run's summary at the end
 };
 
+using worstlevels::kCrowdExplosives;
+using worstlevels::kCrowdFull;
+using worstlevels::kCrowdOverlays;
+using worstlevels::kCrowdPillars;
+using worstlevels::kCrowdTurrets;
 using worstlevels::kExplosives;
 using worstlevels::kOverlays;
 using worstlevels::kSmallTurrets;
@@ -112,6 +118,21 @@ const Case kCases[] = {
     {"overlays", "", &kOverlays, "", kOff, 1, 300, 0xfd03e33dc1577c08,
      "ticks 300\nstate running\nscore 0\nlives 5\nrobots 0\ntowers 0\ntowers-left 1\nplayer 1 1\n"
      "checksum 5ec790be63c78ac9\nrobots-alive 1\nbonuses 0\n"},
+    {"crowd_turrets", "", &kCrowdTurrets, "", kOff, 1, 150, 0x1ec4b19e5fffe1b7,
+     "ticks 150\nstate running\nscore 0\nlives 5\nrobots 0\ntowers 0\ntowers-left 1\nplayer 1 1\n"
+     "checksum 6d1ccf2d550eff3b\nrobots-alive 1\nbonuses 0\n"},
+    {"crowd_overlays", "", &kCrowdOverlays, "", kOff, 1, 100, 0xb25f77cb6487aa00,
+     "ticks 100\nstate running\nscore 0\nlives 5\nrobots 0\ntowers 0\ntowers-left 1\nplayer 1 1\n"
+     "checksum b884c1e95b0c4ab8\nrobots-alive 1\nbonuses 0\n"},
+    {"crowd_full", "", &kCrowdFull, "", kOff, 1, 100, 0x57edfc8f9c0fb9a9,
+     "ticks 100\nstate running\nscore 0\nlives 5\nrobots 0\ntowers 0\ntowers-left 1\nplayer 1 1\n"
+     "checksum 8839cbcf59e8bb47\nrobots-alive 1\nbonuses 0\n"},
+    {"crowd_pillars", "", &kCrowdPillars, "", kOff, 1, 150, 0x4ae6fa43c4174995,
+     "ticks 150\nstate running\nscore 0\nlives 5\nrobots 0\ntowers 0\ntowers-left 37\nplayer 1 1\n"
+     "checksum 3dd4d0eae2add503\nrobots-alive 7\nbonuses 0\n"},
+    {"crowd_explosives", "", &kCrowdExplosives, "", kOff, 1, 120, 0x83ea2a8366e42cda,
+     "ticks 120\nstate running\nscore 0\nlives 5\nrobots 0\ntowers 0\ntowers-left 1\nplayer 1 1\n"
+     "checksum 44e0fd8712e76513\nrobots-alive 0\nbonuses 0\n"},
 };
 
 class BattleTrail : public ::testing::TestWithParam<Case> {};

@@ -1,0 +1,116 @@
+// Opening a crowded level as the game screen opens it: the battle made on a
+// headless 800 x 600 screen with the built data set's sprites, from the
+// level file (deciphered and read) to the first page shown, and the battle
+// closed again. Reported time is the opening; counters give the closing,
+// the objects the level made and the heap they took each.
+// Arg: the level's index in kLevels.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/oengine.h"
+#include "engine/owindow.h"
+#include "game/battledata.h"
+#include "game/battlefield.h"
+#include "platform/headless/headless.h"
+#include "tests/support/worstlevels.h"
+
+namespace {
+
+struct Crowd {
+  const char* name;
+  int (*inner)(int c, int r);  // the code of each inner cell
+};
+
+// Every inner cell but the 2 x 2 by the Base.
+template <int Code>
+int Every(int c, int r) {
+  return c <= 2 && r <= 2 ? Floor : Code;
+}
+
+// 241 x 177 each, as full as the editor lets them be.
+constexpr Crowd kLevels[] = {
+    {"turrets", Every<GunManCell>},  // 41,800 turrets, each with its robot parameters
+    {"overlays", Every<Overlay>},    // 41,800 Overlays
+    // 1,400 turrets among 28,000 Overlays
+    {"turrets+overlays",
+     [](int c, int r) -> int {
+       if (c <= 2 && r <= 2) return Floor;
+       if (c % 6 == 0 && r % 5 == 0) return GunManCell;
+       return (c + r) % 3 != 0 ? Overlay : Floor;
+     }},
+    // 28,000 Explosives in diagonal bands
+    {"explosives",
+     [](int c, int r) -> int { return c <= 2 && r <= 2 ? Floor : (c + r) % 3 != 0 ? Explosive : Floor; }},
+};
+
+// Bytes the heap has handed out, in its arena and in blocks of their own.
+size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+void BM_LevelOpen(benchmark::State& state) {
+  const Crowd& crowd = kLevels[state.range(0)];
+  state.SetLabel(crowd.name);
+  const std::string path = (std::filesystem::temp_directory_path() / "vmq_bench_open.cfg").string();
+  if (!worstlevels::Write(worstlevels::MakeLevel(kMaxLevelWidth, kMaxLevelHeight, crowd.inner), path)) {
+    state.SkipWithError("cannot write the level");
+    return;
+  }
+  headless::Headless platform;
+  OWindow window;
+  window.SetPlatform(&platform);
+  window.SetTickInterval(30);
+  window.hasWindow = platform.CreateWindow("bench", 800, 600, 0);
+  OEngine screen(&window, 0, 0, 800, 600);
+  screen.redrawMode = RedrawMode::Dirty;
+  OEngine* current = nullptr;
+  screen.Activate(&current);
+  BattleData data;
+  if (!data.Load(VMQ_GAME_DIR) || !data.missing.empty()) {
+    state.SkipWithError("the built data set is not in " VMQ_GAME_DIR);
+    return;
+  }
+  BattleSetup setup;
+  setup.screen = &screen;
+  setup.gameConfig = &data.config;
+  setup.levelPath = path;
+  setup.playClips = data.play.clips;
+  setup.iconClips = data.icons.clips;
+  setup.levelNumber = 1;
+  setup.setName = "standard";
+  setup.keys = &platform;
+  setup.seed = 99;
+
+  using Clock = std::chrono::steady_clock;
+  double closeMs = 0, bytes = 0, objects = 0;
+  for (auto _ : state) {
+    const size_t heapBefore = HeapInUse();
+    const Clock::time_point start = Clock::now();
+    auto battle = std::make_unique<BattleField>(setup);
+    const Clock::time_point opened = Clock::now();
+    if (!battle->Loaded()) {
+      state.SkipWithError(battle->LoadFault().c_str());
+      break;
+    }
+    objects = static_cast<double>(battle->movers.size());
+    for (const OMapObject* o : battle->grid) objects += o != nullptr;
+    bytes = static_cast<double>(HeapInUse() - heapBefore);
+    battle.reset();
+    closeMs += std::chrono::duration<double, std::milli>(Clock::now() - opened).count();
+    state.SetIterationTime(std::chrono::duration<double>(opened - start).count());
+  }
+  state.counters["close_ms"] = benchmark::Counter(closeMs, benchmark::Counter::kAvgIterations);
+  state.counters["objects"] = objects;
+  state.counters["bytes/object"] = objects > 0 ? bytes / objects : 0;
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_LevelOpen)->DenseRange(0, std::size(kLevels) - 1)->Iterations(5)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
