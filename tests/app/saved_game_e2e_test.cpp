@@ -128,6 +128,135 @@ TEST_F(GameRun, ASavedGameOutlivesTheMenuAndARestart) {
   EXPECT_TRUE(hp.Messages().empty());
 }
 
+// A game saved on level 4 with a total of 5586, then a fresh start: the
+// game that the start opens behind the menu is nobody's.
+// DEMO or EDITOR, with a Return where "Save the running game?" would stand
+// (SAVE has the focus there), and the menu's SAVE, leave the saved game as
+// it was; SAVE says there is nothing to save.
+enum class Fresh { DemoAtStart, EditorAtStart, SaveAtStart };
+
+void PrintTo(Fresh f, std::ostream* os) {
+  const char* names[] = {"DemoAtStart", "EditorAtStart", "SaveAtStart"};
+  *os << names[static_cast<int>(f)];
+}
+
+class FreshGame : public GameRun, public ::testing::WithParamInterface<Fresh> {};
+
+TEST_P(FreshGame, NeverReplacesTheSavedGame) {
+  const Fresh way = GetParam();
+  testsupport::EnterPlayCopy("e2e-fresh-game-" + std::to_string(static_cast<int>(way)));
+  OConfig options;
+  options.SetString("game.clevel", "maps/map004.cfg");
+  options.SetString("game.cstamp", "maps/map%03d.cfg");
+  options.SetString("game.cset", "standard");
+  options.SetInt("game.cscore", 5586);
+  OConfig state;
+  state.SetInt("game.livesatstart", 4);
+  options.SetString("game.curent", state.SaveText());
+  WriteOptions(options);
+  skipStartMenu = false;  // the start's own menu
+
+  enum Step { AtMenu, Chosen, Left, Done };
+  Step step = AtMenu;
+  bool asked = false;
+  uint32_t chosenAt = 0;
+  std::string leftTo;  // what the game screen holds once the menu is gone
+  EXPECT_EQ(Run(30000,
+                [&](uint32_t now) {
+                  ControlCenter& c = *g_ControlCenter;
+                  switch (step) {
+                    case AtMenu: {
+                      if (!Idle(g_MenuWnd)) return;
+                      AMenuWnd& m = *Menu();
+                      Click(now, g_MenuWnd,
+                            way == Fresh::EditorAtStart ? m.editorButton
+                            : way == Fresh::SaveAtStart ? m.saveButton
+                                                        : m.demoButton);
+                      chosenAt = now;
+                      step = Chosen;
+                      return;
+                    }
+                    case Chosen:
+                      if (Idle(g_SaveGameWnd) && !asked) {
+                        asked = true;
+                        Press(now + 10, key::Enter);
+                      } else if (g_CurrentScreen == g_ControlCenter && !g_NewGameNeeded) {
+                        leftTo = c.demoMode ? "demo" : dynamic_cast<EditField*>(c.field) ? "editor" : "game";
+                        step = Left;
+                      } else if (way == Fresh::SaveAtStart && now > chosenAt + 1500) {
+                        step = Left;  // the menu stayed
+                      }
+                      return;
+                    case Left:
+                      hp.QuitAt(now + 100, 0);
+                      step = Done;
+                      return;
+                    case Done:
+                      return;
+                  }
+                }),
+            0);
+  EXPECT_EQ(step, Done);
+  EXPECT_FALSE(asked);
+  OConfig saved = ReadOptions();
+  EXPECT_EQ(saved.GetString("game.clevel", ""), "maps/map004.cfg");
+  EXPECT_EQ(saved.GetInt("game.cscore", -1), 5586);
+  OConfig kept;
+  kept.LoadString(saved.GetString("game.curent", ""));
+  EXPECT_EQ(kept.GetInt("game.livesatstart", -1), 4);
+  const char* expected = way == Fresh::SaveAtStart ? "" : way == Fresh::EditorAtStart ? "editor" : "demo";
+  EXPECT_EQ(leftTo, expected);
+  if (way == Fresh::SaveAtStart) EXPECT_EQ(hp.Messages(), std::vector<std::string>{"There is no game to save."});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FreshGame,
+                         ::testing::Values(Fresh::DemoAtStart, Fresh::EditorAtStart, Fresh::SaveAtStart));
+
+// A loaded game plays in the set it was saved in, whatever the custom box
+// last chose: a custom game loaded with the box unchecked ends without a
+// name for the top ten, a standard game loaded with the box checked asks
+// for one. The saved level is won at its first tick, the last of its set.
+TEST_F(GameRun, ALoadedGamePlaysInItsOwnSet) {
+  skipStartMenu = false;
+  for (const LevelSet* set : {&kCustomSet, &kStandardSet}) {
+    SCOPED_TRACE(set->name);
+    testsupport::EnterPlayCopy(std::string("e2e-loaded-set-") + set->name, {"maps", "custom"});
+    for (const LevelSet* each : {&kStandardSet, &kCustomSet}) {
+      AddLevel(*each, 1, true);  // the start's game goes on behind the menu
+      AddLevel(*each, 2);
+    }
+    const std::string level = LevelPath(*set, 2);
+    OConfig options;
+    options.SetString("game.clevel", level);
+    options.SetString("game.cstamp", set->pattern);
+    options.SetString("game.cset", set->name);
+    options.SetInt("game.cscore", 100);
+    options.SetInt("Game.Options.CustomMode", set == &kStandardSet);  // the other set
+    WriteOptions(options);
+    g_QuitRequested = false;
+    bool loaded = false, over = false, nameAsked = false;
+    std::string played;
+    const uint32_t start = hp.Milliseconds();
+    EXPECT_EQ(Run(start + 20000,
+                  [&](uint32_t now) {
+                    if (!loaded && Idle(g_MenuWnd)) {
+                      loaded = true;
+                      Click(now, g_MenuWnd, Menu()->loadButton);
+                    } else if (loaded && played.empty() && Battle() && Battle()->LevelPath() == level) {
+                      played = level;
+                    } else if (loaded && !over && Idle(g_GameOverWnd)) {
+                      over = true;
+                      nameAsked = static_cast<AGameOverWnd*>(g_GameOverWnd)->nameEdit != nullptr;
+                      hp.QuitAt(now + 100, 0);
+                    }
+                  }),
+              0);
+    EXPECT_TRUE(over);
+    EXPECT_EQ(played, level);
+    EXPECT_EQ(nameAsked, set == &kStandardSet);
+  }
+}
+
 // A finished game's row, typed name and all, is in the table a Load reads
 // back at once; the next start finds it in the file.
 TEST_F(GameRun, AFinishedGamesRowSurvivesALoad) {
