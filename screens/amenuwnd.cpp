@@ -312,8 +312,10 @@ void AMenuWnd::OnResume(ControlCenter& game) {
     game.EditMode = false;
     Close(DialogOk);
   } else if (game.EditMode) {
+    // Back to the level that was open, as the player left it (view, element,
+    // tools); a test play ends in the editor on the tested level.
     game.CustomMode = customBox->checked;
-    g_NewGameNeeded = true;
+    game.ResumeEditor();
     Close(DialogOk);
   } else {
     OnOk();

@@ -191,6 +191,11 @@ void ControlCenter::BackToEditor() {
   EndTestPlay();
 }
 
+void ControlCenter::ResumeEditor() {
+  if (testPlay) BackToEditor();
+  else if (!dynamic_cast<EditField*>(field)) g_NewGameNeeded = true;  // none yet: it opens at the next tick
+}
+
 void ControlCenter::ClampCustomLevels(int count) {
   CustomLevelNum = std::clamp(CustomLevelNum, 1, std::max(count, 1));
   if (options.GetString("game.cset", "") != kCustomSet.name) return;
@@ -202,6 +207,12 @@ void ControlCenter::ClampCustomLevels(int count) {
 void ControlCenter::OnTick(int ms) {
   SortByDepth();
   AGameWnd::OnTick(ms);
+  // A dialog covers the screen at the end of this tick: painting ends now,
+  // before the screen hears any cursor after it (its close hands one over
+  // before it says that it closed), and whether the button came up meanwhile
+  // or not.
+  if (g_PendingScreen)
+    if (auto* editor = dynamic_cast<EditField*>(field)) editor->StopPainting();
   if (!field || Paused || stopped) return;
   field->Tick(kGameTickMs);
   // A dialog on its way covers the screen before the player sees the step.

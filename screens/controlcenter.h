@@ -70,6 +70,9 @@ class ControlCenter : public AGameWnd {
   int CurrentMapNumber() const { return MapNumberOf(mapFormat); }
   int MapNumberOf(const std::string& pattern) const;
   void BackToEditor();
+  // The menu's Back in edit mode: the editor goes on as it was; a test play
+  // goes back to the editor on its level.
+  virtual void ResumeEditor();
   // After the editor deleted or renumbered custom levels: the custom start
   // level and a saved custom game point at a level there is.
   void ClampCustomLevels(int count);

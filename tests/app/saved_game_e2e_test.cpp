@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/crypt.h"
+#include "engine/cryptkeys.h"
 #include "engine/oclipbutton.h"
 #include "game/editfield.h"
+#include "game/imagelist.h"
+#include "game/mapelements.h"
 #include "screens/agameoverwnd.h"
 #include "screens/amenuwnd.h"
 #include "screens/atop10wnd.h"
@@ -294,6 +298,122 @@ TEST_F(GameRun, AFinishedGamesRowSurvivesALoad) {
   EXPECT_EQ(saved.GetString("Game.Options.PlayerName", ""), "Eve");
   const std::string table = saved.GetString("Game.Scores.Table", "");
   EXPECT_NE(table.find("\tEve\t0\t1999\n"), std::string::npos) << table;
+}
+
+// The level text as the editor last wrote it (the file itself differs at
+// each save: its filler bytes are random).
+std::string LevelText(const std::string& path) {
+  std::string text;
+  LoadCryptFile(path, text, CryptKey(CryptKind::Level));
+  return text;
+}
+
+// In the editor a level 2 of 31 x 23 cells is made and saved, the view
+// scrolled one column, an element chosen; then the left button held in the
+// view, Esc (which saves), the button let go over the menu, and BACK. The
+// editor is the one left, on level 2 with its view and element, and the
+// level is as Esc saved it: closing the menu painted the cell under BACK,
+// and BACK opened level 1 in a new editor. A stroke from the view let go on
+// the grow-left button then grows nothing.
+TEST_F(GameRun, EscAndBackLeaveTheEditorAndItsLevelAsTheyWere) {
+  testsupport::EnterPlayCopy("e2e-editor-back", {"custom"});
+  AddLevel(kCustomSet, 1, true);
+  auto mouse = [&](uint32_t at, plat::EventType type, int x, int y) {
+    plat::Event e;
+    e.type = type;
+    e.x = x;
+    e.y = y;
+    hp.At(at, e);
+  };
+  auto centre = [](const OClip* c) {
+    return std::pair{static_cast<int>(c->x) + c->width / 2, static_cast<int>(c->y) + c->height / 2};
+  };
+  enum Step { Begin, Editing, Made, Holding, Released, Back, Stroke, Done };
+  Step step = Begin;
+  uint32_t waitUntil = 0;
+  const void* editor = nullptr;
+  std::string escSaved, pathAfter;
+  int selectedAfter = -1, viewColAfter = -1, widthAfterStroke = -1;
+  bool sameEditor = false;
+  EXPECT_EQ(Run(30000,
+                [&](uint32_t now) {
+                  ControlCenter& c = *g_ControlCenter;
+                  auto* e = dynamic_cast<EditField*>(c.field);
+                  if (now < waitUntil) return;
+                  switch (step) {
+                    case Begin:
+                      if (now < 300) return;
+                      c.EditMode = true;  // as the menu's editor button does
+                      g_NewGameNeeded = true;
+                      step = Editing;
+                      return;
+                    case Editing: {
+                      if (!e || g_CurrentScreen != g_ControlCenter || g_NewGameNeeded) return;
+                      editor = e;
+                      const auto [nx, ny] = centre(e->newButton);
+                      hp.ClickAt(now + 10, nx, ny);  // level 1 saved, a new level
+                      hp.KeyDownAt(now + 60, key::Shift);
+                      Press(now + 70, key::Down);  // 23 rows
+                      Press(now + 90, key::Right);  // 31 columns
+                      hp.KeyUpAt(now + 110, key::Shift);
+                      Press(now + 130, key::Left);  // the view one column back from the right edge
+                      hp.ClickAt(now + 160, 652 + 5 % 4 * 30 + 15, 18 + 5 / 4 * 30 + 15);  // element 5
+                      Press(now + 190, key::F2);  // saved as level 2
+                      waitUntil = now + 300;
+                      step = Made;
+                      return;
+                    }
+                    case Made:
+                      if (!e || e->levelPath != "custom/map002.cfg" || e->height != 23 || e->viewCol != 4) return;
+                      mouse(now + 10, plat::EventType::LButtonDown, kEditorViewX + 3 * 24 + 12, kEditorViewY + 3 * 24 + 12);
+                      mouse(now + 40, plat::EventType::MouseMove, kEditorViewX + 4 * 24 + 12, kEditorViewY + 3 * 24 + 12);
+                      Press(now + 70, key::Esc);  // saves, then the menu
+                      step = Holding;
+                      return;
+                    case Holding:
+                      if (!Idle(g_MenuWnd)) return;
+                      escSaved = LevelText("custom/map002.cfg");
+                      mouse(now + 10, plat::EventType::LButtonUp, 780, 300);  // over the menu
+                      waitUntil = now + 100;
+                      step = Released;
+                      return;
+                    case Released:
+                      Click(now, g_MenuWnd, Menu()->resumeButton);
+                      step = Back;
+                      return;
+                    case Back: {
+                      if (g_CurrentScreen != g_ControlCenter || g_NewGameNeeded || !e) return;
+                      sameEditor = e == editor;
+                      pathAfter = e->levelPath;
+                      selectedAfter = e->elementPalette ? e->elementPalette->selected : -1;
+                      viewColAfter = e->viewCol;
+                      mouse(now + 10, plat::EventType::MouseMove, kEditorViewX + 6 * 24 + 12, kEditorViewY + 6 * 24 + 12);
+                      const auto [gx, gy] = centre(e->growLeftButton);
+                      mouse(now + 40, plat::EventType::LButtonDown, kEditorViewX + 5 * 24 + 12, kEditorViewY + 5 * 24 + 12);
+                      mouse(now + 70, plat::EventType::MouseMove, gx, gy);
+                      mouse(now + 100, plat::EventType::LButtonUp, gx, gy);
+                      waitUntil = now + 200;
+                      step = Stroke;
+                      return;
+                    }
+                    case Stroke:
+                      widthAfterStroke = e ? e->width : -1;
+                      hp.QuitAt(now + 100, 0);
+                      step = Done;
+                      return;
+                    case Done:
+                      return;
+                  }
+                }),
+            0);
+  EXPECT_EQ(step, Done);
+  EXPECT_TRUE(sameEditor);
+  EXPECT_EQ(pathAfter, "custom/map002.cfg");
+  EXPECT_EQ(selectedAfter, 5);
+  EXPECT_EQ(viewColAfter, 4);
+  EXPECT_EQ(widthAfterStroke, 31);
+  ASSERT_FALSE(escSaved.empty());
+  EXPECT_EQ(LevelText("custom/map002.cfg"), escSaved);  // saved again as the program ended
 }
 
 // With no demo that can play, the menu's demo button in the editor closes
