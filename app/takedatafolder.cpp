@@ -32,10 +32,12 @@ std::string CurrentFolder() {
 
 void RemoveKilledSaves() {
   auto removed = plat::RemoveTemporaries(".", [](const std::string& target) { return target == datafolder::kOptionsFile; });
-  for (const std::string& name : plat::RemoveTemporaries(kCustomSet.folder, [](const std::string& target) {
-         return LevelNumberOf(kCustomSet, std::string(kCustomSet.folder) + "/" + target) != 0;
-       }))
-    removed.push_back(std::string(kCustomSet.folder) + "/" + name);
+  // Nothing is removed through a link in the custom folder's place.
+  if (SetFolderFault(kCustomSet).empty())
+    for (const std::string& name : plat::RemoveTemporaries(kCustomSet.folder, [](const std::string& target) {
+           return LevelNumberOf(kCustomSet, std::string(kCustomSet.folder) + "/" + target) != 0;
+         }))
+      removed.push_back(std::string(kCustomSet.folder) + "/" + name);
   for (const std::string& name : removed)
     std::fprintf(stderr, "velmoquin: removed %s, left by a save that did not finish\n", name.c_str());
 }

@@ -19,11 +19,12 @@ bool OClipButton::OnLButtonDown(int px, int py) {
     return false;
   }
   SetFrame(0, stateCount >= 2 ? 1 : -1);
-  clicked = true;
+  clicked = pressed = true;
   return true;
 }
 
-bool OClipButton::OnLButtonUp(int px, int py) { return OnMouseMove(px, py, false); }
+// The look follows the pointer; the release is taken only after a press here.
+bool OClipButton::OnLButtonUp(int px, int py) { return OnMouseMove(px, py, false) && pressed; }
 
 int OClipButton::OnKeyDown(int, int) { return 0; }
 
@@ -64,7 +65,8 @@ bool OClipCheckBox::OnMouseMove(int px, int py, bool buttonHeld) {
 }
 
 bool OClipCheckBox::OnLButtonDown(int px, int py) {
-  if (!InControlBox(px, py, pixelHitTest)) {
+  pressed = InControlBox(px, py, pixelHitTest);
+  if (!pressed) {
     ShowNormal();
     return false;
   }
@@ -76,8 +78,15 @@ bool OClipCheckBox::OnLButtonDown(int px, int py) {
 }
 
 bool OClipCheckBox::OnLButtonUp(int px, int py) {
+  const bool began = pressed;
+  pressed = false;
   if (!InControlBox(px, py, pixelHitTest)) {
     if (stateCount >= 2) ShowNormal();
+    return false;
+  }
+  // A stroke begun elsewhere and let go here toggles nothing.
+  if (!began) {
+    OnMouseMove(px, py, false);  // the hover look
     return false;
   }
   checked = !checked;

@@ -24,7 +24,11 @@ class OClipControl : public OClip {
   // on a pixel of the current frame that is not key-coloured.
   bool InControlBox(int px, int py, bool pixelTest) const;
 
-  bool clicked = false;       // pressed inside and not yet released
+  bool clicked = false;       // pressed inside and not yet released; raises the click
+  // The press began on it and the button has not come up since: only such
+  // a control takes the release (its action, a box's toggle), as in every
+  // toolkit. Set by the control's own press, cleared by its screen.
+  bool pressed = false;
   bool focused = false;       // receives keys and characters
   bool pixelHitTest = false;  // key-coloured pixels do not count as inside
 };

@@ -492,8 +492,9 @@ OClipControl* OEngine::OnRButtonUp(int, int) { return nullptr; }
 
 OClipControl* OEngine::OnLButtonDown(int px, int py) {
   mouseDown = true;
-  // A click comes only from the press just before it.
-  for (OClipControl* c : controls) c->clicked = false;
+  // A click, and any release a control takes, come only from the press
+  // just before it.
+  for (OClipControl* c : controls) c->clicked = c->pressed = false;
   OClipControl* result = nullptr;
   for (size_t i = 0; i < controls.size(); ++i) {
     OClipControl* c = controls[i];
@@ -507,7 +508,9 @@ OClipControl* OEngine::OnLButtonUp(int px, int py) {
   OClipControl* result = nullptr;
   for (size_t i = 0; i < controls.size(); ++i) {
     OClipControl* c = controls[i];
-    if (c->visible && c->OnLButtonUp(px - x, py - y)) {
+    const bool took = c->visible && c->OnLButtonUp(px - x, py - y);
+    c->pressed = false;
+    if (took) {
       result = c;
       if (c->clicked) {
         c->clicked = false;  // one press, one click

@@ -46,7 +46,7 @@ std::string Read(const std::string& path, OConfig& level) {
 }
 
 bool Write(const std::string& path, OConfig& level) {
-  if (!IsLevelPath(path)) return false;
+  if (!IsLevelPath(path) || !SetFolderFault(kCustomSet).empty()) return false;
   std::error_code error;
   fs::create_directories(kCustomSet.folder, error);
   return SaveCryptFile(path, level.SaveText(), CryptKey(CryptKind::Level));

@@ -300,23 +300,31 @@ void EditField::OnKeyDown(int vk, int mods) {
     int key;
     void (EditField::*plain)();
     void (EditField::*shift)();
-    void (EditField::*ctrl)();
+    PendingAction ctrl;
   };
-  // With Ctrl the edge opposite the arrow moves the arrow's way; the keys
-  // shrink at once, without the question.
+  // With Ctrl the edge opposite the arrow moves the arrow's way.
   static constexpr Row kKeys[] = {
-      {key::Left, &EditField::ScrollLeft, &EditField::GrowLeft, &EditField::ShrinkRight},
-      {key::Right, &EditField::ScrollRight, &EditField::GrowRight, &EditField::ShrinkLeft},
-      {key::Up, &EditField::ScrollUp, &EditField::GrowUp, &EditField::ShrinkBottom},
-      {key::Down, &EditField::ScrollDown, &EditField::GrowDown, &EditField::ShrinkTop},
+      {key::Left, &EditField::ScrollLeft, &EditField::GrowLeft, PendingShrinkRight},
+      {key::Right, &EditField::ScrollRight, &EditField::GrowRight, PendingShrinkLeft},
+      {key::Up, &EditField::ScrollUp, &EditField::GrowUp, PendingShrinkBottom},
+      {key::Down, &EditField::ScrollDown, &EditField::GrowDown, PendingShrinkTop},
   };
   for (const Row& row : kKeys) {
     if (row.key != vk) continue;
     if (mods == 0) (this->*row.plain)();
     else if (mods == mod::Shift) (this->*row.shift)();
-    else if (mods == mod::Ctrl) (this->*row.ctrl)();
+    else if (mods == mod::Ctrl) ShrinkByKey(row.ctrl);
     return;
   }
+}
+
+// A block with nothing painted in it goes at once; one that holds work
+// asks the shrink buttons' question first.
+void EditField::ShrinkByKey(PendingAction side) {
+  const bool across = side == PendingShrinkLeft || side == PendingShrinkRight;
+  if (across ? width <= 1 + kPageStepCols : height <= 1 + kPageStepRows) return;
+  if (BlockHoldsWork(side)) Confirm(side);
+  else Shrink(side);
 }
 
 void EditField::OnLButtonDown(int px, int py, OClipControl*) {
@@ -332,7 +340,7 @@ void EditField::OnLButtonUp(int px, int py, OClipControl* control) {
   for (const std::unique_ptr<ImageList>* list : {&elementPalette, &chassisSelector, &gunSelector, &machineGunSelector})
     if (*list) (*list)->OnButton(control);
   if (control) RunControl(control);
-  PaintAt(px, py);
+  if (painting) PaintAt(px, py);  // not after a press the editor never heard of
   painting = false;
 }
 
@@ -350,12 +358,16 @@ void EditField::RunControl(OClipControl* control) {
 }
 
 void EditField::OnConfirm() {
-  switch (pendingAction) {
+  if (pendingAction == PendingDeleteLevel) DeleteLevel();
+  else Shrink(pendingAction);
+}
+
+void EditField::Shrink(PendingAction side) {
+  switch (side) {
     case PendingShrinkLeft: ShrinkLeft(); break;
     case PendingShrinkBottom: ShrinkBottom(); break;
     case PendingShrinkTop: ShrinkTop(); break;
     case PendingShrinkRight: ShrinkRight(); break;
-    case PendingDeleteLevel: DeleteLevel(); break;
     default: break;
   }
 }

@@ -90,8 +90,8 @@ class EditField : public OMap, public ActionField {
   void BuildScaledSprites();
   void PaintAt(int x, int y);
   void SetCell(int column, int row, int code);
-  // The left button came up somewhere the editor does not hear of (another
-  // screen was current).
+  // A dialog covers the editor: the left button comes up somewhere the
+  // editor does not hear of, or after it, and paints nothing then.
   void StopPainting() { painting = false; }
 
   // Scrolling and resizing (editfield_resize.cpp). A scroll at the edge, a
@@ -108,6 +108,12 @@ class EditField : public OMap, public ActionField {
   void ShrinkBottom();
   void ShrinkLeft();
   void ShrinkRight();
+  // The shrink the action names (any other action: nothing).
+  void Shrink(PendingAction side);
+  // The lines that shrink would take (its block and the page line that
+  // becomes the border) hold something other than what growing puts there:
+  // walls on the page lines, nothing elsewhere.
+  bool BlockHoldsWork(PendingAction side) const;
 
   // The level files (editfield_files.cpp).
   // Writes the open level, giving a new one the number after the set's
@@ -196,6 +202,7 @@ class EditField : public OMap, public ActionField {
   void MakeControl(T*& control, int icon, int x, int y);
   void SwitchBoxes(OClipCheckBox* on, OClipCheckBox* off);  // draw or erase
   void Confirm(PendingAction action);
+  void ShrinkByKey(PendingAction side);
   void RunControl(OClipControl* control);
   // A fresh wall object for a cell.
   void PutWall(std::vector<OMapObject*>& cells, int mapWidth, int column, int row);

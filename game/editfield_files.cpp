@@ -15,6 +15,7 @@
 namespace {
 
 constexpr size_t kSkippedListed = 10;  // entries named in the message
+constexpr const char* kFolderRefused = "The custom levels are not read or written through it.\nThe level was not saved.";
 
 }  // namespace
 
@@ -53,6 +54,10 @@ bool EditField::SaveLevel() {
   level.SetString("level.theme", "main");
   for (const auto& [key, value] : robotParams) level.SetString("rparams." + key, value);
 
+  if (const std::string fault = SetFolderFault(kCustomSet); !fault.empty()) {
+    ShowMessage("%s.\n%s", fault.c_str(), kFolderRefused);
+    return false;
+  }
   const bool isNew = levelPath.empty();
   if (isNew) {
     const customset::Renumbered moved = customset::RenumberSet();
@@ -154,6 +159,8 @@ void EditField::OpenLast() {
 }
 
 void EditField::OpenFirstOrNew() {
+  if (const std::string fault = SetFolderFault(kCustomSet); !fault.empty())
+    ShowMessage("%s.\nThe custom levels are not read or written through it.", fault.c_str());
   if (!OpenWalking("", customset::NextLevelFile)) NewLevel();
   TellProblems();
 }

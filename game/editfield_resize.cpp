@@ -4,6 +4,8 @@
 // of the page lines.
 #include "game/editfield.h"
 
+#include <algorithm>
+
 #include "engine/oclip.h"
 #include "game/mapsprite.h"
 
@@ -185,4 +187,23 @@ void EditField::ShrinkTop() {
   ShiftRobotParams(0, -kPageStepRows);
   int c = viewCol, r = 0;
   ShowAt(c, r);
+}
+
+bool EditField::BlockHoldsWork(PendingAction side) const {
+  int c0 = 0, c1 = width - 1, r0 = 0, r1 = height - 1;
+  switch (side) {
+    case PendingShrinkLeft: c1 = kPageStepCols; break;
+    case PendingShrinkRight: c0 = width - 1 - kPageStepCols; break;
+    case PendingShrinkTop: r1 = kPageStepRows; break;
+    case PendingShrinkBottom: r0 = height - 1 - kPageStepRows; break;
+    default: return false;
+  }
+  if (grid.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) return false;
+  for (int r = std::max(r0, 0); r <= r1; ++r)
+    for (int c = std::max(c0, 0); c <= c1; ++c) {
+      const OMapObject* o = grid[static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c)];
+      const int code = o ? o->code : Floor;  // a painted Floor is an empty cell
+      if (code != (OnPageLine(c, r) ? Wall : Floor)) return true;
+    }
+  return false;
 }

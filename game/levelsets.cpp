@@ -41,6 +41,7 @@ bool Opens(const fs::path& path) {
 template <class Keep>
 std::vector<int> NamedNumbers(const LevelSet& set, Keep keep) {
   std::vector<int> numbers;
+  if (!SetFolderFault(set).empty()) return numbers;
   std::error_code error;
   for (fs::directory_iterator it(set.folder, error), end; !error && it != end; it.increment(error)) {
     const std::string name = it->path().filename().string();
@@ -54,6 +55,13 @@ std::vector<int> NamedNumbers(const LevelSet& set, Keep keep) {
 }
 
 }  // namespace
+
+std::string SetFolderFault(const LevelSet& set) {
+  if (&set != &kCustomSet) return "";
+  std::error_code error;
+  if (!fs::is_symlink(fs::symlink_status(set.folder, error))) return "";
+  return std::string(set.folder) + " is a link, not a folder";
+}
 
 const LevelSet* LevelSetNamed(std::string_view name) {
   for (const LevelSet* s : kSets)

@@ -29,6 +29,11 @@ std::string LevelPath(const LevelSet& set, int number);
 // The number of a path made like LevelPath, all its digits ("map1000" is
 // 1000); 0 for any other path or a number outside 1-9999.
 int LevelNumberOf(const LevelSet& set, std::string_view path);
+// Why the set's folder holds no level at all, "" when it may hold some: the
+// custom set, which the editor writes, is refused as a link in the data
+// folder's own place ("custom is a link, not a folder"), as a level file
+// that is a link is, since it could lead the writes out of the data folder.
+std::string SetFolderFault(const LevelSet& set);
 // The set's levels: the numbers whose names the set's pattern makes and
 // that stand in the set's folder as regular files of their own (not links)
 // that open, rising; the folder is listed once. Every part of the game that

@@ -91,9 +91,11 @@ bool ASaveGameWnd::Layout() {
   return true;
 }
 
+// A save that failed (told already) leaves the player with the running
+// game, as Cancel does: the game it was asked to keep is not replaced.
 void ASaveGameWnd::OnOk() {
-  if (g_ControlCenter) g_ControlCenter->SaveGame();
-  Close(DialogOk);
+  const bool saved = !g_ControlCenter || g_ControlCenter->SaveGame();
+  Close(saved ? DialogOk : DialogCancel);
 }
 
 void ASaveGameWnd::OnControlClick(OClipControl* control) {

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "engine/oclipbutton.h"
+#include "engine/services.h"
 #include "game/datafolder.h"
 #include "screens/controlcenter.h"
 #include "screens/globals.h"
@@ -73,6 +74,12 @@ std::span<const AMenuWnd::Item> AMenuWnd::Items() {
       {&M::saveButton, sharedbutton::Save, A::Left, left, D::Below, gap, &M::loadButton, 0,
        [](const M&) { return !InEditMode(); },
        [](M& m, G& g) {
+         // A game the player has not played (the one a start or a game over
+         // opens) or no game at all never replaces the saved one.
+         if (!g.CanSaveGame()) {
+           ShowMessage("There is no game to save.");
+           return;
+         }
          g.SaveGame();
          m.Close(DialogOk);
        }},
@@ -272,8 +279,17 @@ void AMenuWnd::OnEditor(ControlCenter& game) {
     // Edit mode comes once the question is answered: the game is saved
     // only while it is off.
     editorAsked = true;
-    ShowSaveGameWnd();
+    if (game.CanSaveGame()) ShowSaveGameWnd();
+    else GoOnAfterSaveQuestion(game);  // nothing to ask about
   }
+}
+
+void AMenuWnd::GoOnAfterSaveQuestion(AGameWnd& game) {
+  if (editorAsked) game.EditMode = true;
+  editorAsked = false;
+  if (g_NewGameNeeded || game.EditMode) g_NewGameNeeded = true;
+  else game.BeginDemo(true);
+  Close(DialogOk);
 }
 
 void AMenuWnd::OnDemo(ControlCenter& game) {
@@ -284,7 +300,8 @@ void AMenuWnd::OnDemo(ControlCenter& game) {
     Close(DialogOk);
   } else {
     editorAsked = false;
-    ShowSaveGameWnd();
+    if (game.CanSaveGame()) ShowSaveGameWnd();
+    else GoOnAfterSaveQuestion(game);
   }
 }
 
@@ -295,8 +312,10 @@ void AMenuWnd::OnResume(ControlCenter& game) {
     game.EditMode = false;
     Close(DialogOk);
   } else if (game.EditMode) {
+    // Back to the level that was open, as the player left it (view, element,
+    // tools); a test play ends in the editor on the tested level.
     game.CustomMode = customBox->checked;
-    g_NewGameNeeded = true;
+    game.ResumeEditor();
     Close(DialogOk);
   } else {
     OnOk();
@@ -328,14 +347,8 @@ void AMenuWnd::OnChildClosed(OEngine* child, int result) {
       customBox->Uncheck();
     }
   } else if (child == g_SaveGameWnd) {
-    if (result == DialogOk) {
-      if (editorAsked) game->EditMode = true;
-      if (g_NewGameNeeded || game->EditMode) g_NewGameNeeded = true;
-      else game->BeginDemo(true);
-      Close(DialogOk);
-    } else {
-      game->EditMode = savedEditMode;
-    }
+    if (result == DialogOk) GoOnAfterSaveQuestion(*game);
+    else game->EditMode = savedEditMode;
     editorAsked = false;
   } else if (child == g_ExitWnd && result == DialogOk) {
     game->CustomMode = customBox->checked;

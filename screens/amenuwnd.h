@@ -11,6 +11,7 @@
 #include "screens/aframedwnd.h"
 
 class AClipNum;
+class AGameWnd;
 class ControlCenter;
 class OClipButton;
 class OClipCheckBox;
@@ -78,6 +79,9 @@ class AMenuWnd : public AFramedWnd {
   void OnEditor(ControlCenter& game);
   void OnDemo(ControlCenter& game);
   void OnResume(ControlCenter& game);
+  // What the editor or demo button leads to once the save-game question is
+  // answered yes or skip, or when there was nothing to ask about.
+  void GoOnAfterSaveQuestion(AGameWnd& game);
   // The menu draws to the window again and shows itself whole.
   void BlitAgain();
 

@@ -160,6 +160,7 @@ void ControlCenter::ChooseStartLevel(const LevelSet*& set, int& number) {
 
 void ControlCenter::NewGame() {
   AGameWnd::NewGame();
+  freshGame = true;
   EndTestPlay();
   DeleteField();
   if (EditMode) {
@@ -190,6 +191,11 @@ void ControlCenter::BackToEditor() {
   EndTestPlay();
 }
 
+void ControlCenter::ResumeEditor() {
+  if (testPlay) BackToEditor();
+  else if (!dynamic_cast<EditField*>(field)) g_NewGameNeeded = true;  // none yet: it opens at the next tick
+}
+
 void ControlCenter::ClampCustomLevels(int count) {
   CustomLevelNum = std::clamp(CustomLevelNum, 1, std::max(count, 1));
   if (options.GetString("game.cset", "") != kCustomSet.name) return;
@@ -201,8 +207,16 @@ void ControlCenter::ClampCustomLevels(int count) {
 void ControlCenter::OnTick(int ms) {
   SortByDepth();
   AGameWnd::OnTick(ms);
+  // A dialog covers the screen at the end of this tick: painting ends now,
+  // before the screen hears any cursor after it (its close hands one over
+  // before it says that it closed), and whether the button came up meanwhile
+  // or not.
+  if (g_PendingScreen)
+    if (auto* editor = dynamic_cast<EditField*>(field)) editor->StopPainting();
   if (!field || Paused || stopped) return;
   field->Tick(kGameTickMs);
+  // A dialog on its way covers the screen before the player sees the step.
+  if (!g_PendingScreen) freshGame = false;
   const int state = field->State();
   const bool ended = state == Lost || state == Won;
   if (demoMode) {
@@ -249,9 +263,13 @@ void ControlCenter::LevelWon() {
   field->LoadState(result);
 }
 
-bool ControlCenter::SaveGame() {
+bool ControlCenter::CanSaveGame() const {
   // The field knows what it is; a game that is over has nothing to save.
-  if (!stopped && field && field->CanBeSaved()) {
+  return !stopped && !freshGame && field && field->CanBeSaved();
+}
+
+bool ControlCenter::SaveGame() {
+  if (CanSaveGame()) {
     OConfig state;
     field->SaveState(state);
     options.SetString("game.curent", state.SaveText());
@@ -284,6 +302,9 @@ void ControlCenter::LoadState() {
   currentMap = LevelPath(*set, number);
   mapFormat = set->pattern;
   setName = set->name;
+  // The game plays on in its own set, whatever the options last chose: a
+  // custom game stays out of the top ten, a standard one goes in.
+  CustomMode = set == &kCustomSet;
   Score = options.GetInt("game.cscore", Score);
   OConfig state;
   state.LoadString(options.GetString("game.curent", ""));

@@ -38,10 +38,14 @@ class ControlCenter : public AGameWnd {
   // gives way to the first level there is, an empty custom set to the
   // standard set, each with a message.
   void NewGame() override;
-  // The save button and the save-game question: when the field can be
-  // saved (a level of a set in play), the level with the lives it began
-  // with and the total score before it; then the options (WriteOptions).
-  // A file that could not be written is told to the player; false then.
+  // There is a game to save: a level of a set in play (the field says so)
+  // that the player has had in front of them since it began. The game a
+  // start or a game over opens behind the menu is not one.
+  virtual bool CanSaveGame() const;
+  // The save button and the save-game question: when there is a game to
+  // save, the level with the lives it began with and the total score
+  // before it; then the options (WriteOptions). A file that could not be
+  // written is told to the player; false then.
   virtual bool SaveGame();
   // The options, then the saved level from its beginning with its total
   // (a file saved without one keeps "Game.Options.Score"); without a saved
@@ -66,6 +70,9 @@ class ControlCenter : public AGameWnd {
   int CurrentMapNumber() const { return MapNumberOf(mapFormat); }
   int MapNumberOf(const std::string& pattern) const;
   void BackToEditor();
+  // The menu's Back in edit mode: the editor goes on as it was; a test play
+  // goes back to the editor on its level.
+  virtual void ResumeEditor();
   // After the editor deleted or renumbered custom levels: the custom start
   // level and a saved custom game point at a level there is.
   void ClampCustomLevels(int count);
@@ -82,6 +89,9 @@ class ControlCenter : public AGameWnd {
   OConfig config;
   ActionField* field = nullptr;  // owned
   bool testPlay = false;
+  // The game was opened by NewGame and no step of it has run with the
+  // screen in front and no dialog on its way.
+  bool freshGame = false;
   OClipButton* exitButton = nullptr;  // controls of this screen; null when their icon is missing
   OClipButton* minimiseButton = nullptr;
   OClipButton* windowButton = nullptr;

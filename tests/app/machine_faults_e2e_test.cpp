@@ -154,8 +154,10 @@ TEST_F(GameRun, TemporariesOfKilledSavesGoAtTheNextStart) {
 
 // Play, Esc, SAVE on a disk that takes no more writes (a file size limit
 // fails them as a full disk does): the player is told, and the older saved
-// game stays. The save-game question says the same, and the options written
-// when the menu closes and at the end are named on stderr.
+// game stays. The save-game question says the same and then leaves the
+// player where they were, as Cancel would: at the menu, with the battle that
+// was to be kept (the demo used to start and the battle was gone). The
+// options written when the menu closes and at the end are named on stderr.
 TEST_F(GameRun, ASaveThatFailsIsToldAndTheOlderFileStays) {
   testsupport::EnterPlayCopy("e2e-full-disk", {"maps"});
   for (int n : {1, 2}) gamescreen::AddLevel(kStandardSet, n, true);
@@ -167,9 +169,11 @@ TEST_F(GameRun, ASaveThatFailsIsToldAndTheOlderFileStays) {
   std::string before;
   std::unique_ptr<FileSizeLimit> diskFull;  // from the battle's start on
 
-  enum Step { Begin, ToSave, Saved, ToDemo, Question, Answered, Done };
+  enum Step { Begin, ToSave, Saved, ToDemo, Question, Answered, MenuBack, Done };
   Step step = Begin;
   size_t messagesAtSave = 0, messagesAtQuestion = 0;
+  const ActionField* kept = nullptr;
+  bool sameBattle = false, demo = true;
   StderrPipe stderrPipe;
   const int rc = Run(30000, [&](uint32_t now) {
     switch (step) {
@@ -199,13 +203,26 @@ TEST_F(GameRun, ASaveThatFailsIsToldAndTheOlderFileStays) {
       case Question:
         if (!Idle(g_SaveGameWnd)) return;
         messagesAtQuestion = hp.Messages().size();
+        kept = g_ControlCenter->field;
         Click(now, g_SaveGameWnd, FramedDialog(g_SaveGameWnd)->okButton);
         step = Answered;
         return;
       case Answered:
-        if (hp.Messages().size() > messagesAtQuestion) step = Done;
+        if (hp.Messages().size() > messagesAtQuestion) step = MenuBack;
+        return;
+      case MenuBack:
+        if (g_CurrentScreen == g_ControlCenter) step = Done;  // not back at the menu: the demo plays
+        if (!Idle(g_MenuWnd)) return;
+        demo = g_ControlCenter->demoMode;
+        Click(now, g_MenuWnd, Menu()->resumeButton);
+        step = Done;
         return;
       case Done:
+        if (g_CurrentScreen == g_ControlCenter && !sameBattle) {
+          sameBattle = g_ControlCenter->field == kept && !g_ControlCenter->demoMode && Battle() &&
+                       Battle()->LevelPath() == "maps/map001.cfg";
+          demo = demo || g_ControlCenter->demoMode;
+        }
         return;
     }
   });
@@ -214,6 +231,8 @@ TEST_F(GameRun, ASaveThatFailsIsToldAndTheOlderFileStays) {
 
   EXPECT_EQ(rc, 0);
   ASSERT_EQ(step, Done);
+  EXPECT_FALSE(demo);
+  EXPECT_TRUE(sameBattle);
   const std::vector<std::string>& messages = hp.Messages();
   ASSERT_EQ(messages.size(), messagesAtQuestion + 1);
   EXPECT_EQ(messagesAtQuestion, messagesAtSave + 1);

@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/crypt.h"
+#include "engine/cryptkeys.h"
 #include "engine/oclipbutton.h"
 #include "game/editfield.h"
+#include "game/imagelist.h"
+#include "game/mapelements.h"
 #include "screens/agameoverwnd.h"
 #include "screens/amenuwnd.h"
 #include "screens/atop10wnd.h"
@@ -128,6 +132,135 @@ TEST_F(GameRun, ASavedGameOutlivesTheMenuAndARestart) {
   EXPECT_TRUE(hp.Messages().empty());
 }
 
+// A game saved on level 4 with a total of 5586, then a fresh start: the
+// game that the start opens behind the menu is nobody's.
+// DEMO or EDITOR, with a Return where "Save the running game?" would stand
+// (SAVE has the focus there), and the menu's SAVE, leave the saved game as
+// it was; SAVE says there is nothing to save.
+enum class Fresh { DemoAtStart, EditorAtStart, SaveAtStart };
+
+void PrintTo(Fresh f, std::ostream* os) {
+  const char* names[] = {"DemoAtStart", "EditorAtStart", "SaveAtStart"};
+  *os << names[static_cast<int>(f)];
+}
+
+class FreshGame : public GameRun, public ::testing::WithParamInterface<Fresh> {};
+
+TEST_P(FreshGame, NeverReplacesTheSavedGame) {
+  const Fresh way = GetParam();
+  testsupport::EnterPlayCopy("e2e-fresh-game-" + std::to_string(static_cast<int>(way)));
+  OConfig options;
+  options.SetString("game.clevel", "maps/map004.cfg");
+  options.SetString("game.cstamp", "maps/map%03d.cfg");
+  options.SetString("game.cset", "standard");
+  options.SetInt("game.cscore", 5586);
+  OConfig state;
+  state.SetInt("game.livesatstart", 4);
+  options.SetString("game.curent", state.SaveText());
+  WriteOptions(options);
+  skipStartMenu = false;  // the start's own menu
+
+  enum Step { AtMenu, Chosen, Left, Done };
+  Step step = AtMenu;
+  bool asked = false;
+  uint32_t chosenAt = 0;
+  std::string leftTo;  // what the game screen holds once the menu is gone
+  EXPECT_EQ(Run(30000,
+                [&](uint32_t now) {
+                  ControlCenter& c = *g_ControlCenter;
+                  switch (step) {
+                    case AtMenu: {
+                      if (!Idle(g_MenuWnd)) return;
+                      AMenuWnd& m = *Menu();
+                      Click(now, g_MenuWnd,
+                            way == Fresh::EditorAtStart ? m.editorButton
+                            : way == Fresh::SaveAtStart ? m.saveButton
+                                                        : m.demoButton);
+                      chosenAt = now;
+                      step = Chosen;
+                      return;
+                    }
+                    case Chosen:
+                      if (Idle(g_SaveGameWnd) && !asked) {
+                        asked = true;
+                        Press(now + 10, key::Enter);
+                      } else if (g_CurrentScreen == g_ControlCenter && !g_NewGameNeeded) {
+                        leftTo = c.demoMode ? "demo" : dynamic_cast<EditField*>(c.field) ? "editor" : "game";
+                        step = Left;
+                      } else if (way == Fresh::SaveAtStart && now > chosenAt + 1500) {
+                        step = Left;  // the menu stayed
+                      }
+                      return;
+                    case Left:
+                      hp.QuitAt(now + 100, 0);
+                      step = Done;
+                      return;
+                    case Done:
+                      return;
+                  }
+                }),
+            0);
+  EXPECT_EQ(step, Done);
+  EXPECT_FALSE(asked);
+  OConfig saved = ReadOptions();
+  EXPECT_EQ(saved.GetString("game.clevel", ""), "maps/map004.cfg");
+  EXPECT_EQ(saved.GetInt("game.cscore", -1), 5586);
+  OConfig kept;
+  kept.LoadString(saved.GetString("game.curent", ""));
+  EXPECT_EQ(kept.GetInt("game.livesatstart", -1), 4);
+  const char* expected = way == Fresh::SaveAtStart ? "" : way == Fresh::EditorAtStart ? "editor" : "demo";
+  EXPECT_EQ(leftTo, expected);
+  if (way == Fresh::SaveAtStart) EXPECT_EQ(hp.Messages(), std::vector<std::string>{"There is no game to save."});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FreshGame,
+                         ::testing::Values(Fresh::DemoAtStart, Fresh::EditorAtStart, Fresh::SaveAtStart));
+
+// A loaded game plays in the set it was saved in, whatever the custom box
+// last chose: a custom game loaded with the box unchecked ends without a
+// name for the top ten, a standard game loaded with the box checked asks
+// for one. The saved level is won at its first tick, the last of its set.
+TEST_F(GameRun, ALoadedGamePlaysInItsOwnSet) {
+  skipStartMenu = false;
+  for (const LevelSet* set : {&kCustomSet, &kStandardSet}) {
+    SCOPED_TRACE(set->name);
+    testsupport::EnterPlayCopy(std::string("e2e-loaded-set-") + set->name, {"maps", "custom"});
+    for (const LevelSet* each : {&kStandardSet, &kCustomSet}) {
+      AddLevel(*each, 1, true);  // the start's game goes on behind the menu
+      AddLevel(*each, 2);
+    }
+    const std::string level = LevelPath(*set, 2);
+    OConfig options;
+    options.SetString("game.clevel", level);
+    options.SetString("game.cstamp", set->pattern);
+    options.SetString("game.cset", set->name);
+    options.SetInt("game.cscore", 100);
+    options.SetInt("Game.Options.CustomMode", set == &kStandardSet);  // the other set
+    WriteOptions(options);
+    g_QuitRequested = false;
+    bool loaded = false, over = false, nameAsked = false;
+    std::string played;
+    const uint32_t start = hp.Milliseconds();
+    EXPECT_EQ(Run(start + 20000,
+                  [&](uint32_t now) {
+                    if (!loaded && Idle(g_MenuWnd)) {
+                      loaded = true;
+                      Click(now, g_MenuWnd, Menu()->loadButton);
+                    } else if (loaded && played.empty() && Battle() && Battle()->LevelPath() == level) {
+                      played = level;
+                    } else if (loaded && !over && Idle(g_GameOverWnd)) {
+                      over = true;
+                      nameAsked = static_cast<AGameOverWnd*>(g_GameOverWnd)->nameEdit != nullptr;
+                      hp.QuitAt(now + 100, 0);
+                    }
+                  }),
+              0);
+    EXPECT_TRUE(over);
+    EXPECT_EQ(played, level);
+    EXPECT_EQ(nameAsked, set == &kStandardSet);
+  }
+}
+
 // A finished game's row, typed name and all, is in the table a Load reads
 // back at once; the next start finds it in the file.
 TEST_F(GameRun, AFinishedGamesRowSurvivesALoad) {
@@ -165,6 +298,122 @@ TEST_F(GameRun, AFinishedGamesRowSurvivesALoad) {
   EXPECT_EQ(saved.GetString("Game.Options.PlayerName", ""), "Eve");
   const std::string table = saved.GetString("Game.Scores.Table", "");
   EXPECT_NE(table.find("\tEve\t0\t1999\n"), std::string::npos) << table;
+}
+
+// The level text as the editor last wrote it (the file itself differs at
+// each save: its filler bytes are random).
+std::string LevelText(const std::string& path) {
+  std::string text;
+  LoadCryptFile(path, text, CryptKey(CryptKind::Level));
+  return text;
+}
+
+// In the editor a level 2 of 31 x 23 cells is made and saved, the view
+// scrolled one column, an element chosen; then the left button held in the
+// view, Esc (which saves), the button let go over the menu, and BACK. The
+// editor is the one left, on level 2 with its view and element, and the
+// level is as Esc saved it: closing the menu painted the cell under BACK,
+// and BACK opened level 1 in a new editor. A stroke from the view let go on
+// the grow-left button then grows nothing.
+TEST_F(GameRun, EscAndBackLeaveTheEditorAndItsLevelAsTheyWere) {
+  testsupport::EnterPlayCopy("e2e-editor-back", {"custom"});
+  AddLevel(kCustomSet, 1, true);
+  auto mouse = [&](uint32_t at, plat::EventType type, int x, int y) {
+    plat::Event e;
+    e.type = type;
+    e.x = x;
+    e.y = y;
+    hp.At(at, e);
+  };
+  auto centre = [](const OClip* c) {
+    return std::pair{static_cast<int>(c->x) + c->width / 2, static_cast<int>(c->y) + c->height / 2};
+  };
+  enum Step { Begin, Editing, Made, Holding, Released, Back, Stroke, Done };
+  Step step = Begin;
+  uint32_t waitUntil = 0;
+  const void* editor = nullptr;
+  std::string escSaved, pathAfter;
+  int selectedAfter = -1, viewColAfter = -1, widthAfterStroke = -1;
+  bool sameEditor = false;
+  EXPECT_EQ(Run(30000,
+                [&](uint32_t now) {
+                  ControlCenter& c = *g_ControlCenter;
+                  auto* e = dynamic_cast<EditField*>(c.field);
+                  if (now < waitUntil) return;
+                  switch (step) {
+                    case Begin:
+                      if (now < 300) return;
+                      c.EditMode = true;  // as the menu's editor button does
+                      g_NewGameNeeded = true;
+                      step = Editing;
+                      return;
+                    case Editing: {
+                      if (!e || g_CurrentScreen != g_ControlCenter || g_NewGameNeeded) return;
+                      editor = e;
+                      const auto [nx, ny] = centre(e->newButton);
+                      hp.ClickAt(now + 10, nx, ny);  // level 1 saved, a new level
+                      hp.KeyDownAt(now + 60, key::Shift);
+                      Press(now + 70, key::Down);  // 23 rows
+                      Press(now + 90, key::Right);  // 31 columns
+                      hp.KeyUpAt(now + 110, key::Shift);
+                      Press(now + 130, key::Left);  // the view one column back from the right edge
+                      hp.ClickAt(now + 160, 652 + 5 % 4 * 30 + 15, 18 + 5 / 4 * 30 + 15);  // element 5
+                      Press(now + 190, key::F2);  // saved as level 2
+                      waitUntil = now + 300;
+                      step = Made;
+                      return;
+                    }
+                    case Made:
+                      if (!e || e->levelPath != "custom/map002.cfg" || e->height != 23 || e->viewCol != 4) return;
+                      mouse(now + 10, plat::EventType::LButtonDown, kEditorViewX + 3 * 24 + 12, kEditorViewY + 3 * 24 + 12);
+                      mouse(now + 40, plat::EventType::MouseMove, kEditorViewX + 4 * 24 + 12, kEditorViewY + 3 * 24 + 12);
+                      Press(now + 70, key::Esc);  // saves, then the menu
+                      step = Holding;
+                      return;
+                    case Holding:
+                      if (!Idle(g_MenuWnd)) return;
+                      escSaved = LevelText("custom/map002.cfg");
+                      mouse(now + 10, plat::EventType::LButtonUp, 780, 300);  // over the menu
+                      waitUntil = now + 100;
+                      step = Released;
+                      return;
+                    case Released:
+                      Click(now, g_MenuWnd, Menu()->resumeButton);
+                      step = Back;
+                      return;
+                    case Back: {
+                      if (g_CurrentScreen != g_ControlCenter || g_NewGameNeeded || !e) return;
+                      sameEditor = e == editor;
+                      pathAfter = e->levelPath;
+                      selectedAfter = e->elementPalette ? e->elementPalette->selected : -1;
+                      viewColAfter = e->viewCol;
+                      mouse(now + 10, plat::EventType::MouseMove, kEditorViewX + 6 * 24 + 12, kEditorViewY + 6 * 24 + 12);
+                      const auto [gx, gy] = centre(e->growLeftButton);
+                      mouse(now + 40, plat::EventType::LButtonDown, kEditorViewX + 5 * 24 + 12, kEditorViewY + 5 * 24 + 12);
+                      mouse(now + 70, plat::EventType::MouseMove, gx, gy);
+                      mouse(now + 100, plat::EventType::LButtonUp, gx, gy);
+                      waitUntil = now + 200;
+                      step = Stroke;
+                      return;
+                    }
+                    case Stroke:
+                      widthAfterStroke = e ? e->width : -1;
+                      hp.QuitAt(now + 100, 0);
+                      step = Done;
+                      return;
+                    case Done:
+                      return;
+                  }
+                }),
+            0);
+  EXPECT_EQ(step, Done);
+  EXPECT_TRUE(sameEditor);
+  EXPECT_EQ(pathAfter, "custom/map002.cfg");
+  EXPECT_EQ(selectedAfter, 5);
+  EXPECT_EQ(viewColAfter, 4);
+  EXPECT_EQ(widthAfterStroke, 31);
+  ASSERT_FALSE(escSaved.empty());
+  EXPECT_EQ(LevelText("custom/map002.cfg"), escSaved);  // saved again as the program ended
 }
 
 // With no demo that can play, the menu's demo button in the editor closes

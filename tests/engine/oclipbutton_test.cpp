@@ -228,6 +228,46 @@ TEST_F(ControlTest, TwoStateBoxTogglesOnReleaseInsideOnly) {
   EXPECT_TRUE(screen.clicks.empty());  // a check box raises no click
 }
 
+// A control takes a release only after a press on it: a stroke begun
+// elsewhere (or on the other control) and let go on a button or a box
+// neither clicks, nor toggles, nor is handed back as the control released
+// on; the hover look still follows the pointer.
+TEST_F(ControlTest, AReleaseCountsOnlyAfterAPressOnTheSameControl) {
+  OClipButton* b = AddButton();  // (10, 20), 30 x 20
+  OClipCheckBox* box = NewBox(6);
+  box->x = 100;
+  box->y = 50;
+  screen.AddControl(box);
+  struct Case {
+    const char* name;
+    int pressX, pressY, releaseX, releaseY;
+    OClipControl* taken;
+    bool clicked, toggled;
+  } cases[] = {
+      {"button, pressed there", 20, 30, 21, 31, b, true, false},
+      {"button, pressed elsewhere", 150, 10, 20, 30, nullptr, false, false},
+      {"button, pressed on the box", 105, 55, 20, 30, nullptr, false, false},
+      {"box, pressed there", 105, 55, 106, 56, box, false, true},
+      {"box, pressed elsewhere", 150, 10, 105, 55, nullptr, false, false},
+      {"box, pressed on the button", 20, 30, 105, 55, nullptr, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen.clicks.clear();
+    const bool before = box->checked;
+    screen.OnLButtonDown(c.pressX, c.pressY);
+    screen.OnMouseMove(c.releaseX, c.releaseY);
+    EXPECT_EQ(screen.OnLButtonUp(c.releaseX, c.releaseY), c.taken);
+    EXPECT_EQ(screen.clicks.size(), c.clicked ? 1u : 0u);
+    EXPECT_EQ(box->checked != before, c.toggled);
+    EXPECT_FALSE(b->pressed || box->pressed);
+  }
+  EXPECT_EQ(b->currentState, 0);
+  screen.OnMouseMove(20, 30);
+  screen.OnLButtonUp(20, 30);  // a release with no press at all
+  EXPECT_EQ(b->currentState, 2);  // hovered, not taken
+}
+
 TEST_F(ControlTest, SixStateBoxShowsHoverPressedAndNormalLooksOfItsValue) {
   OClipCheckBox* box = NewBox(6);
   screen.AddControl(box);

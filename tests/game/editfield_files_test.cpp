@@ -230,6 +230,34 @@ TEST_F(FilesTest, TheSearchesSeeTheGamesLevelsAndNeverWriteOverAName) {
   EXPECT_EQ(customset::NewNumber(), 6);  // above the level, past the names in the way
 }
 
+// A custom folder that is a link could lead the editor's writes out of the
+// data folder: like a level file that is a link it holds no level, for the
+// editor and for play alike; the editor says so as it opens and at every
+// save, and nothing is written through it.
+TEST_F(FilesTest, ACustomFolderThatIsALinkIsRefused) {
+  AddMarked(1, 1);
+  fs::rename("custom", "elsewhere");
+  fs::create_directory_symlink("elsewhere", "custom");
+  EXPECT_TRUE(Set().empty());
+  EXPECT_TRUE(ListLevels(kCustomSet).empty());
+  EXPECT_TRUE(TakenLevelNumbers(kCustomSet).empty());
+  EditField& e = Open();
+  EXPECT_EQ(e.levelPath, "");
+  const std::string refused = "custom is a link, not a folder.\nThe custom levels are not read or written through it.";
+  EXPECT_EQ(hp.Messages(), std::vector<std::string>{refused});
+  e.SetCell(3, 3, Tower);
+  EXPECT_FALSE(e.Save());
+  EXPECT_EQ(hp.Messages().back(), refused + "\nThe level was not saved.");
+  EXPECT_EQ(e.levelPath, "");
+  editor.reset();  // leaving saves once more, refused as well
+  EXPECT_EQ(hp.Messages().size(), 3u);
+  std::vector<std::string> there;
+  for (const fs::directory_entry& entry : fs::directory_iterator("elsewhere"))
+    there.push_back(entry.path().filename().string());
+  EXPECT_EQ(there, std::vector<std::string>{"map001.cfg"});
+  EXPECT_EQ(MarkOf(1), MarkCode(1));
+}
+
 // Renumbering moves the levels down past what is no level, which keeps its
 // name; nothing is read from a pipe.
 TEST_F(FilesTest, RenumberingStepsOverNamesTakenByWhatIsNoLevel) {

@@ -245,6 +245,59 @@ TEST_F(EditorTest, TheKeyTableWithItsModifiers) {
   EXPECT_TRUE(fs::exists("custom/map001.cfg"));
 }
 
+// A keyboard shrink asks the shrink buttons' question when the lines it
+// would take hold anything painted: its block, or the page line that becomes
+// the new border (a Tower there, or an opening in the page wall); with
+// nothing there it goes at once. Each case on a fresh 31 x 23 map, whose
+// page lines are column 15 and row 11.
+TEST_F(EditorTest, AKeyboardShrinkOverPaintedWorkAsksFirst) {
+  EditField& e = Open();
+  int asked = 0;
+  e.onAsk = [&] { ++asked; };
+  struct Case {
+    const char* name;
+    int key;
+    PendingAction side;
+    int col, row, code;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"right block", key::Left, PendingShrinkRight, 20, 5, Tower, true},
+      {"right edge line", key::Left, PendingShrinkRight, 15, 5, Tower, true},
+      {"an opening in the right edge line", key::Left, PendingShrinkRight, 15, 5, Floor, true},
+      {"right, the kept part", key::Left, PendingShrinkRight, 14, 5, Tower, false},
+      {"right, a Floor in the block", key::Left, PendingShrinkRight, 20, 5, Floor, false},
+      {"left block", key::Right, PendingShrinkLeft, 3, 5, Wall, true},
+      {"left, the kept part", key::Right, PendingShrinkLeft, 16, 5, Tower, false},
+      {"bottom block", key::Up, PendingShrinkBottom, 5, 15, Tower, true},
+      {"top block", key::Down, PendingShrinkTop, 5, 3, Tower, true},
+      {"top, the kept part", key::Down, PendingShrinkTop, 5, 12, Tower, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e.Clear();
+    e.NewLevel();
+    e.GrowRight();
+    e.GrowDown();
+    e.SetCell(c.col, c.row, c.code);
+    asked = 0;
+    e.pendingAction = PendingNothing;
+    const bool across = c.side == PendingShrinkLeft || c.side == PendingShrinkRight;
+    e.OnKeyDown(c.key, mod::Ctrl);
+    if (c.asks) {
+      EXPECT_EQ(asked, 1);
+      EXPECT_EQ(e.pendingAction, c.side);
+      EXPECT_EQ(e.width, 31);  // nothing goes before the answer
+      EXPECT_EQ(e.height, 23);
+      e.OnConfirm();
+    } else {
+      EXPECT_EQ(asked, 0);
+    }
+    EXPECT_EQ(e.width, across ? 16 : 31);
+    EXPECT_EQ(e.height, across ? 23 : 12);
+  }
+}
+
 // On the smallest map the shrink buttons do not ask; on a wider one they do,
 // and the answer runs the shrink.
 TEST_F(EditorTest, TheShrinkButtonsAskOnlyAboveTheMinimum) {

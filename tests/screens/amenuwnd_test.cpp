@@ -30,6 +30,7 @@ class MenuGame : public Below {
  public:
   int CountCustomMaps() override { return customMaps; }
   int CountStandardMaps() override { return standardMaps; }
+  bool CanSaveGame() const override { return runningGame; }
   bool SaveGame() override {
     calls.push_back(EditMode ? "save in edit mode" : "save");
     return true;
@@ -45,7 +46,8 @@ class MenuGame : public Below {
     demoMode = false;
   }
   int customMaps = 3, standardMaps = 12;
-  bool demoLevels = true;  // a demo can play
+  bool demoLevels = true;   // a demo can play
+  bool runningGame = true;  // a game the player played: one to save
   std::vector<std::string> calls;
 };
 
@@ -477,6 +479,7 @@ TEST_F(MenuTest, InTheEditorOrADemoEditorDemoAndResumeActAtOnce) {
     std::vector<std::string> calls;
     bool editModeAfter, newGame;
     bool demoLevels = true;
+    bool runningGame = true;
   } cases[] = {
       {"editor in a demo", false, true, 0, {"end demo"}, true, true},
       {"editor in the editor", true, false, 0, {}, true, true},
@@ -485,6 +488,10 @@ TEST_F(MenuTest, InTheEditorOrADemoEditorDemoAndResumeActAtOnce) {
       {"demo in the editor without a demo", true, false, 1, {"demo"}, true, false, false},
       {"resume in a demo", false, true, 2, {}, false, true},
       {"resume in the editor", true, false, 2, {}, true, true},
+      // A game nobody played (the one a start or a game over opens) is not
+      // asked about: the editor and the demo come at once, nothing is saved.
+      {"editor with no game to save", false, false, 0, {}, true, true, true, false},
+      {"demo with no game to save", false, false, 1, {"demo"}, false, false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -493,6 +500,7 @@ TEST_F(MenuTest, InTheEditorOrADemoEditorDemoAndResumeActAtOnce) {
     game->EditMode = c.editMode;
     game->demoMode = c.demoMode;
     game->demoLevels = c.demoLevels;
+    game->runningGame = c.runningGame;
     game->CustomMode = false;
     g_NewGameNeeded = false;
     Open();
@@ -509,6 +517,20 @@ TEST_F(MenuTest, InTheEditorOrADemoEditorDemoAndResumeActAtOnce) {
     EXPECT_TRUE(ClosedWithOk());
     game->demoMode = false;
   }
+}
+
+// SAVE with no game to save says so and the menu stays: nothing is saved.
+TEST_F(MenuTest, SaveWithoutAGameToSaveSaysSoAndStays) {
+  game->runningGame = false;
+  Open();
+  Click(menu->saveButton);
+  EXPECT_EQ(hp.Messages(), std::vector<std::string>{"There is no game to save."});
+  EXPECT_TRUE(game->calls.empty());
+  Tick(30);
+  EXPECT_EQ(g_CurrentScreen, menu.get());
+  EXPECT_EQ(menu->frameState, FrameIdle);
+  EXPECT_TRUE(below->closed.empty());
+  menu->OEngine::Close(0);
 }
 
 // Only a confirmed exit quits, with the set of the box; its Cancel (3)

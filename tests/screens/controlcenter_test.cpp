@@ -443,6 +443,7 @@ TEST_F(ControlCenterTest, ASideButtonWithoutItsIconIsNotMade) {
 TEST_F(ControlCenterTest, ASavedGameReopensItsLevel) {
   for (int n : {1, 2}) AddLevel(kStandardSet, n, true);
   ControlCenter& c = Start();
+  Tick();  // in front of the player: a game to save
   c.Score = 1500;
   c.currentMap = "maps/map002.cfg";
   c.field->LoadState(*[] {
@@ -477,6 +478,44 @@ TEST_F(ControlCenterTest, ASavedGameReopensItsLevel) {
   EXPECT_TRUE(hp.Messages().empty());
 }
 
+// The game a start or a game over opens behind the menu is nobody's: it is
+// no game to save until a step of it has run with the screen in front and
+// no dialog on its way. A won level's next level is the same game.
+TEST_F(ControlCenterTest, AGameOpenedBehindTheMenuIsNoGameToSaveUntilPlayed) {
+  for (int n : {1, 2}) AddLevel(kStandardSet, n, true);
+  DummyDialog menu;
+  g_MenuWnd = &menu;
+  ControlCenter& c = Start();  // a new game, the menu on its way
+  ASSERT_EQ(g_PendingScreen, &menu);
+  const std::pair<const char*, bool> steps[] = {{"opened", false}, {"a step behind the menu", false},
+                                                {"a step in front", true}, {"the next game", false},
+                                                {"its step behind the menu", false}, {"its level won", true}};
+  for (auto [name, savable] : steps) {
+    const std::string step = name;
+    if (step == "a step behind the menu" || step == "its step behind the menu") {
+      Tick();  // as the main window ticks the screen before the menu comes
+    } else if (step == "a step in front") {
+      g_PendingScreen = nullptr;
+      Tick();
+    } else if (step == "the next game") {
+      g_PendingScreen = &menu;  // as after the game-over dialog
+      g_NewGameNeeded = true;
+      Tick();
+    } else if (step == "its level won") {
+      g_PendingScreen = nullptr;
+      Tick();
+      Fake()->state = Won;
+      Tick();
+      ASSERT_EQ(Battle()->LevelPath(), "maps/map002.cfg");
+    }
+    EXPECT_EQ(c.CanSaveGame(), savable) << name;
+  }
+  c.Score = 40;
+  c.SaveGame();
+  EXPECT_EQ(ReadOptions().GetString("game.clevel", ""), "maps/map002.cfg");
+  g_MenuWnd = nullptr;
+}
+
 // A saved game whose level is gone, or that names no set of the game,
 // starts a new game with a message instead of ending the program.
 TEST_F(ControlCenterTest, ASavedGameWithoutItsLevelStartsANewGame) {
@@ -508,8 +547,10 @@ TEST_F(ControlCenterTest, SavingOutsidePlayKeepsTheSavedGame) {
   for (int n : {1, 2}) AddLevel(kStandardSet, n, true);
   AddLevel(kCustomSet, 1, true);
   ControlCenter& c = Start();
+  Tick();
   c.currentMap = "maps/map002.cfg";
   c.SaveGame();
+  ASSERT_EQ(ReadOptions().GetString("game.clevel", ""), "maps/map002.cfg");
   c.EditMode = true;
   c.NewGame();
   ASSERT_NE(dynamic_cast<EditField*>(c.field), nullptr);
@@ -539,6 +580,7 @@ TEST_F(ControlCenterTest, TheEditorIsNeverSavedAsAGame) {
   for (int n : {1, 2}) AddLevel(kStandardSet, n, true);
   fs::create_directories("custom");
   ControlCenter& c = Start();
+  Tick();
   c.currentMap = "maps/map002.cfg";
   OConfig lives;
   lives.SetInt("game.livesatstart", 3);
@@ -546,6 +588,7 @@ TEST_F(ControlCenterTest, TheEditorIsNeverSavedAsAGame) {
   c.Score = 1500;
   c.SaveGame();
   OConfig withGame = ReadOptions();
+  ASSERT_EQ(withGame.GetString("game.clevel", ""), "maps/map002.cfg");
   OConfig withoutGame = withGame, withLostLevel = withGame;
   for (const char* key : {"game.curent", "game.clevel", "game.cstamp", "game.cset", "game.cscore"})
     withoutGame.values.erase(key);

@@ -147,6 +147,20 @@ TEST_F(EditModeTest, TestPlayAndBackToTheEditor) {
   ASSERT_NE(Editor(), nullptr);
   EXPECT_EQ(Editor()->grid[3 * 16 + 10]->code, Tower);
   EXPECT_FALSE(c.editorButton->visible);
+  // The menu's Back in edit mode: the editor goes on as it is, and a test
+  // play ends in the editor on the tested level, as the side button does.
+  EditField* editing = Editor();
+  c.ResumeEditor();
+  EXPECT_EQ(Editor(), editing);
+  EXPECT_FALSE(g_NewGameNeeded);
+  Click(Editor()->playButton);
+  Tick();
+  ASSERT_TRUE(c.testPlay);
+  c.ResumeEditor();
+  ASSERT_NE(Editor(), nullptr);
+  EXPECT_FALSE(c.testPlay);
+  EXPECT_EQ(Editor()->levelPath, "custom/map001.cfg");
+  EXPECT_FALSE(c.editorButton->visible);
   // A new game from the menu ends the editor too when edit mode is off.
   c.EditMode = false;
   c.NewGame();

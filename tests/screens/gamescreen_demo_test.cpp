@@ -329,9 +329,11 @@ TEST_F(DemoScreenTest, OnlyALevelInPlayIsSaved) {
   for (int n : {1, 2}) AddLevel(kStandardSet, n, true);
   AddDemo(1, 500);
   ControlCenter& c = Start();
+  Tick();  // in front of the player: a game to save
   c.currentMap = "maps/map002.cfg";
   c.Score = 80;
   c.SaveGame();
+  ASSERT_EQ(ReadOptions().GetString("game.clevel", ""), "maps/map002.cfg");
   c.currentMap = "maps/map001.cfg";
   const std::pair<const char*, std::function<void()>> cases[] = {
       {"game over", [&] { c.stopped = true; }},
