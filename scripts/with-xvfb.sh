@@ -13,8 +13,11 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-# The first free display, which the server names itself.
-Xvfb -displayfd 3 -screen 0 "${VMQ_XVFB_SCREEN:-1024x768}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# The first free display, which the server names itself. -noreset: the
+# server would reset as its last client goes and refuse the next one for a
+# moment, so a test that opens the display again right after closing it
+# found none (one in four under load).
+Xvfb -displayfd 3 -screen 0 "${VMQ_XVFB_SCREEN:-1024x768}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xpid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
