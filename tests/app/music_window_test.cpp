@@ -1,6 +1,7 @@
 // The main window and the shared audio: the start-up registers the effects
 // and builds the playlist, and the music follows the window (in front it
-// plays, behind another it stops; F3 stops it and minimises, F5 switches it).
+// plays, behind another it stops; F3 stops it and minimises, F5 switches it;
+// a pause stops the track and the next tick starts a new one).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/omainwindow.h"
+#include "screens/controlcenter.h"
 #include "engine/services.h"
 #include "platform/headless/headless.h"
 #include "screens/globals.h"
@@ -126,6 +128,51 @@ TEST_F(MusicWindowTest, MusicFollowsTheWindow) {
   sent = Served();
   EXPECT_EQ(Opens(sent), 3);
   EXPECT_EQ(sent.back().rfind("close", 0), 0u) << "stopped";
+}
+
+// A pause, by the Pause key or a right click, stops the track playing; the
+// main window's next tick, finding music on, the window in front and
+// nothing playing, opens a new one, and the end of the pause starts none.
+TEST_F(MusicWindowTest, APauseStopsTheTrackAndTheNextTickOpensANewOne) {
+  g_IntroWnd->Close(0);
+  Tick(3);
+  ASSERT_EQ(g_CurrentScreen, g_MenuWnd);
+  g_MenuWnd->OEngine::Close(0);  // the game screen is current
+  ASSERT_EQ(g_CurrentScreen, g_ControlCenter);
+  g_MainWindow.OnKeyDown(key::F5, 0);
+  Tick();
+  ASSERT_TRUE(g_Music->playing);
+  long opens = Opens(Served());
+  const struct {
+    const char* name;
+    void (*pause)();
+    void (*resume)();
+  } ways[] = {
+      {"the Pause key", [] { g_MainWindow.OnKeyDown(key::Pause, 0); }, [] { g_MainWindow.OnKeyDown('A', 0); }},
+      {"the right button", [] { g_MainWindow.OnRButtonDown(300, 300); },
+       [] {
+         g_MainWindow.OnLButtonDown(300, 300);
+         g_MainWindow.OnLButtonUp(300, 300);
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    way.pause();
+    ASSERT_TRUE(g_ControlCenter->Paused);
+    EXPECT_FALSE(g_Music->playing);
+    Strings sent = Served();
+    EXPECT_EQ(Opens(sent), opens);
+    EXPECT_EQ(sent.back().rfind("close", 0), 0u) << "stopped";
+    Tick();
+    EXPECT_TRUE(g_ControlCenter->Paused);
+    EXPECT_TRUE(g_Music->playing);
+    EXPECT_EQ(Opens(Served()), ++opens);  // a new track
+    way.resume();
+    EXPECT_FALSE(g_ControlCenter->Paused);
+    Tick(3);
+    EXPECT_TRUE(g_Music->playing);
+    EXPECT_EQ(Opens(Served()), opens);
+  }
 }
 
 }  // namespace
