@@ -9,14 +9,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/omainwindow.h"
-#include "screens/controlcenter.h"
 #include "engine/services.h"
 #include "platform/headless/headless.h"
+#include "screens/controlcenter.h"
 #include "screens/globals.h"
 #include "screens/sharedaudio.h"
 #include "tests/support/playfolder.h"
@@ -74,6 +75,9 @@ TEST_F(MusicWindowTest, StartUpRegistersTheEffectsAndTheIntroBuildsThePlaylistAs
   EXPECT_FALSE(g_Music->playing);  // music is off until it is switched on
   g_Music->PlayTrack(RandomTrack);
   EXPECT_EQ(Opens(Served()), 0);  // no playlist while the intro shows
+  // Neither a file of another kind nor a folder with a song's name is a song.
+  std::ofstream(music / "0.txt") << "not a song";
+  fs::create_directory(music / "0.mid");
   g_MainWindow.OnKeyDown('A', 0);  // closes the intro
   EXPECT_NE(g_CurrentScreen, g_IntroWnd);
   // The playlist is every song in name order: ids 0-3.
