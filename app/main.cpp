@@ -5,6 +5,7 @@
 
 int main() {
   sdlp::SdlPlatform platform;
+  platform.SetLastWrites(&WriteBeforeTheEnd);
   if (!platform.Start()) return 1;
   SharedAudio audio(platform);
   return WinMain(platform);

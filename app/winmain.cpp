@@ -5,8 +5,12 @@
 #include "engine/services.h"
 #include "game/tick.h"
 
+namespace {
+constexpr const char* kGameName = "Velmoquin";  // the window's title and every message box's
+}  // namespace
+
 int WinMain(plat::Platform& platform) {
-  SetHostPlatform(&platform);
+  SetHostPlatform(&platform, kGameName);
   // Before anything reads or writes the folder; held until the program ends.
   plat::FolderLock dataFolder;
   int refused = 0;
@@ -17,7 +21,9 @@ int WinMain(plat::Platform& platform) {
   g_MainWindow.borderless = true;
   g_MainWindow.fixedSize = true;
   g_MainWindow.SetTickInterval(kGameTickMs);
-  if (!g_MainWindow.Create("Velmoquin", "OMainWindow", 800, 600, plat::ShowMode::Normal)) return 0;
+  if (!g_MainWindow.Create(kGameName, "OMainWindow", 800, 600, plat::ShowMode::Normal)) return 0;
   g_MainWindow.Show();
   return g_MainWindow.Run();
 }
+
+void WriteBeforeTheEnd() { g_MainWindow.OnDestroy(); }

@@ -4,3 +4,7 @@
 #include "platform/platform.h"
 
 int WinMain(plat::Platform& platform);
+
+// What the game writes as it ends (the options, the editor's open level),
+// for a platform that must end the program at once: nothing is drawn.
+void WriteBeforeTheEnd();

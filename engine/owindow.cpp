@@ -7,8 +7,6 @@
 #include "engine/obitmap.h"
 
 namespace {
-constexpr int kFullScreenWidth = 800;
-constexpr int kFullScreenHeight = 600;
 constexpr size_t kMaxTitle = 1023;
 constexpr int kDefaultWidth = 640, kDefaultHeight = 480;
 }  // namespace
@@ -50,7 +48,7 @@ bool OWindow::Create(const std::string& titleText, const std::string&, int w, in
   int cw = (w == 0 || h == 0) ? kDefaultWidth : width;
   int ch = (w == 0 || h == 0) ? kDefaultHeight : height;
   if (!platform->CreateWindow(titleText, cw, ch, backgroundColour)) {
-    platform->ShowMessage("Can't create window");
+    platform->ShowMessage(titleText, "Can't create window");
     return false;
   }
   hasWindow = true;
@@ -162,13 +160,17 @@ void OWindow::HandleEvent(const plat::Event& e) {
 }
 
 // Asked for during full screen, it is where the window goes when full
-// screen ends: the platform keeps it until then.
+// screen ends: the platform keeps it until then. A new size is the full
+// screen's new area at once (the intro's 400 x 400 giving way to the game).
 void OWindow::SetPlacement(int px, int py, int w, int h) {
   x = px;
   y = py;
+  const bool resized = (w && w != width) || (h && h != height);
   if (w) width = w;
   if (h) height = h;
-  if (platform && hasWindow) platform->SetWindowPlacement(x, y, width, height);
+  if (!platform || !hasWindow) return;
+  platform->SetWindowPlacement(x, y, width, height);
+  if (fullScreen && resized) platform->EnterFullScreen(width, height);
 }
 
 // On a screen smaller than the window its top-left corner stays on the
@@ -244,7 +246,8 @@ bool OWindow::EnterFullScreen() {
     const plat::SystemVersion v = platform->GetSystemVersion();
     if (v.major > 4 || v.minor >= 10) {
       // The platform says true only when the window really took the screen.
-      if (!platform->EnterFullScreen(kFullScreenWidth, kFullScreenHeight)) {
+      // The window's area, scaled to the screen: the intro as in its window.
+      if (!platform->EnterFullScreen(width, height)) {
         LeaveFullScreen();
         return false;
       }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <utility>
 
 #include "engine/owindow.h"
 #include "platform/text1252.h"
@@ -12,12 +13,14 @@ namespace {
 struct Host {
   plat::Platform* platform = nullptr;
   OWindow* window = nullptr;
+  std::string messageTitle;
   std::set<std::string> shownOnce;  // texts of ShowMessageOnce for this platform
 } g_host;
 }  // namespace
 
-void SetHostPlatform(plat::Platform* platform) {
+void SetHostPlatform(plat::Platform* platform, std::string messageTitle) {
   g_host.platform = platform;
+  g_host.messageTitle = std::move(messageTitle);
   g_host.shownOnce.clear();
 }
 void SetHostWindow(OWindow* window) { g_host.window = window; }
@@ -44,7 +47,7 @@ int ShowMessage(const char* format, ...) {
   OWindow* window = g_host.window;
   const bool backToFullScreen = window && window->fullScreen;
   if (backToFullScreen) window->LeaveFullScreen();
-  g_host.platform->ShowMessage(text);
+  g_host.platform->ShowMessage(g_host.messageTitle, text);
   if (backToFullScreen) window->EnterFullScreen();
   return 1;
 }

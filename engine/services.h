@@ -10,12 +10,13 @@
 
 class OWindow;
 
-void SetHostPlatform(plat::Platform* platform);
+// messageTitle: the caption of every message box (the game's name).
+void SetHostPlatform(plat::Platform* platform, std::string messageTitle = {});
 // The window that message boxes and web pages come over: it leaves full
 // screen for them, so that they are seen. May be null.
 void SetHostWindow(OWindow* window);
 
-// printf-style text in a modal message box without caption, at any length;
+// printf-style text in a modal message box, at any length;
 // returns when the box is closed, with the window back in full screen when
 // it was.
 int ShowMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -17,7 +17,6 @@ namespace {
 
 constexpr double kFrameDepth = -50000;
 constexpr int kScreenWidth = 800, kScreenHeight = 600;
-constexpr int kTowerStartSpread = 13333;  // ms: a Tower's first robot comes within this
 constexpr int kBonusLifetime = 20000;
 
 // The cell of a key under "rparams.", as CellKey writes it ("%04dx%04d");
@@ -138,7 +137,7 @@ void BattleField::SetupLevel() {
       turret->hitPoints = ChassisHitPoints(params.chassis);
       const auto [dir, timer] = demo_.TurretStart([this] {
         const int drawn = generator.Next() % 4 + 1;
-        return std::pair{drawn, generator.Next() % 1000};
+        return std::pair{drawn, generator.Next() % kTurretStartSpread};
       });
       turret->dir = turret->nextDir = static_cast<OMapObject::direction>(dir);
       turret->speed = turret->offset = 0;
@@ -239,7 +238,7 @@ OMapObject* BattleField::CreateObject(int code) {
     case Trap: {
       const auto [timer, state] = demo_.TrapStart([this] {
         const int drawn = generator.Next() % 2 == 0 ? objstate::TrapActive : objstate::TrapIdle;
-        return std::pair{generator.Next() % (drawn == objstate::TrapActive ? 500 : 1000), drawn};
+        return std::pair{generator.Next() % (drawn == objstate::TrapActive ? kTrapActiveSpread : kTrapIdleSpread), drawn};
       });
       o->state = state;  // 2 active, 3 idle
       o->timer = timer;
@@ -283,8 +282,8 @@ Missile* BattleField::BareMissile(int code, int owner, int sideOffset) {
 
 BWall* BattleField::CreateWall(int code) {
   BWall* w = Make<BWall>(code);
-  const int strength = code == BWall3 ? 3 : code == BWall2 ? 2 : 1;
-  w->hitPoints = w->maxHitPoints = MissileDamage(Missile1) * strength;
+  const int missiles = IsBreakableWall(code) ? ElementOf(code).part.strength : 1;
+  w->hitPoints = w->maxHitPoints = MissileDamage(Missile1) * missiles;
   return w;
 }
 
@@ -321,13 +320,10 @@ bool BattleField::CanEnter(OMapObject* mover, OMapObject* object) { return CanEn
 bool BattleField::CanTurn(OMapObject* mover, OMapObject* cellObject) {
   if (!IsTank(mover->code) || cellObject->code != NoTurnFloor || mover->speed == 0) return true;
   const auto* tank = dynamic_cast<const Robot*>(mover);
-  const int chassis = tank && tank->chassis ? tank->chassis->code : 0;
-  return chassis >= Chassis4;
+  return tank && tank->chassis && TurnsOnNoTurnFloor(tank->chassis->code);
 }
 
-bool BattleField::IsPathObstacle(int code) {
-  return code == Wall || code == Explosive || code == Hazard || code == GunManCell;
-}
+bool BattleField::IsPathObstacle(int code) { return ElementOf(code).pathObstacle; }
 
 bool BattleField::IsOnNoTurnFloor(const OMapObject* object) const {
   const OMapObject* cell = GridAt(object->col, object->row);

@@ -100,11 +100,13 @@ void BattleField::PlayerTouches(OMapObject* object) {
 // lay; the same chassis repairs; anything weaker stays on the map.
 void BattleField::TakePart(OMapObject* pickup) {
   const int code = pickup->code;
-  const bool isChassis = code <= Chassis5;
-  OMapObject*& part = isChassis ? player->chassis : code <= Gun5 ? player->gun : player->machineGun;
-  if (isChassis ? code < part->code : code <= part->code) return;
+  const ElementKind kind = KindOf(code);
+  const bool isChassis = kind == ElementKind::Chassis;
+  OMapObject*& part = isChassis ? player->chassis : kind == ElementKind::Gun ? player->gun : player->machineGun;
+  const PickupEffect effect = Pickup(ElementOf(code), ElementOf(part->code));
+  if (effect == PickupEffect::None) return;
   Sound(SoundPartPickup, false);
-  if (code == part->code) {
+  if (effect == PickupEffect::Repair) {
     player->hitPoints = ChassisHitPoints(code);
     pendingRemovals.push_back(pickup);
     ShowArmour();
@@ -252,7 +254,7 @@ void BattleField::MoverOnCell(OMapObject* mover, OMapObject* cell) {
   if (IsTankObject(mover) && cell->code == Hazard) {
     auto* tank = static_cast<Robot*>(mover);
     if (tank->offset * tank->offset > kHazardReach * kHazardReach) return;
-    if (tank->chassis && tank->chassis->code < Chassis3) DamageTank(tank, kHazardDamage);
+    if (tank->chassis && !CrossesHazard(tank->chassis->code)) DamageTank(tank, kHazardDamage);
     if (cell->sprite) cell->sprite->SetFrame(0, 1);
   }
 }
@@ -264,9 +266,7 @@ void BattleField::BlowUp(OMapObject* explosive) {
   pendingRemovals.push_back(explosive);
 }
 
-bool BattleField::StopsBlast(const OMapObject* o) {
-  return o && (o->code == Wall || IsBreakableWall(o->code) || o->code == GunManCell);
-}
+bool BattleField::StopsBlast(const OMapObject* o) { return o && ElementOf(o->code).stopsBlast; }
 
 // A cross of Blast cells: the centre and up to radius cells each way, each
 // arm taking the first wall or turret it meets and nothing behind it. The

@@ -1,7 +1,8 @@
 // The battle's fixed rules: what each missile, gun, machine gun and chassis
-// is worth, which element codes are tanks, parts, missiles and bonuses, the
-// robot parameters of a Tower or turret cell, and the damage look of a
-// sprite. A code a table lacks is worth 0.
+// is worth (read from its row of the element table), which element codes are
+// tanks, parts, missiles and bonuses, the robot parameters of a Tower or
+// turret cell, and the damage look of a sprite. A code of another kind is
+// worth 0.
 #pragma once
 
 #include <cstdio>
@@ -11,75 +12,30 @@
 
 #include "game/elementcode.h"
 
-inline int MissileDamage(int missile) {
-  switch (missile) {
-    case Missile1: return 500;
-    case Missile2: return 750;
-    case Missile3: return 1000;
-    case Missile4: return 1000;
-    case Missile5: return 1600;
-    default: return 0;
-  }
+// The values of a code's row when the code is of that kind, else none.
+inline const PartValues& PartOf(int code, ElementKind kind) {
+  static constexpr PartValues none{};
+  return KindOf(code) == kind ? ElementOf(code).part : none;
 }
 
-inline double MissileSpeed(int missile) {  // pixels per tick
-  switch (missile) {
-    case Missile1: return 7.0;
-    case Missile2: return 8.0;
-    case Missile3: return 10.0;
-    case Missile4: return 12.0;
-    case Missile5: return 13.0;
-    default: return 0;
-  }
-}
+inline int MissileDamage(int missile) { return PartOf(missile, ElementKind::Missile).damage; }
+inline double MissileSpeed(int missile) { return PartOf(missile, ElementKind::Missile).speed; }  // pixels per tick
+inline int GunReload(int gun) { return PartOf(gun, ElementKind::Gun).reload; }  // ms
+inline int MachineGunReload(int machineGun) { return PartOf(machineGun, ElementKind::MachineGun).reload; }  // ms
+inline double ChassisSpeed(int chassis) { return PartOf(chassis, ElementKind::Chassis).speed; }  // pixels per tick
+inline int ChassisHitPoints(int chassis) { return PartOf(chassis, ElementKind::Chassis).hitPoints; }
+// The missile a gun fires; 0 for no gun.
+inline int GunMissile(int gun) { return PartOf(gun, ElementKind::Gun).missile; }
+inline bool TurnsOnNoTurnFloor(int chassis) { return PartOf(chassis, ElementKind::Chassis).canTurn; }
+inline bool CrossesHazard(int chassis) { return PartOf(chassis, ElementKind::Chassis).crossesHazard; }
 
-inline int GunReload(int gun) {  // ms
-  switch (gun) {
-    case Gun1: return 1250;
-    case Gun2: return 1000;
-    case Gun3: return 750;
-    case Gun4: return 500;
-    case Gun5: return 200;
-    default: return 0;
-  }
-}
-
-inline int MachineGunReload(int machineGun) {  // ms
-  switch (machineGun) {
-    case MachineGun1: return 125;
-    case MachineGun2: return 100;
-    case MachineGun3: return 75;
-    case MachineGun4: return 50;
-    case MachineGun5: return 50;
-    default: return 0;
-  }
-}
-
-inline double ChassisSpeed(int chassis) {  // pixels per tick
-  return KindOf(chassis) == ElementKind::Chassis ? 4.0 : 0;
-}
-
-inline int ChassisHitPoints(int chassis) {
-  switch (chassis) {
-    case Chassis1: return 250;
-    case Chassis2: return 500;
-    case Chassis3: return 750;
-    case Chassis4: return 1000;
-    case Chassis5: return 1000;
-    default: return 0;
-  }
-}
-
-// The missile a gun fires (the codes are not consecutive); 0 for no gun.
-inline int GunMissile(int gun) {
-  switch (gun) {
-    case Gun1: return Missile1;
-    case Gun2: return Missile2;
-    case Gun3: return Missile3;
-    case Gun4: return Missile4;
-    case Gun5: return Missile5;
-    default: return 0;
-  }
+// What a pickup does to the player's own part of its kind: a stronger part
+// replaces it, the same chassis repairs it, anything else (a gun or machine
+// gun the same as its own) leaves the pickup on the map.
+enum class PickupEffect { None, Repair, Replace };
+inline PickupEffect Pickup(const ElementInfo& pickup, const ElementInfo& own) {
+  if (pickup.code == own.code) return pickup.kind == ElementKind::Chassis ? PickupEffect::Repair : PickupEffect::None;
+  return pickup.part.strength > own.part.strength ? PickupEffect::Replace : PickupEffect::None;
 }
 
 inline constexpr int kShieldTime = 10000;      // ms: a new tank's shield, and a ShieldBonus's
@@ -93,6 +49,28 @@ inline bool IsTankPart(int code) {
 inline bool IsMissile(int code) { return KindOf(code) == ElementKind::Missile; }
 inline bool IsBonus(int code) { return KindOf(code) == ElementKind::Bonus; }
 inline bool IsBreakableWall(int code) { return KindOf(code) == ElementKind::BreakableWall; }
+inline bool IsChassis(int code) { return KindOf(code) == ElementKind::Chassis; }
+inline bool IsGun(int code) { return KindOf(code) == ElementKind::Gun; }
+inline bool IsMachineGun(int code) { return KindOf(code) == ElementKind::MachineGun; }
+
+// The codes of a kind as messages name them: runs such as "9-13", or
+// "09-13" with two digits, joined by ",".
+inline std::string CodeRanges(bool (*holds)(int code), int digits = 1) {
+  std::string out;
+  char run[32];
+  for (int code = 0; code < kElementCount; ++code) {
+    if (!holds(code)) continue;
+    int last = code;
+    while (last + 1 < kElementCount && holds(last + 1)) ++last;
+    if (last == code)
+      std::snprintf(run, sizeof run, "%0*d", digits, code);
+    else
+      std::snprintf(run, sizeof run, "%0*d-%0*d", digits, code, digits, last);
+    out += (out.empty() ? "" : ",") + std::string(run);
+    code = last;
+  }
+  return out;
+}
 
 // What OMapObject::state means in the battle, by object.
 namespace objstate {
@@ -103,6 +81,13 @@ inline constexpr int TrapIdle = 3;
 inline constexpr int Shielded = 4;    // the player takes no damage
 }  // namespace objstate
 
+// The start timers the battle draws, in ms from 0 up to (not including):
+// a Tower's time to its first robot, a turret's timer, an active and an
+// idle Trap's timer. A demo's recorded values count only inside them.
+inline constexpr int kTowerStartSpread = 13333;
+inline constexpr int kTurretStartSpread = 1000;
+inline constexpr int kTrapActiveSpread = 500, kTrapIdleSpread = 1000;
+
 // The parts of the robots a Tower spawns, or of a turret.
 struct RobotParams {
   int chassis = Chassis1;
@@ -111,8 +96,8 @@ struct RobotParams {
   bool operator==(const RobotParams&) const = default;
 };
 
-// "CC-GG-MM" with a chassis 09-13, a gun 14-18 and a machine gun 19-23;
-// nothing for anything else (missing, malformed, out of range).
+// "CC-GG-MM" with the codes of a chassis, a gun and a machine gun; nothing
+// for anything else (missing, malformed, a code of another kind).
 inline std::optional<RobotParams> ReadRobotParams(std::string_view text) {
   auto two = [&](size_t i, ElementKind kind, int& out) {
     if (text[i] < '0' || text[i] > '9' || text[i + 1] < '0' || text[i + 1] > '9') return false;

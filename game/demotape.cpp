@@ -73,7 +73,10 @@ void DemoTape::DropPassedRecords(std::deque<int>& records, size_t size) {
 }
 
 int DemoTape::TowerStart(size_t tower, int drawn) {
-  if (Replays()) return tower < demoGuideTimers.size() ? demoGuideTimers[tower] : drawn;
+  if (Replays())
+    return tower < demoGuideTimers.size() && InSpread(demoGuideTimers[tower], kTowerStartSpread)
+               ? demoGuideTimers[tower]
+               : drawn;
   if (Records()) demoGuideTimers.push_back(drawn);
   return drawn;
 }

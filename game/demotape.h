@@ -23,6 +23,7 @@
 #include <optional>
 #include <utility>
 
+#include "game/battlerules.h"
 #include "game/omapobject.h"
 
 class OConfig;
@@ -70,7 +71,8 @@ class DemoTape {
 
   // The decisions, one call per kind.
   // A Tower's time to its first robot, by its place in the Tower list;
-  // `drawn` is drawn in every mode.
+  // `drawn` is drawn in every mode. Each start value replayed is one the
+  // battle could have drawn; any other is left to the live draw.
   int TowerStart(size_t tower, int drawn);
   // A turret's (direction 1-4, timer), turrets taken column by column.
   template <class Live>
@@ -101,6 +103,8 @@ class DemoTape {
   static const Array kArrays[];
 
   bool Replays() const { return demoMode == DemoMode::Playback; }
+  // A timer the battle could have drawn: from 0 up to, not including, spread.
+  static bool InSpread(int timer, int spread) { return timer >= 0 && timer < spread; }
   bool Records() const { return demoMode == DemoMode::Recording; }
   static void Record(std::deque<int>& to, std::initializer_list<int> values);
   // Drops the records at the front whose tick has passed, and a last one
@@ -150,12 +154,17 @@ std::pair<int, int> DemoTape::StartPair(std::deque<int>& array, Live live, Usabl
 
 template <class Live>
 std::pair<int, int> DemoTape::TurretStart(Live live) {
-  return StartPair(demoGunMans, live, [](int dir, int) { return dir >= OMapObject::Up && dir <= OMapObject::Left; });
+  return StartPair(demoGunMans, live, [](int dir, int timer) {
+    return dir >= OMapObject::Up && dir <= OMapObject::Left && InSpread(timer, kTurretStartSpread);
+  });
 }
 
 template <class Live>
 std::pair<int, int> DemoTape::TrapStart(Live live) {
-  return StartPair(demoTrapTimers, live, [](int, int state) { return state == 2 || state == 3; });
+  return StartPair(demoTrapTimers, live, [](int timer, int state) {
+    return (state == objstate::TrapActive && InSpread(timer, kTrapActiveSpread)) ||
+           (state == objstate::TrapIdle && InSpread(timer, kTrapIdleSpread));
+  });
 }
 
 template <class Live>

@@ -4,10 +4,12 @@
 // the data tool's level notation and the test fixtures all read this table.
 // The codes are stored in level files and must never change.
 //
-// A new element: a code before kElementCount, its row in kElements (the
-// build refuses a code without its row), its sprites in the three sprite
-// sets, and its entry in "themes.main" (and "elements" if the editor paints
-// it) of data/velmoquin.cfg.txt.
+// A new element: a code before kElementCount, its row in kRows (the build
+// refuses a code without its row), its battle and editor sprites, and its
+// entry in "themes.main" (and "elements" if the editor paints it) of
+// data/velmoquin.cfg.txt. A new tank part or missile is such an element: its
+// values are the last column of its row, and no rule reads meaning into the
+// order of the codes.
 #pragma once
 
 #include <array>
@@ -91,6 +93,20 @@ enum class ElementKind : unsigned char {
 inline constexpr int kPaletteColumns = 4, kPaletteRows = 6;
 inline constexpr int kPaletteSlots = kPaletteColumns * kPaletteRows;
 
+// What the battle's rules read of a tank part, a missile or a breakable
+// wall; 0 and false for every other element.
+struct PartValues {
+  int strength = 0;      // a part's rank in its kind (a pickup replaces only a weaker part); a wall's missiles
+  double speed = 0;      // a chassis's or a missile's, pixels per tick
+  int hitPoints = 0;     // a chassis's
+  int reload = 0;        // a gun's or a machine gun's, ms
+  int missile = 0;       // the missile a gun fires
+  int damage = 0;        // a missile's
+  bool canTurn = false;  // a chassis that turns on a NoTurnFloor while it moves
+  bool crossesHazard = false;  // a chassis that a Hazard does not hurt
+  bool operator==(const PartValues&) const = default;
+};
+
 struct ElementInfo {
   int code;
   const char* name;  // as messages name it
@@ -101,63 +117,77 @@ struct ElementInfo {
   int palette;     // its place in the default palette, -1 for none
   char symbol;     // its character in the level notation of data/levels/, 0 for none
   bool stopsTank;  // a tank stops before the cell (a Base only while it stands)
+  bool pathObstacle;  // the robots' distance grids never cross it
+  bool stopsBlast;    // ends an arm of a Blast
   bool takesParams;  // carries robot parameters ("rparams.") of the editor's selectors
   bool needsParams;  // a standard level must give it robot parameters
   double depth;      // battle sprite depth, made from the code alone
   int box;           // width and height of the overlap tests, pixels
+  PartValues part;
 };
 
 namespace element_rows {
 using K = ElementKind;
 constexpr bool Y = true, N = false;
 constexpr double G = depth::Grid, S = depth::Shot;
+// The last column by kind.
+constexpr PartValues none{};
+constexpr PartValues chassis(int strength, double speed, int hitPoints, bool canTurn, bool crossesHazard) {
+  return {.strength = strength, .speed = speed, .hitPoints = hitPoints, .canTurn = canTurn, .crossesHazard = crossesHazard};
+}
+constexpr PartValues gun(int strength, int reload, int missile) {
+  return {.strength = strength, .reload = reload, .missile = missile};
+}
+constexpr PartValues mgun(int strength, int reload) { return {.strength = strength, .reload = reload}; }
+constexpr PartValues shot(int damage, double speed) { return {.speed = speed, .damage = damage}; }
+constexpr PartValues wall(int missiles) { return {.strength = missiles}; }
 // clang-format off
-// code         name              kind              grid level paint place symbol stops takes needs depth            box
+// code         name              kind              grid level paint place symbol stops path blast takes needs depth            box part
 inline constexpr ElementInfo kRows[] = {
-  {Floor,       "Floor",          K::Cell,          Y,   Y,    Y,    4,    '.',   N,    N,    N,    depth::Floor,    40},
-  {Wall,        "Wall",           K::Cell,          Y,   Y,    Y,    0,    '#',   Y,    N,    N,    G,               40},
-  {Overlay,     "overlay",        K::Effect,        N,   Y,    Y,    -1,   0,     N,    N,    N,    depth::Overlay,  40},
-  {NoTurnFloor, "no-turn floor",  K::Cell,          Y,   Y,    Y,    5,    '=',   N,    N,    N,    G,               40},
-  {BWall1,      "breakable wall", K::BreakableWall, Y,   Y,    Y,    1,    '1',   Y,    N,    N,    G,               40},
-  {Explosive,   "Explosive",      K::Cell,          Y,   Y,    Y,    6,    '*',   Y,    N,    N,    G,               40},
-  {Trap,        "Trap",           K::Cell,          Y,   Y,    Y,    7,    '^',   N,    N,    N,    depth::Trap,     40},
-  {Base,        "Base",           K::Cell,          Y,   Y,    Y,    9,    '@',   Y,    Y,    N,    G,               40},
-  {Tower,       "Tower",          K::Cell,          Y,   Y,    Y,    10,   0,     Y,    Y,    Y,    G,               40},
-  {Chassis1,    "chassis 1",      K::Chassis,       Y,   Y,    Y,    -1,   0,     N,    N,    N,    G,               40},
-  {Chassis2,    "chassis 2",      K::Chassis,       Y,   Y,    Y,    12,   0,     N,    N,    N,    G,               40},
-  {Chassis3,    "chassis 3",      K::Chassis,       Y,   Y,    Y,    13,   0,     N,    N,    N,    G,               40},
-  {Chassis4,    "chassis 4",      K::Chassis,       Y,   Y,    Y,    14,   0,     N,    N,    N,    G,               40},
-  {Chassis5,    "chassis 5",      K::Chassis,       Y,   Y,    Y,    15,   0,     N,    N,    N,    G,               40},
-  {Gun1,        "gun 1",          K::Gun,           Y,   Y,    Y,    -1,   0,     N,    N,    N,    G,               40},
-  {Gun2,        "gun 2",          K::Gun,           Y,   Y,    Y,    16,   0,     N,    N,    N,    G,               40},
-  {Gun3,        "gun 3",          K::Gun,           Y,   Y,    Y,    17,   0,     N,    N,    N,    G,               40},
-  {Gun4,        "gun 4",          K::Gun,           Y,   Y,    Y,    18,   0,     N,    N,    N,    G,               40},
-  {Gun5,        "gun 5",          K::Gun,           Y,   Y,    Y,    19,   0,     N,    N,    N,    G,               40},
-  {MachineGun1, "machine gun 1",  K::MachineGun,    Y,   Y,    Y,    -1,   0,     N,    N,    N,    G,               40},
-  {MachineGun2, "machine gun 2",  K::MachineGun,    Y,   Y,    Y,    20,   0,     N,    N,    N,    G,               40},
-  {MachineGun3, "machine gun 3",  K::MachineGun,    Y,   Y,    Y,    21,   0,     N,    N,    N,    G,               40},
-  {MachineGun4, "machine gun 4",  K::MachineGun,    Y,   Y,    Y,    22,   0,     N,    N,    N,    G,               40},
-  {MachineGun5, "machine gun 5",  K::MachineGun,    Y,   Y,    Y,    23,   0,     N,    N,    N,    G,               40},
-  {Missile1,    "missile 1",      K::Missile,       N,   N,    N,    -1,   0,     N,    N,    N,    S,               40},
-  {Missile2,    "missile 2",      K::Missile,       N,   N,    N,    -1,   0,     N,    N,    N,    S,               40},
-  {Blast,       "Blast",          K::Effect,        N,   N,    N,    -1,   0,     N,    N,    N,    S,               40},
-  {Spark,       "Spark",          K::Effect,        N,   N,    N,    -1,   0,     N,    N,    N,    S,               10},
-  {PlayerTank,  "player tank",    K::Tank,          N,   N,    N,    -1,   0,     N,    N,    N,    depth::TankBody, 40},
-  {RobotTank,   "robot tank",     K::Tank,          N,   N,    N,    -1,   0,     N,    N,    N,    depth::TankBody, 40},
-  {Missile3,    "missile 3",      K::Missile,       N,   N,    N,    -1,   0,     N,    N,    N,    S,               40},
-  {Missile4,    "missile 4",      K::Missile,       N,   N,    N,    -1,   0,     N,    N,    N,    S,               40},
-  {Missile5,    "missile 5",      K::Missile,       N,   N,    N,    -1,   0,     N,    N,    N,    S,               40},
-  {Hazard,      "Hazard",         K::Cell,          Y,   Y,    Y,    8,    '~',   N,    N,    N,    G,               40},
-  {FreezeBonus, "freeze bonus",   K::Bonus,         Y,   Y,    N,    -1,   0,     N,    N,    N,    G,               40},
-  {ShieldBonus, "shield bonus",   K::Bonus,         Y,   Y,    N,    -1,   0,     N,    N,    N,    G,               40},
-  {BombBonus,   "bomb bonus",     K::Bonus,         Y,   Y,    N,    -1,   0,     N,    N,    N,    G,               40},
-  {BWall2,      "breakable wall", K::BreakableWall, Y,   Y,    Y,    2,    '2',   Y,    N,    N,    G,               40},
-  {BWall3,      "breakable wall", K::BreakableWall, Y,   Y,    Y,    3,    '3',   Y,    N,    N,    G,               40},
-  {GunManCell,  "turret",         K::Cell,          Y,   Y,    Y,    11,   0,     Y,    Y,    Y,    G,               48},
-  {DamageLook,  "damage look",    K::Effect,        N,   N,    N,    -1,   0,     N,    N,    N,    S,               40},
+  {Floor,       "Floor",          K::Cell,          Y,   Y,    Y,    4,    '.',   N,    N,   N,    N,    N,    depth::Floor,    40, none},
+  {Wall,        "Wall",           K::Cell,          Y,   Y,    Y,    0,    '#',   Y,    Y,   Y,    N,    N,    G,               40, none},
+  {Overlay,     "overlay",        K::Effect,        N,   Y,    Y,    -1,   0,     N,    N,   N,    N,    N,    depth::Overlay,  40, none},
+  {NoTurnFloor, "no-turn floor",  K::Cell,          Y,   Y,    Y,    5,    '=',   N,    N,   N,    N,    N,    G,               40, none},
+  {BWall1,      "breakable wall", K::BreakableWall, Y,   Y,    Y,    1,    '1',   Y,    N,   Y,    N,    N,    G,               40, wall(1)},
+  {Explosive,   "Explosive",      K::Cell,          Y,   Y,    Y,    6,    '*',   Y,    Y,   N,    N,    N,    G,               40, none},
+  {Trap,        "Trap",           K::Cell,          Y,   Y,    Y,    7,    '^',   N,    N,   N,    N,    N,    depth::Trap,     40, none},
+  {Base,        "Base",           K::Cell,          Y,   Y,    Y,    9,    '@',   Y,    N,   N,    Y,    N,    G,               40, none},
+  {Tower,       "Tower",          K::Cell,          Y,   Y,    Y,    10,   0,     Y,    N,   N,    Y,    Y,    G,               40, none},
+  {Chassis1,    "chassis 1",      K::Chassis,       Y,   Y,    Y,    -1,   0,     N,    N,   N,    N,    N,    G,               40, chassis(1, 4.0, 250, N, N)},
+  {Chassis2,    "chassis 2",      K::Chassis,       Y,   Y,    Y,    12,   0,     N,    N,   N,    N,    N,    G,               40, chassis(2, 4.0, 500, N, N)},
+  {Chassis3,    "chassis 3",      K::Chassis,       Y,   Y,    Y,    13,   0,     N,    N,   N,    N,    N,    G,               40, chassis(3, 4.0, 750, N, Y)},
+  {Chassis4,    "chassis 4",      K::Chassis,       Y,   Y,    Y,    14,   0,     N,    N,   N,    N,    N,    G,               40, chassis(4, 4.0, 1000, Y, Y)},
+  {Chassis5,    "chassis 5",      K::Chassis,       Y,   Y,    Y,    15,   0,     N,    N,   N,    N,    N,    G,               40, chassis(5, 4.0, 1000, Y, Y)},
+  {Gun1,        "gun 1",          K::Gun,           Y,   Y,    Y,    -1,   0,     N,    N,   N,    N,    N,    G,               40, gun(1, 1250, Missile1)},
+  {Gun2,        "gun 2",          K::Gun,           Y,   Y,    Y,    16,   0,     N,    N,   N,    N,    N,    G,               40, gun(2, 1000, Missile2)},
+  {Gun3,        "gun 3",          K::Gun,           Y,   Y,    Y,    17,   0,     N,    N,   N,    N,    N,    G,               40, gun(3, 750, Missile3)},
+  {Gun4,        "gun 4",          K::Gun,           Y,   Y,    Y,    18,   0,     N,    N,   N,    N,    N,    G,               40, gun(4, 500, Missile4)},
+  {Gun5,        "gun 5",          K::Gun,           Y,   Y,    Y,    19,   0,     N,    N,   N,    N,    N,    G,               40, gun(5, 200, Missile5)},
+  {MachineGun1, "machine gun 1",  K::MachineGun,    Y,   Y,    Y,    -1,   0,     N,    N,   N,    N,    N,    G,               40, mgun(1, 125)},
+  {MachineGun2, "machine gun 2",  K::MachineGun,    Y,   Y,    Y,    20,   0,     N,    N,   N,    N,    N,    G,               40, mgun(2, 100)},
+  {MachineGun3, "machine gun 3",  K::MachineGun,    Y,   Y,    Y,    21,   0,     N,    N,   N,    N,    N,    G,               40, mgun(3, 75)},
+  {MachineGun4, "machine gun 4",  K::MachineGun,    Y,   Y,    Y,    22,   0,     N,    N,   N,    N,    N,    G,               40, mgun(4, 50)},
+  {MachineGun5, "machine gun 5",  K::MachineGun,    Y,   Y,    Y,    23,   0,     N,    N,   N,    N,    N,    G,               40, mgun(5, 50)},
+  {Missile1,    "missile 1",      K::Missile,       N,   N,    N,    -1,   0,     N,    N,   N,    N,    N,    S,               40, shot(500, 7.0)},
+  {Missile2,    "missile 2",      K::Missile,       N,   N,    N,    -1,   0,     N,    N,   N,    N,    N,    S,               40, shot(750, 8.0)},
+  {Blast,       "Blast",          K::Effect,        N,   N,    N,    -1,   0,     N,    N,   N,    N,    N,    S,               40, none},
+  {Spark,       "Spark",          K::Effect,        N,   N,    N,    -1,   0,     N,    N,   N,    N,    N,    S,               10, none},
+  {PlayerTank,  "player tank",    K::Tank,          N,   N,    N,    -1,   0,     N,    N,   N,    N,    N,    depth::TankBody, 40, none},
+  {RobotTank,   "robot tank",     K::Tank,          N,   N,    N,    -1,   0,     N,    N,   N,    N,    N,    depth::TankBody, 40, none},
+  {Missile3,    "missile 3",      K::Missile,       N,   N,    N,    -1,   0,     N,    N,   N,    N,    N,    S,               40, shot(1000, 10.0)},
+  {Missile4,    "missile 4",      K::Missile,       N,   N,    N,    -1,   0,     N,    N,   N,    N,    N,    S,               40, shot(1000, 12.0)},
+  {Missile5,    "missile 5",      K::Missile,       N,   N,    N,    -1,   0,     N,    N,   N,    N,    N,    S,               40, shot(1600, 13.0)},
+  {Hazard,      "Hazard",         K::Cell,          Y,   Y,    Y,    8,    '~',   N,    Y,   N,    N,    N,    G,               40, none},
+  {FreezeBonus, "freeze bonus",   K::Bonus,         Y,   Y,    N,    -1,   0,     N,    N,   N,    N,    N,    G,               40, none},
+  {ShieldBonus, "shield bonus",   K::Bonus,         Y,   Y,    N,    -1,   0,     N,    N,   N,    N,    N,    G,               40, none},
+  {BombBonus,   "bomb bonus",     K::Bonus,         Y,   Y,    N,    -1,   0,     N,    N,   N,    N,    N,    G,               40, none},
+  {BWall2,      "breakable wall", K::BreakableWall, Y,   Y,    Y,    2,    '2',   Y,    N,   Y,    N,    N,    G,               40, wall(2)},
+  {BWall3,      "breakable wall", K::BreakableWall, Y,   Y,    Y,    3,    '3',   Y,    N,   Y,    N,    N,    G,               40, wall(3)},
+  {GunManCell,  "turret",         K::Cell,          Y,   Y,    Y,    11,   0,     Y,    Y,   Y,    Y,    Y,    G,               48, none},
+  {DamageLook,  "damage look",    K::Effect,        N,   N,    N,    -1,   0,     N,    N,   N,    N,    N,    S,               40, none},
 };
 // clang-format on
-inline constexpr ElementInfo kNone{-1, "no element", K::None, false, false, false, -1, 0, false, false, false, G, 40};
+inline constexpr ElementInfo kNone{-1, "no element", K::None, false, false, false, -1, 0, false, false, false, false, false, G, 40, none};
 
 // Every code has its row, in code order; the palette and the notation hold
 // each place and character once, and only for what a level may hold.
@@ -177,6 +207,43 @@ consteval bool RowsHold() {
   return true;
 }
 static_assert(RowsHold(), "kRows: a code without its row, rows out of code order, or a palette place or symbol twice");
+
+// The last column is the one of its kind, with the values that kind needs
+// (a gun fires a missile of the same rows); the parts of a kind have
+// strengths of their own, so that a pickup is always weaker, the same or
+// stronger. Any rows, so that the tests can plant rows of their own.
+template <std::size_t Count>
+consteval bool PartsHold(const ElementInfo (&rows)[Count]) {
+  auto isMissile = [&](int code) {
+    for (const ElementInfo& e : rows)
+      if (e.code == code) return e.kind == K::Missile;
+    return false;
+  };
+  for (std::size_t i = 0; i < Count; ++i) {
+    const PartValues& v = rows[i].part;
+    bool fits = false;
+    switch (rows[i].kind) {
+      case K::Chassis:
+        fits = v.strength > 0 && v.speed > 0 && v.hitPoints > 0 &&
+               v == chassis(v.strength, v.speed, v.hitPoints, v.canTurn, v.crossesHazard);
+        break;
+      case K::Gun:
+        fits = v.strength > 0 && v.reload > 0 && isMissile(v.missile) && v == gun(v.strength, v.reload, v.missile);
+        break;
+      case K::MachineGun: fits = v.strength > 0 && v.reload > 0 && v == mgun(v.strength, v.reload); break;
+      case K::Missile: fits = v.damage > 0 && v.speed > 0 && v == shot(v.damage, v.speed); break;
+      case K::BreakableWall: fits = v.strength > 0 && v == wall(v.strength); break;
+      default: fits = v == none;
+    }
+    if (!fits) return false;
+    const K kind = rows[i].kind;
+    if (kind != K::Chassis && kind != K::Gun && kind != K::MachineGun) continue;
+    for (std::size_t j = 0; j < i; ++j)
+      if (rows[j].kind == kind && rows[j].part.strength == v.strength) return false;
+  }
+  return true;
+}
+static_assert(PartsHold(kRows), "kRows: a part column that is not of its kind, or two parts of a kind with one strength");
 }  // namespace element_rows
 
 inline constexpr bool IsElementCode(int code) { return code >= 0 && code < kElementCount; }

@@ -1,6 +1,9 @@
 #include "platform/files.h"
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -191,7 +194,23 @@ std::vector<std::string> RemoveTemporaries(const std::string& folder,
   return removed;
 }
 
+namespace {
+
+// The descriptor of the lock held now. A forked child closes its copy, so
+// a child that outlives the game (a message box's process) never keeps the
+// folder locked; the game's own descriptor keeps the lock.
+std::atomic<int> g_heldLock{-1};
+
+void CloseLockInChild() {
+  const int fd = g_heldLock;
+  if (fd >= 0) ::close(fd);
+}
+
+}  // namespace
+
 FolderLock::Result FolderLock::Take(const std::string& folder) {
+  static const bool watched = pthread_atfork(nullptr, nullptr, CloseLockInChild) == 0;
+  (void)watched;
   Release();
   // Close-on-exec: a browser started later must not keep the folder locked.
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -203,11 +222,14 @@ FolderLock::Result FolderLock::Take(const std::string& folder) {
     return err == EWOULDBLOCK ? Result::InUse : Result::Failed;
   }
   fd_ = fd;
+  g_heldLock = fd;
   return Result::Held;
 }
 
 void FolderLock::Release() {
   if (fd_ < 0) return;
+  int held = fd_;
+  g_heldLock.compare_exchange_strong(held, -1);
   ::close(fd_);  // the lock goes with the last descriptor of its open
   fd_ = -1;
 }

@@ -58,7 +58,8 @@ std::vector<std::string> RemoveTemporaries(const std::string& folder,
 // let go by the kernel however the process ends (kill -9 included). Another
 // lock on the same folder, from this process or any other, is refused while
 // it is held. The folder itself is locked, not a file in it, so copies of
-// its files (hard links) share nothing.
+// its files (hard links) share nothing. A child forked while it is held
+// does not hold it (it closes its copy of the descriptor).
 class FolderLock {
  public:
   enum class Result { Held, InUse, Failed };  // Failed: errno tells why

@@ -10,6 +10,9 @@
 
 namespace plat {
 
+// Larger files are refused unread: the game's songs are a few kilobytes.
+inline constexpr std::size_t kMaxMidiFile = std::size_t{4} << 20;
+
 struct MidiInfo {
   int format = 0;
   int tracks = 0;

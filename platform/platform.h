@@ -80,7 +80,8 @@ class Platform {
   // letterboxed; mouse positions stay in that area's coordinates. True only
   // when the window really took the whole screen, as read back from the
   // display. The platform never enters or leaves full screen on its own
-  // (message boxes and the browser leave it as it is).
+  // (message boxes and the browser leave it as it is). Asked again during
+  // full screen, the area takes the new size.
   virtual bool EnterFullScreen(int width, int height) = 0;
   virtual void LeaveFullScreen() = 0;
 
@@ -118,8 +119,8 @@ class Platform {
   // Text on the clipboard as Windows-1252 bytes; false when there is none.
   virtual bool GetClipboardText(std::string& text) = 0;
 
-  // A modal message box without caption; it returns when it is closed.
-  virtual void ShowMessage(const std::string& text) = 0;
+  // A modal message box with the caption title; it returns when it is closed.
+  virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
   // Opens an http or https address in the user's browser; false when it is
   // refused (CanOpenAddress) or the browser could not be started.
   virtual bool OpenAddress(const std::string& address) = 0;

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 packages=(cmake g++ ninja-build pkg-config clang libsdl2-dev libsdl2-mixer-dev
   libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev
   fonts-liberation timgm6mb-soundfont libgtest-dev libgmock-dev libbenchmark-dev
-  librsvg2-dev libcairo2-dev xvfb xdotool x11-apps x11-utils openbox netpbm)
+  librsvg2-dev libcairo2-dev xvfb xfonts-base xdotool x11-apps x11-utils openbox netpbm)
 
 install_missing() {
   local missing=()

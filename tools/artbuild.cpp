@@ -2,23 +2,15 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
+#include "tools/commands.h"
 #include "tools/svgraster.h"
 
 namespace fs = std::filesystem;
 
 namespace art {
 namespace {
-
-bool ReadText(const fs::path& path, std::string& text) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  text.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  return !f.bad();
-}
 
 // Paths in manifests stay inside the art folder.
 bool SafeRelative(const std::string& p) {
@@ -43,10 +35,9 @@ bool RenderManifest(const ArtManifest& m, const std::string& artDir, tools::ClpF
     auto it = sources.find(img.source);
     if (it == sources.end()) {
       std::string text;
-      if (!ReadText(fs::path(artDir) / img.source, text)) {
-        error = "cannot read " + img.source;
+      if (!tools::ReadInput((fs::path(artDir) / img.source).string(), tools::kMaxSourceFile, text, error,
+                            img.source))
         return false;
-      }
       it = sources.emplace(img.source, std::move(text)).first;
     }
     std::string svg, why;
@@ -78,12 +69,9 @@ bool RenderManifest(const ArtManifest& m, const std::string& artDir, tools::ClpF
 bool BuildArtFile(const std::string& artDir, const std::string& manifestPath,
                   const std::string& outPath, std::string& error) {
   std::string text;
-  if (!ReadText(manifestPath, text)) {
-    error = "cannot read " + manifestPath;
-    return false;
-  }
-  IncludeReader include = [&](const std::string& path, std::string& t) {
-    return SafeRelative(path) && ReadText(fs::path(artDir) / path, t);
+  if (!tools::ReadInput(manifestPath, tools::kMaxSourceFile, text, error)) return false;
+  IncludeReader include = [&](const std::string& path, std::string& t, std::string& why) {
+    return SafeRelative(path) && tools::ReadInput((fs::path(artDir) / path).string(), tools::kMaxSourceFile, t, why, path);
   };
   ArtManifest m;
   tools::ClpFile clp;

@@ -153,8 +153,8 @@ class Parser {
     } else if (d == "include") {
       if (w.size() != 2) return Fail(why, "include takes one path");
       if (depth >= kMaxIncludeDepth) return Fail(why, "includes nested too deeply");
-      std::string text;
-      if (!include_ || !include_(w[1], text)) return Fail(why, "cannot read " + w[1]);
+      std::string text, reason;
+      if (!include_ || !include_(w[1], text, reason)) return Fail(why, reason.empty() ? "cannot read " + w[1] : reason);
       std::string err;
       if (!Run(text, w[1], depth + 1, err)) return Fail(why, "@" + err);
     } else {

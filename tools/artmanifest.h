@@ -49,8 +49,9 @@ struct ArtManifest {
   std::vector<std::vector<ArtFrame>> states;  // one sequence each
 };
 
-// Reads an included file's text by its path relative to the art folder.
-using IncludeReader = std::function<bool(const std::string& path, std::string& text)>;
+// Reads an included file's text by its path relative to the art folder; on
+// failure it may say why in `why` ("cannot read PATH" when it does not).
+using IncludeReader = std::function<bool(const std::string& path, std::string& text, std::string& why)>;
 
 // Parses a manifest; name prefixes error messages ("name:line: ...").
 bool ParseManifest(const std::string& text, const std::string& name, const IncludeReader& include,

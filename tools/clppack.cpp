@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -175,17 +174,14 @@ bool ParseClpDescription(const std::string& text, const std::string& baseDir, Cl
 
 int ClpPackCommand(int argc, char** argv) {
   if (argc != 3) return Usage("clp-pack DESC OUT");
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "datatool: cannot open %s\n", argv[1]);
+  std::string text, error;
+  if (!ReadInput(argv[1], kMaxSourceFile, text, error)) {
+    std::fprintf(stderr, "datatool: %s\n", error.c_str());
     return 1;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
   ClpFile file;
-  std::string error;
   const std::string base = std::filesystem::path(argv[1]).parent_path().string();
-  if (!ParseClpDescription(text.str(), base, file, error)) {
+  if (!ParseClpDescription(text, base, file, error)) {
     std::fprintf(stderr, "datatool: %s:%s\n", argv[1], error.c_str());
     return 1;
   }

@@ -4,9 +4,21 @@
 
 #include <cstdio>
 
+#include "platform/files.h"
+
 int tools::Usage(const char* usage) {
   std::fprintf(stderr, "usage: datatool %s\n", usage);
   return 2;
+}
+
+bool tools::ReadInput(const std::string& path, std::size_t maxBytes, std::string& text, std::string& error,
+                      const std::string& name) {
+  const plat::FileRead read = plat::ReadRegularFile(path, maxBytes, text);
+  if (read == plat::FileRead::Ok) return true;
+  error = "cannot read " + (name.empty() ? path : name);
+  if (read == plat::FileRead::NotRegular) error += std::string(": ") + plat::FileKindText(path) + ", not a file";
+  if (read == plat::FileRead::TooLarge) error += ": larger than " + std::to_string(maxBytes) + " bytes";
+  return false;
 }
 
 std::optional<CryptKind> tools::KindByName(std::string_view name) {

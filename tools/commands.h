@@ -2,7 +2,9 @@
 // and returns the process exit code.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +19,17 @@ int Usage(const char* usage);
 bool NextLine(std::string_view& text, std::string_view& line);
 // The words of a line, split at blanks and tabs.
 std::vector<std::string_view> Words(std::string_view line);
+
+// The data set's sources (sound recipes, songs, art manifests and their
+// includes, SVG pictures, sprite descriptions) are a few kilobytes each.
+inline constexpr std::size_t kMaxSourceFile = std::size_t{1} << 20;
+// Reads the regular file at path whole when it holds at most maxBytes,
+// through the game's bounded reader: a device, pipe or folder is refused
+// without waiting on it, a larger file before anything is read. On failure
+// error says why, naming the file as `name` (the path when empty): "cannot
+// read NAME", then ": a device, not a file" or ": larger than N bytes".
+bool ReadInput(const std::string& path, std::size_t maxBytes, std::string& text, std::string& error,
+               const std::string& name = {});
 
 // The file kind named on the command line: config, options, level, help, clp.
 std::optional<CryptKind> KindByName(std::string_view name);

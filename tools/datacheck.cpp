@@ -15,6 +15,7 @@
 #include "engine/jpeg.h"
 #include "engine/oclip.h"
 #include "game/battlefield.h"
+#include "game/battlerules.h"
 #include "game/datafolder.h"
 #include "game/elementcode.h"
 #include "platform/files.h"
@@ -50,8 +51,6 @@ bool ReadCrypt(const std::string& dir, const std::string& rel, CryptKind kind, s
   }
   return true;
 }
-
-bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 // A JPEG picture of the help counted against the folder's budget as the
 // game counts it when it shows the picture: its section, by its real path.
@@ -91,16 +90,15 @@ void tools::CheckConfig(const std::string& dir, DataFindings& out) {
     bad("\"themes.main\" is not [0 1 ... " + std::to_string(kElementCount - 1) + "]");
   struct Parts {
     const char* key;
-    int lo, hi;
+    bool (*holds)(int code);
   };
-  for (const Parts& p :
-       {Parts{"chassis", Chassis1, Chassis5}, Parts{"guns", Gun1, Gun5}, Parts{"mguns", MachineGun1, MachineGun5}}) {
+  for (const Parts& p : {Parts{"chassis", IsChassis}, Parts{"guns", IsGun}, Parts{"mguns", IsMachineGun}}) {
     std::vector<int> v = list(p.key);
     std::set<int> seen;
     for (int c : v)
-      if (!InRange(c, p.lo, p.hi) || !seen.insert(c).second) {
-        bad(std::string("\"") + p.key + "\" holds " + std::to_string(c) + ": codes " + std::to_string(p.lo) + "-" +
-            std::to_string(p.hi) + ", each once");
+      if (!p.holds(c) || !seen.insert(c).second) {
+        bad(std::string("\"") + p.key + "\" holds " + std::to_string(c) + ": codes " + CodeRanges(p.holds) +
+            ", each once");
         break;
       }
   }

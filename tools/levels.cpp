@@ -20,6 +20,12 @@ namespace {
 // "CC-GG-MM" with a chassis, a gun and a machine-gun code.
 bool ValidParams(std::string_view p) { return ReadRobotParams(p).has_value(); }
 
+// "chassis 09-13, gun 14-18, machine gun 19-23", from the element table.
+std::string PartCodes() {
+  return "chassis " + CodeRanges(IsChassis, 2) + ", gun " + CodeRanges(IsGun, 2) + ", machine gun " +
+         CodeRanges(IsMachineGun, 2);
+}
+
 bool AllDigits(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s)
@@ -108,12 +114,13 @@ bool tools::ParseLevelSource(std::string_view text, LevelSource& out, std::strin
       if (symbols.count(s)) return fail(lineNo, std::string("symbol '") + s + "' declared twice");
       if (w[2] == "tower" || w[2] == "turret") {
         if (!ValidParams(w[3]))
-          return fail(lineNo, "robot parameters must be CC-GG-MM with chassis 09-13, gun 14-18, machine gun 19-23");
+          return fail(lineNo, "robot parameters must be CC-GG-MM with " + PartCodes());
         symbols[s] = {w[2] == "tower" ? Tower : GunManCell, std::string(w[3])};
       } else if (w[2] == "item") {
         int code = AllDigits(w[3]) && w[3].size() <= 2 ? std::stoi(std::string(w[3])) : -1;
         if (!IsTankPart(code) && !IsBonus(code))
-          return fail(lineNo, "an item is a part (9-23) or a bonus (34-36)");
+          return fail(lineNo,
+                      "an item is a part (" + CodeRanges(IsTankPart) + ") or a bonus (" + CodeRanges(IsBonus) + ")");
         symbols[s] = {code, ""};
       } else {
         return fail(lineNo, "a symbol is a tower, a turret or an item");
@@ -269,7 +276,7 @@ RobotCells CheckRobotCells(const Grid& g, OConfig& cfg, Errors& errors) {
         if (!p)
           errors.push_back("no rparams entry for the " + std::string(ElementOf(k).name) + " at " + At(c, r));
         else if (!Quoted(p) || !ValidParams(cfg.GetString(key, "")))
-          errors.push_back(key + " must be a quoted \"CC-GG-MM\" with chassis 09-13, gun 14-18, machine gun 19-23");
+          errors.push_back(key + " must be a quoted \"CC-GG-MM\" with " + PartCodes());
       }
     }
   if (cells.bases != 1) errors.push_back("the level has " + std::to_string(cells.bases) + " Bases instead of one");

@@ -6,16 +6,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/clpformat.h"
+#include "tools/commands.h"
+
 namespace tools {
 namespace {
 
 constexpr int kMaxSide = 16384;
+// A picture no larger than a whole sprite file may be.
+constexpr std::size_t kMaxPictureFile = clp::kMaxFileSize;
 
-bool LoadPng(const std::string& path, RgbaPicture& out, std::string& error) {
+bool LoadPng(const std::string& bytes, const std::string& path, RgbaPicture& out, std::string& error) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
     error = path + ": " + image.message;
     return false;
   }
@@ -80,21 +85,20 @@ bool LoadPpm(std::FILE* f, const std::string& path, RgbaPicture& out, std::strin
 }  // namespace
 
 bool LoadPicture(const std::string& path, RgbaPicture& out, std::string& error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    error = "cannot open " + path;
-    return false;
-  }
-  std::uint8_t magic[8] = {};
-  const std::size_t got = std::fread(magic, 1, sizeof magic, f);
-  if (got >= 2 && magic[0] == 'P' && magic[1] == '6') {
-    std::fseek(f, 2, SEEK_SET);
+  std::string bytes;
+  if (!ReadInput(path, kMaxPictureFile, bytes, error)) return false;
+  const auto* magic = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  if (bytes.size() >= 2 && magic[0] == 'P' && magic[1] == '6') {
+    std::FILE* f = fmemopen(bytes.data() + 2, bytes.size() - 2, "rb");
+    if (f == nullptr) {
+      error = "cannot read " + path;
+      return false;
+    }
     const bool ok = LoadPpm(f, path, out, error);
     std::fclose(f);
     return ok;
   }
-  std::fclose(f);
-  if (got == sizeof magic && png_sig_cmp(magic, 0, sizeof magic) == 0) return LoadPng(path, out, error);
+  if (bytes.size() >= 8 && png_sig_cmp(magic, 0, 8) == 0) return LoadPng(bytes, path, out, error);
   error = path + ": neither PNG nor binary PPM";
   return false;
 }

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <vector>
 
 #include "audio/sounds.h"
+#include "audio/wavefile.h"
 #include "game/datafolder.h"
+#include "platform/midifile.h"
+#include "tools/commands.h"
 #include "tools/midicheck.h"
 #include "tools/songnotation.h"
 #include "tools/wavfile.h"
@@ -23,22 +25,12 @@ namespace {
 constexpr double kMinSongSeconds = 90, kMaxSongSeconds = 180;
 constexpr double kMaxTrailingSeconds = 0.25;
 
-int Usage(const char* usage) {
-  std::fprintf(stderr, "usage: datatool %s\n", usage);
-  return 2;
-}
-
-bool ReadFile(const fs::path& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-bool ReadText(const fs::path& path, std::string& text) {
-  std::vector<uint8_t> bytes;
-  if (!ReadFile(path, bytes)) return false;
-  text.assign(bytes.begin(), bytes.end());
+// Through the one bounded reader: a device or a pipe named as a file never
+// holds the tool.
+bool ReadBytes(const fs::path& path, std::size_t maxBytes, std::vector<uint8_t>& bytes, std::string& error) {
+  std::string text;
+  if (!ReadInput(path.string(), maxBytes, text, error)) return false;
+  bytes.assign(text.begin(), text.end());
   return true;
 }
 
@@ -67,7 +59,7 @@ std::vector<fs::path> FilesWithExtension(const fs::path& dir, const std::string&
 
 bool BuildWav(const fs::path& recipePath, const fs::path& outPath, std::string& error) {
   std::string text;
-  if (!ReadText(recipePath, text)) return error = "cannot read " + recipePath.string(), false;
+  if (!ReadInput(recipePath.string(), kMaxSourceFile, text, error)) return false;
   Recipe recipe;
   if (!ParseRecipe(text, recipe, error)) return error = recipePath.string() + ": " + error, false;
   if (!WriteFile(outPath, WriteWav(Synthesize(recipe)))) return error = "cannot write " + outPath.string(), false;
@@ -76,7 +68,7 @@ bool BuildWav(const fs::path& recipePath, const fs::path& outPath, std::string& 
 
 bool BuildMid(const fs::path& songPath, const fs::path& outPath, std::string& error) {
   std::string text;
-  if (!ReadText(songPath, text)) return error = "cannot read " + songPath.string(), false;
+  if (!ReadInput(songPath.string(), kMaxSourceFile, text, error)) return false;
   std::vector<uint8_t> midi;
   if (!SongToMidi(text, midi, error)) return error = songPath.string() + ": " + error, false;
   if (!WriteFile(outPath, midi)) return error = "cannot write " + outPath.string(), false;
@@ -85,14 +77,14 @@ bool BuildMid(const fs::path& songPath, const fs::path& outPath, std::string& er
 
 bool CheckWavFile(const fs::path& path, WavInfo& info, std::string& error) {
   std::vector<uint8_t> bytes;
-  if (!ReadFile(path, bytes)) return error = "cannot read " + path.string(), false;
+  if (!ReadBytes(path, kMaxSoundFile, bytes, error)) return false;
   if (!CheckWav(bytes, info, error)) return error = path.string() + ": " + error, false;
   return true;
 }
 
 bool CheckMidFile(const fs::path& path, MidiInfo& info, std::string& error) {
   std::vector<uint8_t> bytes;
-  if (!ReadFile(path, bytes)) return error = "cannot read " + path.string(), false;
+  if (!ReadBytes(path, plat::kMaxMidiFile, bytes, error)) return false;
   if (!CheckMidi(bytes, info, error)) return error = path.string() + ": " + error, false;
   return true;
 }

@@ -14,6 +14,7 @@
 #include "engine/oclip.h"
 #include "game/clipids.h"
 #include "game/datafolder.h"
+#include "game/elementcode.h"
 #include "platform/files.h"
 #include "tools/datacheck.h"
 
@@ -305,18 +306,22 @@ void BattleSpriteRules(const Sprite* chassis, std::vector<Rule>& r) {
   for (int n = 0; n < datafolder::kPlaySprites.count; ++n) {
     Check c = NoRule;
     auto fourWay = [](const Sprite& s) { s.States(4); };
+    switch (KindOf(n)) {  // the parts, missiles and tanks by kind; the cells of a look of their own by code
+      case ElementKind::Chassis:
+        c = [chassis](const Sprite& s) { s.States(4); s.Loops(2); s.SameSizeAs(chassis, "chassis"); };
+        break;
+      case ElementKind::Gun: case ElementKind::MachineGun:
+        c = [chassis](const Sprite& s) { s.States(4); s.SameSizeAs(chassis, "chassis"); };
+        break;
+      case ElementKind::Missile: case ElementKind::Tank: c = fourWay; break;
+      default: break;
+    }
     switch (n) {
       case 0: case 3: c = [](const Sprite& s) { s.Exactly(48, 48); }; break;
       case 1: case 4: case 37: case 38: case 40: c = [](const Sprite& s) { s.AtLeastStates(2); }; break;
       case 5: c = [](const Sprite& s) { s.Loops(3); }; break;
       case 6: case 26: case 27: case 33: c = [](const Sprite& s) { s.AtLeastStates(2); }; break;
-      case 9: case 10: case 11: case 12: case 13:
-        c = [chassis](const Sprite& s) { s.States(4); s.Loops(2); s.SameSizeAs(chassis, "chassis"); };
-        break;
-      case 14: case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23:
-        c = [chassis](const Sprite& s) { s.States(4); s.SameSizeAs(chassis, "chassis"); };
-        break;
-      case 24: case 25: case 28: case 29: case 30: case 31: case 32: case 39: c = fourWay; break;
+      case 39: c = fourWay; break;
     }
     r.push_back({SetPath(1, n), [c](const Sprite& s) { NoSelfDrivenFrames(s); c(s); }});
   }

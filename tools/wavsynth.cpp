@@ -13,6 +13,7 @@ namespace tools {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+static_assert(kMaxRecipeSeconds == 10, "the messages say 10 seconds");
 
 // One voice as written, before its "notes" line (if any) repeats it.
 struct Draft {
@@ -42,6 +43,12 @@ bool CloseDraft(Draft& d, Recipe& r, std::string& error) {
   if (v.wave == Wave::Noise && !d.freqGiven) v.freq0 = v.freq1 = kWavRate;
   if (v.dur <= 0 || v.start < 0) {
     error = "line " + std::to_string(d.line) + ": voice needs dur > 0 and start >= 0";
+    return false;
+  }
+  // The last note plays longest after the start.
+  const size_t repeats = d.notes.empty() ? 0 : d.notes.size() - 1;
+  if (v.start + d.step * static_cast<double>(repeats) + v.dur > kMaxRecipeSeconds) {
+    error = "line " + std::to_string(d.line) + ": voice ends after 10 s";
     return false;
   }
   if (d.notes.empty()) {
@@ -96,16 +103,18 @@ bool RecipeSetting(const RecipeLine& l, Recipe& recipe, std::string& error) {
   const std::string& key = l.Key();
   const std::vector<double>& num = l.num;
   if (key == "length") {
-    if (!l.Wants(1, 1) || num[0] <= 0 || num[0] > 10) return l.Bad("wants seconds (0-10]", error);
+    if (!l.Wants(1, 1) || num[0] <= 0 || num[0] > kMaxRecipeSeconds) return l.Bad("wants seconds (0-10]", error);
     recipe.length = num[0];
   } else if (key == "peak") {
     if (!l.Wants(1, 1) || num[0] > 0) return l.Bad("wants dBFS <= 0", error);
     recipe.peakDb = num[0];
   } else if (key == "fade") {
-    if (!l.Wants(2, 2) || num[0] < 0 || num[1] < 0) return l.Bad("wants two durations", error);
+    if (!l.Wants(2, 2) || std::min(num[0], num[1]) < 0 || std::max(num[0], num[1]) > kMaxRecipeSeconds)
+      return l.Bad("wants two durations of 0-10 seconds", error);
     recipe.fadeIn = num[0], recipe.fadeOut = num[1];
   } else {
-    if (!l.Wants(2, 2) || num[0] <= 0 || num[1] < 0 || num[1] >= 1) return l.Bad("wants time, feedback < 1", error);
+    if (!l.Wants(2, 2) || num[0] <= 0 || num[0] > kMaxRecipeSeconds || num[1] < 0 || num[1] >= 1)
+      return l.Bad("wants time (0-10], feedback < 1", error);
     recipe.echoTime = num[0], recipe.echoFeedback = num[1];
   }
   return true;
@@ -138,11 +147,11 @@ bool VoiceSetting(const RecipeLine& l, Draft& draft, std::string& error) {
       if (w[i] != "-" && NoteFrequency(w[i]) <= 0) return l.Bad("unknown note", error);
       draft.notes.push_back(w[i]);
     }
-  } else if (key == "start" || key == "dur" || key == "level" || key == "drive" || key == "highpass" ||
-             key == "seed") {
+  } else if (key == "start" || key == "dur") {
+    if (!l.Wants(1, 1) || num[0] < 0 || num[0] > kMaxRecipeSeconds) return l.Bad("wants seconds 0-10", error);
+    (key == "start" ? v.start : v.dur) = num[0];
+  } else if (key == "level" || key == "drive" || key == "highpass" || key == "seed") {
     if (!l.Wants(1, 1) || num[0] < 0) return l.Bad("wants one number >= 0", error);
-    if (key == "start") v.start = num[0];
-    if (key == "dur") v.dur = num[0];
     if (key == "level") v.level = num[0];
     if (key == "drive") v.drive = num[0];
     if (key == "highpass") v.highpass = num[0];

@@ -28,6 +28,11 @@ struct Voice {
   uint32_t seed = 1;                      // noise
 };
 
+// Every time a recipe gives (its length, a voice's start, length and end, the
+// fades and the echo) is at most this many seconds: longer than any sound
+// the game plays, and a bound on what a build may take.
+inline constexpr double kMaxRecipeSeconds = 10;
+
 struct Recipe {
   double length = 0;          // seconds; 0 = up to the end of the last voice
   double peakDb = -3.0;

@@ -286,8 +286,9 @@ bool Headless::GetClipboardText(std::string& text) {
   return true;
 }
 
-void Headless::ShowMessage(const std::string& text) {
+void Headless::ShowMessage(const std::string& title, const std::string& text) {
   messages_.push_back(text);
+  messageTitles_.push_back(title);
   if (onMessage) onMessage(text);
 }
 

@@ -70,6 +70,8 @@ class Headless : public plat::Platform {
 
   // --- what the program did ---
   const std::vector<std::string>& Messages() const { return messages_; }
+  // The caption of each of them.
+  const std::vector<std::string>& MessageTitles() const { return messageTitles_; }
   // The addresses handed to the browser; refused ones are not among them.
   const std::vector<std::string>& OpenedAddresses() const { return opened_; }
   bool ExitWasCalled() const { return exited_; }
@@ -114,7 +116,7 @@ class Headless : public plat::Platform {
   void GetCursorPos(int& x, int& y) override;
   bool IsInFront() override { return inFront_ && !minimised_; }
   bool GetClipboardText(std::string& text) override;
-  void ShowMessage(const std::string& text) override;
+  void ShowMessage(const std::string& title, const std::string& text) override;
   bool OpenAddress(const std::string& address) override;
   plat::SystemVersion GetSystemVersion() override { return version_; }
   [[noreturn]] void Exit(int code) override;
@@ -154,7 +156,7 @@ class Headless : public plat::Platform {
   plat::FrameBuffer frame_;
   int presents_ = 0, waits_ = 0;
 
-  std::vector<std::string> messages_;
+  std::vector<std::string> messages_, messageTitles_;
   std::vector<std::string> opened_;
   bool exited_ = false;
   int exitCode_ = 0;

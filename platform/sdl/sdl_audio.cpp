@@ -36,6 +36,9 @@ constexpr int kQuietPeak = 33;
 constexpr auto kFadeLimit = std::chrono::milliseconds(600);
 // How soon the device is tried again while a music command holds the player.
 constexpr auto kPlayerBusyWait = std::chrono::milliseconds(20);
+// How long the end waits for the device's thread: an opening that never
+// ends (a sound server that hangs) is left behind.
+constexpr auto kKeeperEndWait = std::chrono::milliseconds(1000);
 
 int Index(plat::MixerLine line) { return static_cast<int>(line); }
 
@@ -45,6 +48,20 @@ int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
+
+// Converted samples as SDL_mixer plays them, and the memory they are in.
+struct Samples {
+  Mix_Chunk* chunk = nullptr;
+  Uint8* memory = nullptr;
+  // Freeing the chunk stops every channel that plays it before its
+  // samples go. With the device held.
+  void Free() {
+    if (chunk) Mix_FreeChunk(chunk);
+    SDL_free(memory);
+    chunk = nullptr;
+    memory = nullptr;
+  }
+};
 
 // Samples of an accepted format, converted to the device's format once.
 class Converted {
@@ -75,13 +92,13 @@ class Converted {
     chunk_ = Mix_QuickLoad_RAW(memory_, static_cast<Uint32>(cvt.len_cvt));
     return chunk_ != nullptr;
   }
-  // Freeing the chunk stops every channel that plays it before its
-  // samples go.
-  void Free() {
-    if (chunk_) Mix_FreeChunk(chunk_);
-    SDL_free(memory_);
+  void Free() { Take().Free(); }
+  // What is to be freed, no longer this one's.
+  Samples Take() {
+    const Samples taken{chunk_, memory_};
     chunk_ = nullptr;
     memory_ = nullptr;
+    return taken;
   }
   Mix_Chunk* chunk() const { return chunk_; }
 
@@ -150,8 +167,8 @@ struct SdlAudio::State {
   bool haveSoundFont = false;
   bool callLeftBehind = false;  // a music command still runs on a thread left behind
 
-  // The device. Opened and closed by the keeper's thread (at start by the
-  // main thread), holding both the music reader and `device`; the game's
+  // The device. Opened and closed by the keeper's thread, the first one
+  // too, holding both the music reader and `device`; the game's
   // calls hold `device` only, and only when it is free (Device()), so
   // nothing the game does waits for the device.
   std::mutex device;
@@ -177,10 +194,11 @@ struct SdlAudio::State {
   std::mutex keep;  // never held across a device call
   std::condition_variable keepWake;
   bool lostNoted = false, addedNoted = false, quit = false;
-  bool openedAtStart = false;
+  bool keeperLeft = false;  // it did not end in time at a Stop
   // One of SDL's threads, so that SDL frees what it keeps for it (the text
   // of its last error) when it ends.
   SDL_Thread* keeper = nullptr;
+  bool keeperEnded = false;  // under keep
 
   // The device for one call of the game: held for the call, or not held
   // when there is no device now or the keeper is opening or closing one;
@@ -190,11 +208,29 @@ struct SdlAudio::State {
     if (lock && !open) lock.unlock();
     return lock;
   }
-  // Frees converted samples, which the device may be playing: this one
-  // waits, but only samples the game lets go of come here, never in a tick.
+  // Frees converted samples, which the device may be playing, when the
+  // device is free; else they wait for whoever holds it next (an opening
+  // may never end, and the game lets sounds go in a tick).
+  std::mutex leftLock;
+  std::vector<Samples> left;  // under leftLock
   void Release(Converted& c) {
-    std::lock_guard<std::mutex> hold(device);
+    std::unique_lock<std::mutex> hold(device, std::try_to_lock);
+    if (!hold) {
+      std::lock_guard<std::mutex> held(leftLock);
+      left.push_back(c.Take());
+      return;
+    }
     c.Free();
+    FreeLeft();
+  }
+  // Under `device`, or once nothing can hold it.
+  void FreeLeft() {
+    std::vector<Samples> freed;
+    {
+      std::lock_guard<std::mutex> held(leftLock);
+      freed.swap(left);
+    }
+    for (Samples& samples : freed) samples.Free();
   }
 
   double Gain(plat::MixerLine line) const { return muted[Index(line)] ? 0 : lines[Index(line)] / double(kMaxVolume); }
@@ -211,6 +247,15 @@ struct SdlAudio::State {
     linesChanged = false;
     Mix_MasterVolume(Mix128(kEffectsGain * Gain(plat::MixerLine::Speakers)));
     Mix_VolumeMusic(MusicVolume());
+  }
+  // Volumes the game set while the keeper held the device, given by the
+  // keeper; the game never holds `device` for long.
+  void GiveLines() {
+    while (linesChanged) {
+      std::lock_guard<std::mutex> hold(device);
+      if (!open) break;  // the next open gives them
+      MixLines();
+    }
   }
   // From the game: given to the device now, or by the keeper once it is
   // done with it.
@@ -243,7 +288,6 @@ struct SdlAudio::State {
     Mix_ReserveChannels(1);
     Mix_SetPostMix(AfterMix, this);
     open = true;
-    ++openings;
     MixLines();
     return true;
   }
@@ -283,26 +327,63 @@ struct SdlAudio::State {
     quit = lostNoted = addedNoted = false;
     SDL_AddEventWatch(WatchEvents, this);
   }
-  void StartKeeper(bool opened) {
-    openedAtStart = opened;
+  // The device's thread: it opens the first device too, since an opening
+  // may take long or never end, and the game starts without waiting.
+  void StartKeeper() {
+    keeperEnded = false;
     keeper = SDL_CreateThread(
         [](void* state) {
           auto* s = static_cast<State*>(state);
-          s->Keep(plat::DeviceKeeper(s->times, s->openedAtStart, NowMs()));
+          const bool opened = s->FirstOpening();
+          if (!s->Quitting()) s->Keep(plat::DeviceKeeper(s->times, opened, NowMs()));
+          {
+            std::lock_guard<std::mutex> lock(s->keep);
+            s->keeperEnded = true;
+          }
+          s->keepWake.notify_all();
           return 0;
         },
         "vmq-sound-device", this);
   }
-  void StopKeeper() {
-    SDL_DelEventWatch(WatchEvents, this);
-    if (!keeper) return;
-    {
-      std::lock_guard<std::mutex> lock(keep);
-      quit = true;
+  bool Quitting() {
+    std::lock_guard<std::mutex> lock(keep);
+    return quit;
+  }
+  bool FirstOpening() {
+    for (;;) {
+      bool opened = false;
+      const bool done = reader.TryWithPlayer([&](plat::MidiPlayer&) {
+        std::lock_guard<std::mutex> hold(device);
+        opened = OpenDevice();
+        FreeLeft();
+      });
+      if (done) {
+        GiveLines();
+        // Without a device the game stays silent until one is had.
+        if (opened) ++openings;
+        else std::fprintf(stderr, "velmoquin: no sound: %s\n", Mix_GetError());
+        return opened;
+      }
+      std::unique_lock<std::mutex> lock(keep);
+      if (quit) return false;
+      keepWake.wait_for(lock, kPlayerBusyWait);
     }
+  }
+  // False when the thread did not end in time: it is left behind, inside
+  // a device call, with this state.
+  bool StopKeeper() {
+    SDL_DelEventWatch(WatchEvents, this);
+    if (!keeper) return true;
+    std::unique_lock<std::mutex> lock(keep);
+    quit = true;
     keepWake.notify_all();
-    SDL_WaitThread(keeper, nullptr);
+    const bool ended = keepWake.wait_for(lock, kKeeperEndWait, [&] { return keeperEnded; });
+    lock.unlock();
+    if (ended) SDL_WaitThread(keeper, nullptr);
+    else SDL_DetachThread(keeper);
     keeper = nullptr;
+    keeperLeft = !ended;
+    return ended;
   }
 
   void Keep(plat::DeviceKeeper rule) {
@@ -324,14 +405,12 @@ struct SdlAudio::State {
           std::lock_guard<std::mutex> hold(device);
           if (close) CloseDevice();
           else opened = OpenDevice();
+          FreeLeft();
         });
-        // Volumes the game set while the device was held; it never holds
-        // `device` for long.
-        while (linesChanged) {
-          std::lock_guard<std::mutex> hold(device);
-          if (!open) break;  // the next open gives them
-          MixLines();
-        }
+        GiveLines();
+        // Counted once the game can have it: a game that asks before
+        // finds it held, and asks again when the count changes.
+        if (opened) ++openings;
         lock.lock();
         if (!done) {
           keepWake.wait_for(lock, kPlayerBusyWait);
@@ -554,17 +633,14 @@ bool SdlAudio::Start() {
     std::fprintf(stderr, "velmoquin: no soundfont found (SDL_SOUNDFONTS %s, nor %s): no music\n",
                  setting ? setting : "is not set", s_->defaultSoundFont.c_str());
   s_->Watch();
-  const bool opened = s_->OpenDevice();
-  // Without a device the game stays silent until one is had.
-  if (!opened) std::fprintf(stderr, "velmoquin: no sound: %s\n", Mix_GetError());
-  s_->StartKeeper(opened);
-  return opened;
+  s_->StartKeeper();
+  return true;
 }
 
 bool SdlAudio::Stop() {
   if (!s_->started) return true;
-  s_->StopKeeper();
-  if (s_->callLeftBehind || !s_->reader.CloseNow()) return false;
+  if (!s_->StopKeeper() || s_->keeperLeft || s_->callLeftBehind || !s_->reader.CloseNow()) return false;
+  s_->FreeLeft();
   if (s_->open) {
     Mix_HaltChannel(-1);
     Mix_CloseAudio();

@@ -34,15 +34,20 @@ class SdlAudio : public plat::Audio {
  public:
   explicit SdlAudio(std::string defaultSoundFont = kDefaultSoundFont, plat::DeviceKeeper::Times times = {});
   ~SdlAudio() override;
-  // Opens the sound device; false (with a line on stderr) when there is
-  // none, and the game runs silently until one can be had. Says once when
+  // Starts SDL's sound part and the device's own thread, which opens the
+  // sound device without the caller waiting (an opening may never end);
+  // false (with a line on stderr) when SDL's sound part cannot start. The
+  // game is silent until a device is open (DeviceOpenings counts them);
+  // without one stderr says so and the thread tries again. Says once when
   // there is no soundfont. From then on a device that goes is closed and
   // another tried for (`times`), and stderr says when the sound is gone
   // and when it is back.
   bool Start();
   // Closes it again; buffers made before must be gone. False (and nothing
   // closed) while a music command is still being served on another thread,
-  // or once one was left behind at shutdown.
+  // or once one was left behind at shutdown, or when the device's thread
+  // did not end within a second (an opening that never ends): it is left
+  // behind.
   bool Stop();
   // The event loop's word that a sound device was added (one is tried at
   // once when there is none) or removed (heard already as SDL posted it).

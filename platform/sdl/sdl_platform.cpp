@@ -5,10 +5,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -29,6 +31,71 @@
 extern char** environ;
 
 namespace sdlp {
+
+namespace {
+
+// What a signal handler and the code run around a fork share with the game.
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) end the game the same
+// way: the loop hears a Terminate. While a message box is up its process
+// (SDL forks one) is killed by the signal, so the box gives the game back.
+struct Ending {
+  std::atomic<bool> signalled{false};
+  std::atomic<pid_t> box{0};  // the box's process while one is up
+  int boxPipe[2] = {-1, -1};  // its pid comes back here, while a box opens
+  pid_t game = 0;
+} g_ending;
+
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void OnEndSignal(int) {
+  const int saved = errno;
+  g_ending.signalled = true;
+  if (const pid_t box = g_ending.box; box > 0) kill(box, SIGKILL);
+  errno = saved;
+}
+
+// In every child of a fork: signals end it as they end any program. The
+// box's process dies with the game (it would hold the game's X connection
+// and keep its window up) and tells the game its pid.
+void InForkedChild() {
+  for (int sig : kEndSignals) signal(sig, SIG_DFL);
+  if (g_ending.boxPipe[1] < 0) return;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != g_ending.game) _exit(1);  // the game ended before the prctl
+  const pid_t self = getpid();
+  (void)!write(g_ending.boxPipe[1], &self, sizeof self);
+  close(g_ending.boxPipe[0]);
+  close(g_ending.boxPipe[1]);
+}
+
+// In the game after a fork: the box's pid, read as soon as its process
+// has sent it, so that a signal from now on can end it.
+void AfterFork() {
+  if (g_ending.boxPipe[0] < 0) return;
+  close(g_ending.boxPipe[1]);
+  pid_t child = 0;
+  const bool told = read(g_ending.boxPipe[0], &child, sizeof child) == sizeof child;
+  close(g_ending.boxPipe[0]);
+  g_ending.boxPipe[0] = g_ending.boxPipe[1] = -1;
+  if (!told || child <= 0) return;
+  g_ending.box = child;
+  if (g_ending.signalled) kill(child, SIGKILL);  // the signal came before the pid
+}
+
+void CatchEndSignals() {
+  static bool caught = false;
+  if (caught) return;
+  caught = true;
+  g_ending.game = getpid();
+  struct sigaction action {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int sig : kEndSignals) sigaction(sig, &action, nullptr);
+  pthread_atfork(nullptr, AfterFork, InForkedChild);
+}
+
+}  // namespace
 
 struct SdlPlatform::State {
   bool started = false;
@@ -59,6 +126,14 @@ struct SdlPlatform::State {
   Clock::time_point probeUntil;
   // The answer found a GPU and the window still draws in software.
   bool wantGl = false;
+  // The display is gone: the game's last writes run, and no call goes to it.
+  SdlPlatform::LastWrites lastWrites = nullptr;
+  bool displayLost = false;
+  static void DisplayLost(void* state) {
+    auto* s = static_cast<State*>(state);
+    s->displayLost = true;
+    if (s->lastWrites) s->lastWrites();
+  }
 
   void ResizeFrame(int w, int h) {
     frame.Reset(w, h, background);
@@ -241,7 +316,10 @@ SdlPlatform::~SdlPlatform() {
   for (pid_t pid : s_->children) waitpid(pid, nullptr, WNOHANG);
   audio_.Stop();
   if (s_->started) SDL_Quit();
+  if (s_->started) OnDisplayLost(nullptr, nullptr);
 }
+
+void SdlPlatform::SetLastWrites(LastWrites writes) { s_->lastWrites = writes; }
 
 namespace {
 
@@ -317,6 +395,10 @@ bool SdlPlatform::Start() {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // The close button must not also arrive as a quit.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // SDL's own handlers catch SIGINT and SIGTERM only, and not while a box
+  // is up (see CatchEndSignals).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  CatchEndSignals();
   // The GL question goes to a child before SDL starts here (see
   // StartGlProbe). Nothing waits for its answer: the window draws with the
   // software renderer, which needs none, until it comes (ReadProbe).
@@ -349,6 +431,7 @@ bool SdlPlatform::Start() {
     s_->started = false;
     return false;
   }
+  OnDisplayLost(&State::DisplayLost, s_.get());
   audio_.Start();
   return true;
 }
@@ -425,7 +508,7 @@ bool SdlPlatform::CreateWindow(const std::string& title, int width, int height, 
 }
 
 void SdlPlatform::DestroyWindow() {
-  if (!s_->window) return;
+  if (!s_->window || s_->displayLost) return;
   LeaveFullScreen();
   SDL_StopTextInput();
   if (s_->texture) SDL_DestroyTexture(s_->texture);
@@ -510,7 +593,13 @@ bool SdlPlatform::State::CoversDisplay() {
 
 bool SdlPlatform::EnterFullScreen(int width, int height) {
   if (!s_->window) return false;
-  if (s_->fullScreen) return true;
+  if (s_->fullScreen) {  // a new area on the same screen
+    if (width != s_->frame.Width() || height != s_->frame.Height()) {
+      SDL_RenderSetLogicalSize(s_->renderer, width, height);
+      s_->ResizeFrame(width, height);
+    }
+    return true;
+  }
   // SDL would grant it and draw for a screen-sized window that the X server
   // never made; the picture then came out enlarged and cropped.
   if (!CanGoFullScreen(s_->window)) return false;
@@ -537,8 +626,9 @@ void SdlPlatform::LeaveFullScreen() {
 }
 
 bool SdlPlatform::PollEvent(plat::Event& event) {
+  if (g_ending.signalled.exchange(false)) s_->Push(plat::EventType::Terminate);
   SDL_Event ev;
-  while (s_->queue.empty() && SDL_PollEvent(&ev)) s_->Translate(ev);
+  while (s_->queue.empty() && !s_->displayLost && SDL_PollEvent(&ev)) s_->Translate(ev);
   if (s_->queue.empty()) return false;
   event = s_->queue.front();
   s_->queue.pop_front();
@@ -546,7 +636,7 @@ bool SdlPlatform::PollEvent(plat::Event& event) {
 }
 
 void SdlPlatform::WaitEventUntil(uint32_t ms) {
-  if (s_->queue.empty()) s_->WaitUntil(s_->clock.MomentOf(ms, State::Clock::now()));
+  if (s_->queue.empty() && !s_->displayLost) s_->WaitUntil(s_->clock.MomentOf(ms, State::Clock::now()));
 }
 
 // Never through SDL_WaitEventTimeout: while that waits, each event it reads
@@ -560,7 +650,7 @@ void SdlPlatform::State::WaitUntil(Clock::time_point deadline) {
   constexpr std::chrono::milliseconds kStep{2};
   for (;;) {
     const auto left = deadline - Clock::now();
-    if (left <= Clock::duration::zero()) return;
+    if (left <= Clock::duration::zero() || g_ending.signalled) return;
     const DisplayWait wait = WaitOnDisplay(window, left);
     if (wait == DisplayWait::TimedOut) continue;
     if (wait == DisplayWait::NotX11) std::this_thread::sleep_for(std::min<Clock::duration>(kStep, left));
@@ -584,6 +674,7 @@ void SdlPlatform::Blit(const plat::PixelView& src, int srcX, int srcY, int w, in
 }
 
 void SdlPlatform::Present() {
+  if (s_->displayLost) return;
   s_->ReadProbe();
   if (s_->wantGl) s_->SwitchToGl();
   plat::FrameBuffer& frame = s_->frame;
@@ -606,14 +697,14 @@ uint32_t SdlPlatform::Seconds() { return static_cast<uint32_t>(std::time(nullptr
 bool SdlPlatform::IsKeyHeld(int vk) { return s_->keys.Held(vk); }
 
 bool SdlPlatform::PollKey(int vk) {
-  SDL_PumpEvents();
+  if (!s_->displayLost) SDL_PumpEvents();
   return s_->keys.Poll(vk);
 }
 
 void SdlPlatform::ForgetKeyPresses() { s_->keys.ForgetPresses(); }
 
 void SdlPlatform::GetCursorPos(int& x, int& y) {
-  if (s_->window && !s_->fullScreen) {
+  if (s_->window && !s_->fullScreen && !s_->displayLost) {
     int gx, gy, wx, wy;
     SDL_GetGlobalMouseState(&gx, &gy);
     SDL_GetWindowPosition(s_->window, &wx, &wy);
@@ -632,7 +723,7 @@ bool SdlPlatform::IsInFront() {
 }
 
 bool SdlPlatform::GetClipboardText(std::string& text) {
-  if (!SDL_HasClipboardText()) return false;
+  if (s_->displayLost || !SDL_HasClipboardText()) return false;
   char* utf8 = SDL_GetClipboardText();
   if (!utf8) return false;
   text = plat::Utf8To1252(utf8);
@@ -640,10 +731,21 @@ bool SdlPlatform::GetClipboardText(std::string& text) {
   return true;
 }
 
-void SdlPlatform::ShowMessage(const std::string& text) {
+// SDL shows the box in a process of its own and waits for it: a signal
+// ends that process (CatchEndSignals), and the game ends as the loop hears
+// of it. Once a signal came no box is shown.
+void SdlPlatform::ShowMessage(const std::string& title, const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
+  if (g_ending.signalled || s_->displayLost) return;
   std::string utf8 = plat::Cp1252ToUtf8(text);
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "", utf8.c_str(), s_->window);
+  const bool watched = pipe2(g_ending.boxPipe, O_CLOEXEC) == 0;
+  if (!watched) g_ending.boxPipe[0] = g_ending.boxPipe[1] = -1;
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, plat::Cp1252ToUtf8(title).c_str(), utf8.c_str(), s_->window);
+  g_ending.box = 0;
+  for (int& fd : g_ending.boxPipe) {  // no process was made for it
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
 }
 
 bool SdlPlatform::OpenAddress(const std::string& address) {
@@ -670,7 +772,7 @@ plat::SystemVersion SdlPlatform::GetSystemVersion() { return {5, 1}; }
 void SdlPlatform::Exit(int code) {
   DestroyWindow();
   s_->EndProbe();
-  if (s_->started) SDL_Quit();
+  if (s_->started && !s_->displayLost) SDL_Quit();
   s_->started = false;
   std::fflush(nullptr);
   std::_Exit(code);

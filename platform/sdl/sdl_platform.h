@@ -24,6 +24,11 @@ class SdlPlatform : public plat::Platform {
   // Whether the GL question's answer is still awaited: until then the window
   // draws with SDL's software renderer.
   bool GlQuestionOpen() const;
+  // What the game writes before it ends, run when its display is gone (the
+  // X server or the session ended); the program then ends with code 1.
+  // While it runs, nothing here touches the display.
+  using LastWrites = void (*)();
+  void SetLastWrites(LastWrites writes);
 
   bool CreateWindow(const std::string& title, int width, int height, int background) override;
   void DestroyWindow() override;
@@ -48,7 +53,7 @@ class SdlPlatform : public plat::Platform {
   void GetCursorPos(int& x, int& y) override;
   bool IsInFront() override;
   bool GetClipboardText(std::string& text) override;
-  void ShowMessage(const std::string& text) override;
+  void ShowMessage(const std::string& title, const std::string& text) override;
   bool OpenAddress(const std::string& address) override;
   plat::SystemVersion GetSystemVersion() override;
   [[noreturn]] void Exit(int code) override;

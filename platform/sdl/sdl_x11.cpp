@@ -3,8 +3,10 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 
 
@@ -89,11 +91,38 @@ DisplayWait WaitOnDisplay(SDL_Window* window, std::chrono::nanoseconds timeout) 
   return ppoll(&connection, 1, &wait, nullptr) == 0 ? DisplayWait::TimedOut : DisplayWait::Ready;
 }
 
+namespace {
+
+struct DisplayLoss {
+  void (*lost)(void*) = nullptr;
+  void* context = nullptr;
+  pid_t owner = 0;  // a forked child (a message box's) ends without the game's writes
+} g_loss;
+
+int DisplayLost(Display*) {
+  if (g_loss.lost && getpid() == g_loss.owner) {
+    void (*lost)(void*) = g_loss.lost;
+    g_loss.lost = nullptr;  // once, even if it meets Xlib again
+    std::fprintf(stderr, "velmoquin: the connection to the X server is lost; the game ends\n");
+    lost(g_loss.context);
+  }
+  std::fflush(nullptr);
+  _exit(1);
+}
+
+}  // namespace
+
+void OnDisplayLost(void (*lost)(void*), void* context) {
+  g_loss = {lost, context, getpid()};
+  XSetIOErrorHandler(lost ? DisplayLost : nullptr);
+}
+
 #else
 
 bool ReadWindowArea(SDL_Window*, WindowArea&) { return false; }
 bool CanGoFullScreen(SDL_Window*) { return true; }
 DisplayWait WaitOnDisplay(SDL_Window*, std::chrono::nanoseconds) { return DisplayWait::NotX11; }
+void OnDisplayLost(void (*)(void*), void*) {}
 
 #endif
 

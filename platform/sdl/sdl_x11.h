@@ -28,4 +28,10 @@ bool CanGoFullScreen(SDL_Window* window);
 enum class DisplayWait { NotX11, Ready, TimedOut };
 DisplayWait WaitOnDisplay(SDL_Window* window, std::chrono::nanoseconds timeout);
 
+// When the connection to the X server breaks (the server or the session
+// ended), `lost` runs in this process in place of Xlib's exit, which would
+// lose what the game has not written; it must make no X call. The program
+// then ends with code 1. Null gives the end back to Xlib.
+void OnDisplayLost(void (*lost)(void*), void* context);
+
 }  // namespace sdlp

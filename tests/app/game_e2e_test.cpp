@@ -775,6 +775,7 @@ TEST_F(GameRun, TheEditorWalksAndSavesPastPipesLargeFilesAndPlantedLinks) {
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(opened, (std::vector<int>{3, 3, 3, 0}));
   ASSERT_EQ(hp.Messages().size(), 3u);
+  EXPECT_EQ(hp.MessageTitles(), std::vector<std::string>(3, "Velmoquin"));  // the window's title, not empty
   // Next and Last each skip level 4, with one message.
   EXPECT_EQ(hp.Messages()[0],
             "Custom level custom/map004.cfg: cannot read the level file: file too large.\nIt was skipped.");

@@ -105,6 +105,7 @@ TEST_F(GameRun, AFolderThatIsNotADataFolderIsLeftAsItWas) {
     EXPECT_EQ(WinMain(h), 255);
     EXPECT_EQ(h.Messages(), std::vector<std::string>{"The game's data was not found.\n" + dir.string() + " has no " +
                                                      c.lacks + ".\nPlease start the game in its data folder."});
+    EXPECT_EQ(h.MessageTitles(), std::vector<std::string>{"Velmoquin"});  // the game's name, before any window
     EXPECT_FALSE(h.HasWindow());
     EXPECT_EQ(Entries(dir), before);
   }

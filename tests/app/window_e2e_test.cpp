@@ -281,10 +281,13 @@ TEST_F(GameRun, TheWindowButtonSwitchesOnlyForNow) {
   EXPECT_EQ(ReadOptions().GetInt("Game.Options.WindowMode", -1), 1);
 }
 
-// F4 one second into the intro, then F4 at the menu: the intro's closing
-// resize to 800 x 600 in the middle, asked for while full screen was on, is
-// the window that full screen gives back (it came back at 400 x 400 and
-// showed only the menu's top-left corner).
+// F4 one second into the intro, then F4 at the menu. In full screen the
+// intro shows what its 400 x 400 window shows, scaled to the screen (it
+// was the corner of an 800 x 600 area: the grey of its 600 x 600 screen
+// beside a black strip); the game screen then takes the whole 800 x 600.
+// The intro's closing resize to 800 x 600 in the middle, asked for while
+// full screen was on, is the window that full screen gives back (it came
+// back at 400 x 400 and showed only the menu's top-left corner).
 TEST_F(GameRun, F4OnTheIntroAndF4AtTheMenuGiveAn800x600Window) {
   testsupport::EnterPlayCopy("e2e-f4-intro");
   skipIntro = false;
@@ -292,18 +295,32 @@ TEST_F(GameRun, F4OnTheIntroAndF4AtTheMenuGiveAn800x600Window) {
   Press(1000, key::F4);
   Press(1500, key::Enter);  // past the intro
   bool fullOnIntro = false, pressed = false;
+  int introWidth = 0, introHeight = 0, menuWidth = 0, menuHeight = 0;
+  std::string introShown = "not looked at";
   uint32_t pressedAt = 0;
   Run(6000, [&](uint32_t now) {
-    if (g_CurrentScreen == g_IntroWnd && now > 1100) fullOnIntro = hp.FullScreen();
+    if (g_CurrentScreen == g_IntroWnd && now > 1100) {
+      fullOnIntro = hp.FullScreen();
+      introWidth = hp.FrameWidth();
+      introHeight = hp.FrameHeight();
+      introShown = DifferenceFromWholeRedraw(hp, *g_IntroWnd);
+    }
     if (!pressed && Idle(g_MenuWnd)) {
       pressed = true;
       pressedAt = now;
+      menuWidth = hp.FrameWidth();
+      menuHeight = hp.FrameHeight();
       Press(now + 10, key::F4);
     }
     if (pressed && now == pressedAt + 300) hp.QuitAt(now, 0);
   });
   ASSERT_TRUE(pressed);
   EXPECT_TRUE(fullOnIntro);
+  EXPECT_EQ(introWidth, 400);
+  EXPECT_EQ(introHeight, 400);
+  EXPECT_EQ(introShown, "");
+  EXPECT_EQ(menuWidth, 800);
+  EXPECT_EQ(menuHeight, 600);
   EXPECT_FALSE(hp.FullScreen());
   EXPECT_EQ(hp.FrameWidth(), 800);
   EXPECT_EQ(hp.FrameHeight(), 600);

@@ -266,9 +266,11 @@ TEST_F(OWindowTest, PaintInsideAndShowOutsidePaint) {
   EXPECT_NE(std::find(w.log.begin(), w.log.end(), "paint-outside"), w.log.end());
 }
 
-// A placement asked for during full screen (the intro's closing resize to
-// 800 x 600 after F4) changes nothing on the screen then, and is the window
-// that full screen gives back.
+// Full screen shows the window's area: a 400 x 400 window (the intro's)
+// gives a 400 x 400 area, scaled to the screen. A placement asked for
+// during full screen (the intro's closing resize to 800 x 600 after F4)
+// moves nothing then and is the window that full screen gives back; its
+// new size is the area at once.
 TEST_F(OWindowTest, PlacementWithZeroSizeMovesOnlyAndDuringFullScreenWaitsForItsEnd) {
   w.SetPlacement(10, 20, 400, 400);
   w.SetPlacement(30, 40, 0, 0);
@@ -277,6 +279,8 @@ TEST_F(OWindowTest, PlacementWithZeroSizeMovesOnlyAndDuringFullScreenWaitsForIts
   EXPECT_EQ(hp.FrameWidth(), 400);
   EXPECT_EQ(w.width, 400);
   ASSERT_TRUE(w.EnterFullScreen());
+  EXPECT_EQ(hp.FrameWidth(), 400);
+  EXPECT_EQ(hp.FrameHeight(), 400);
   w.SetPlacement(50, 60, 800, 600);
   EXPECT_TRUE(hp.FullScreen());
   EXPECT_EQ(hp.FrameWidth(), 800);

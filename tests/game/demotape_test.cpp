@@ -127,4 +127,44 @@ TEST(DemoTape, PlaybackDrawsWhatTheRecordingLacks) {
   EXPECT_EQ(tape.TowerStart(1, 9), 9);
 }
 
+// A recorded timer counts only where the battle could have drawn it: a
+// negative one froze its Tower, Trap or turret for the whole demo, 10^9
+// kept a Tower from ever spawning. Each row: the array, a recorded pair (a
+// Tower takes the first value alone) and whether playback takes it.
+TEST(DemoTape, PlaybackTakesOnlyTimersTheBattleCouldHaveDrawn) {
+  enum Kind { Tower, Turret, Trap };
+  struct Case {
+    Kind kind;
+    int first, second;
+    bool taken;
+  };
+  const Case cases[] = {
+      {Tower, 0, 0, true},           {Tower, kTowerStartSpread - 1, 0, true},
+      {Tower, -1, 0, false},         {Tower, kTowerStartSpread, 0, false},
+      {Tower, 1000000000, 0, false}, {Turret, 1, 0, true},
+      {Turret, 4, kTurretStartSpread - 1, true},
+      {Turret, 2, -1, false},        {Turret, 2, kTurretStartSpread, false},
+      {Trap, kTrapActiveSpread - 1, objstate::TrapActive, true},
+      {Trap, kTrapActiveSpread, objstate::TrapActive, false},
+      {Trap, kTrapIdleSpread - 1, objstate::TrapIdle, true},
+      {Trap, kTrapIdleSpread, objstate::TrapIdle, false},
+      {Trap, -5, objstate::TrapIdle, false},
+  };
+  const std::pair<int, int> live{7, 8};
+  for (const Case& c : cases) {
+    OConfig level;
+    const char* key = c.kind == Tower ? "demo.guidetimers" : c.kind == Turret ? "demo.gunmans" : "demo.traptimers";
+    level.SetInts(key, c.kind == Tower ? std::vector<int>{c.first} : std::vector<int>{c.first, c.second}, ' ');
+    DemoTape tape(DemoMode::Playback);
+    tape.Read(level);
+    std::pair<int, int> got;
+    if (c.kind == Tower) got = {tape.TowerStart(0, live.first), 0};
+    else if (c.kind == Turret) got = tape.TurretStart([&] { return live; });
+    else got = tape.TrapStart([&] { return live; });
+    const std::pair<int, int> recorded{c.first, c.kind == Tower ? 0 : c.second};
+    const std::pair<int, int> drawn{live.first, c.kind == Tower ? 0 : live.second};
+    EXPECT_EQ(got, c.taken ? recorded : drawn) << key << " " << c.first << " " << c.second;
+  }
+}
+
 }  // namespace

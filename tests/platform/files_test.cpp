@@ -12,6 +12,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "tests/support/allocation_budget.h"
@@ -312,6 +313,32 @@ TEST_F(Files, AFolderIsLockedByOneHolderAtATime) {
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
   EXPECT_EQ(mine.Take(Path("a")), plat::FolderLock::Result::Held);
+  close(ready[0]);
+  close(ready[1]);
+}
+
+// A child forked while the lock is held (a message box's process, which may
+// outlive the game) does not keep the folder locked once the game lets go.
+TEST_F(Files, AForkedChildDoesNotCarryTheLock) {
+  fs::create_directory(Path("a"));
+  auto game = std::make_unique<plat::FolderLock>();
+  ASSERT_EQ(game->Take(Path("a")), plat::FolderLock::Result::Held);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (write(ready[1], "y", 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  char said = 0;
+  ASSERT_EQ(read(ready[0], &said, 1), 1);
+  plat::FolderLock next;
+  EXPECT_EQ(next.Take(Path("a")), plat::FolderLock::Result::InUse);  // the game still holds it
+  game.reset();  // the game ends; its child lives on
+  EXPECT_EQ(next.Take(Path("a")), plat::FolderLock::Result::Held);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
   close(ready[0]);
   close(ready[1]);
 }

@@ -12,7 +12,7 @@ using art::ArtManifest;
 
 bool Parse(const std::string& text, ArtManifest& m, std::string& error,
            std::map<std::string, std::string> files = {}) {
-  art::IncludeReader include = [files](const std::string& path, std::string& t) {
+  art::IncludeReader include = [files](const std::string& path, std::string& t, std::string&) {
     auto it = files.find(path);
     if (it == files.end()) return false;
     t = it->second;

@@ -102,7 +102,7 @@ TEST(ClpPack, ReportsTheLineOfAnError) {
       {"image a raw fill 4097 1 000000\n", "1: fill size out of range"},
       {"image a raw fill 1 1 12345\n", "1: bad colour \"12345\""},
       {"image a raw fill 1 1 000000 quality 0\n", "1: unexpected \"quality\""},
-      {"image a raw file missing.png\n", "1: cannot open"},
+      {"image a raw file missing.png\n", "1: cannot read"},
       {"image a raw file clppack_bad.ppm\n", "1: "},
       {"\n\nframe a\n", "3: frame before any sequence"},
       {"image a raw fill 1 1 000000\nsequence\nframe b\n", "3: no image \"b\""},

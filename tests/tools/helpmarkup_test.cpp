@@ -95,4 +95,15 @@ TEST(ShippedHelp, NamesTheKeysOfTheBattleAndTheEditor) {
     EXPECT_NE(text.find(key), std::string::npos) << key;
 }
 
+// Only the game screen (the battle and the editor) has the strip that
+// moves the window; the help said "its top edge" as if every screen had it.
+TEST(ShippedHelp, SaysWhereTheTopEdgeMovesTheWindow) {
+  std::string text = Slurp(std::filesystem::path(VMQ_SOURCE_DIR) / "data/help/help.txt");
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  const std::size_t drag = text.find("dragging its top edge");
+  ASSERT_NE(drag, std::string::npos);
+  const std::string sentence = text.substr(drag, text.find('.', drag) - drag);
+  EXPECT_NE(sentence.find("while you play or edit (not in the menu or a dialog)"), std::string::npos) << sentence;
+}
+
 }  // namespace

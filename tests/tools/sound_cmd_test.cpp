@@ -36,6 +36,12 @@ TEST_F(SoundCommands, BuildAndCheckAWav) {
   run = RunDatatool("wav-build " + File("r2.sfx", "voice\n wave pink\n") + " " + Path("b.wav"), dir_);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("r2.sfx: line 2"), std::string::npos) << run.err;
+
+  // Ended with std::bad_alloc.
+  run = RunDatatool("wav-build " + File("r3.sfx", "voice\n dur 1e9\n") + " " + Path("c.wav"), dir_);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("r3.sfx: line 2: dur: wants seconds 0-10"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(dir_ / "c.wav"));
 }
 
 TEST_F(SoundCommands, BuildAndCheckAMidiFile) {

@@ -64,6 +64,17 @@ TEST(WavSynth, LengthComesFromTheVoicesOrTheRecipe) {
   EXPECT_EQ(cut.back(), 0);
 }
 
+// Up to the bound, a recipe still gets all it asks for.
+TEST(WavSynth, TenSecondsIsTheLongestSound) {
+  for (const char* text : {"voice\n start 9.5\n dur 0.5\n", "voice\n dur 0.5\n notes 1.9 C4 - - - - C4\n",
+                           "length 10\nvoice\n"}) {
+    Recipe r;
+    std::string error;
+    ASSERT_TRUE(ParseRecipe(text, r, error)) << text << error;
+    EXPECT_EQ(Synthesize(r).size(), 10u * tools::kWavRate) << text;
+  }
+}
+
 TEST(WavSynth, NotesRepeatTheVoiceAtEachStep) {
   const Recipe r = Parse("voice\n start 0.5\n dur 0.1\n freq 100 50\n notes 0.25 A4 - C#5 # rest, then a sharp\n");
   ASSERT_EQ(r.voices.size(), 2u);
@@ -118,6 +129,16 @@ TEST(WavSynth, RefusesBadRecipes) {
       {"echo 0.1 1\nvoice\n", "feedback"},
       {"voice\n colour red\n", "unknown"},
       {"voice 2\n", "takes nothing"},
+      // Every time is bounded, so no recipe asks for more than 10 s of
+      // samples (dur 1e9 ran out of memory, dur 3000 took 658 MB).
+      {"voice\n dur 1e9\n", "line 2: dur: wants seconds 0-10"},
+      {"length 1\nvoice\n dur 3000\n", "line 3: dur: wants seconds 0-10"},
+      {"voice\n start 1e9\n", "line 2: start: wants seconds 0-10"},
+      {"length 10.5\nvoice\n", "line 1: length"},
+      {"voice\n\n start 6\n dur 4.5\n", "line 1: voice ends after 10 s"},
+      {"voice\n dur 0.5\n notes 2 C4 - - - - C4\n", "line 1: voice ends after 10 s"},  // the last at 10 s
+      {"fade 1e300 0\nvoice\n", "line 1: fade"},
+      {"voice\necho 20 0.5\n", "line 2: echo"},
   };
   for (const Case& c : cases) {
     Recipe r;

@@ -6,6 +6,8 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,12 +62,20 @@ std::string OpenCommand(const fs::path& file) {
   return "open \"" + file.string() + "\" type sequencer alias OMusic_Bkground_Music";
 }
 
+// The device is opened on its own thread: until the first opening the
+// game is silent.
+bool AwaitDevice(plat::Audio& audio, uint32_t openings = 1) {
+  for (int i = 0; i < 20000 && audio.DeviceOpenings() < openings; ++i) std::this_thread::sleep_for(1ms);
+  return audio.DeviceOpenings() >= openings;
+}
+
 class SdlAudioTest : public ::testing::Test {
  protected:
   void Start(const char* driver) {
     SDL_setenv("SDL_AUDIODRIVER", driver, 1);
     ASSERT_EQ(chdir(DataFolder().c_str()), 0);
     ASSERT_TRUE(Audio().Start()) << SDL_GetError();
+    ASSERT_TRUE(AwaitDevice(Audio())) << "no device was opened";
   }
   // The disk driver writing into a file of this test's, a 1024-frame buffer
   // each millisecond at most (23 times as fast as a listener hears it).
@@ -187,6 +197,52 @@ extern "C" int fluid_synth_sfload(void* synth, const char* file, int resetPreset
     --gate.inside;
   }
   return load(synth, file, resetPresets);
+}
+
+namespace {
+
+// SDL_mixer's master volume, the last thing the device's opening sets: shut
+// by a test, an opening on another thread stands there, the device held.
+struct VolumeGate {
+  std::mutex m;
+  std::condition_variable cv;
+  bool shut = false;
+  int inside = 0;
+  std::thread::id test;
+
+  void Shut() {
+    std::lock_guard<std::mutex> lock(m);
+    shut = true;
+    test = std::this_thread::get_id();
+  }
+  void Open() {
+    {
+      std::lock_guard<std::mutex> lock(m);
+      shut = false;
+    }
+    cv.notify_all();
+  }
+  bool WaitInside(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(m);
+    return cv.wait_for(lock, timeout, [&] { return inside > 0; });
+  }
+} volumeGate;
+
+}  // namespace
+
+extern "C" int Mix_MasterVolume(int volume) {
+  using Set = int (*)(int);
+  static const auto set = reinterpret_cast<Set>(dlsym(RTLD_NEXT, "Mix_MasterVolume"));
+  {
+    std::unique_lock<std::mutex> lock(volumeGate.m);
+    if (volumeGate.shut && std::this_thread::get_id() != volumeGate.test) {
+      ++volumeGate.inside;
+      volumeGate.cv.notify_all();
+      volumeGate.cv.wait(lock, [] { return !volumeGate.shut; });
+      --volumeGate.inside;
+    }
+  }
+  return set(volume);
 }
 
 namespace {
@@ -530,6 +586,7 @@ TEST(SoundFonts, WithoutOneTheGameSaysSoOnce) {
   {
     sdlp::SdlAudio audio("/nonexistent/vmq/default.sf2");
     ASSERT_TRUE(audio.Start());
+    ASSERT_TRUE(AwaitDevice(audio));
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(Send(audio, OpenCommand(song)), plat::MusicNoDevice);
       EXPECT_EQ(Send(audio, "play OMusic_Bkground_Music"), plat::MusicNotOpen);
@@ -567,6 +624,7 @@ TEST_F(SdlAudioTest, ADeviceLostForGoodIsLeftAloneAndOneThatComesBackIsTaken) {
   {
     sdlp::SdlAudio audio(sdlp::kDefaultSoundFont, {1000, 20, 100});
     ASSERT_TRUE(audio.Start());
+    ASSERT_TRUE(AwaitDevice(audio));
     const plat::WaveFormat format;
     const std::vector<uint8_t> tone = Tone();
     auto device = audio.OpenSoundDevice();
@@ -744,6 +802,157 @@ TEST_F(SdlAudioTest, ASongsEndFadesOutInsteadOfBeingCut) {
   const double first = LoudestDb(pcm, starts[0], closes[0]), second = LoudestDb(pcm, starts[1], closes[1]);
   EXPECT_NEAR(second, first, 1) << "the fade was left on";
   fs::remove(song);
+}
+
+// Reads a FIFO once asked to, so that a writer's opening of it ends, and
+// keeps the loudest sample that came, until it is destroyed.
+class FifoReader {
+ public:
+  explicit FifoReader(fs::path path) : path_(std::move(path)) {}
+  ~FifoReader() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) close(fd_);
+  }
+  void Open() {
+    if (fd_ >= 0) return;
+    fd_ = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+    thread_ = std::thread([this] {
+      std::vector<uint8_t> bytes(65536);
+      size_t carried = 0;  // a sample's first byte, read before its second
+      while (!stop_) {
+        pollfd p{fd_, POLLIN, 0};
+        const ssize_t n = poll(&p, 1, 10) > 0 ? read(fd_, bytes.data() + carried, bytes.size() - carried) : 0;
+        if (n <= 0) {
+          std::this_thread::sleep_for(1ms);
+          continue;
+        }
+        const size_t all = carried + static_cast<size_t>(n);
+        for (size_t i = 0; i + 1 < all; i += 2) {
+          const int16_t v = static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8));
+          peak_ = std::max(peak_.load(), std::abs(int(v)));
+        }
+        carried = all % 2;
+        if (carried) bytes[0] = bytes[all - 1];
+      }
+    });
+  }
+  int Peak() const { return peak_; }
+
+ private:
+  fs::path path_;
+  int fd_ = -1;
+  std::thread thread_;
+  std::atomic<bool> stop_ = false;
+  std::atomic<int> peak_ = 0;
+};
+
+// Runs f on a thread of its own (SDL's, as the game's are); false when it
+// has not returned within 20 s, once `unblock` has let it go on.
+bool Within(const std::function<void()>& f, const std::function<void()>& unblock) {
+  std::promise<void> done;
+  std::future<void> returned = done.get_future();
+  SdlThread t([&] {
+    f();
+    done.set_value();
+  });
+  const bool inTime = returned.wait_for(20s) == std::future_status::ready;
+  if (!inTime) unblock();
+  t.Join();
+  return inTime;
+}
+
+// SDL's disk driver writing into a FIFO that nobody reads: its opening
+// never ends, as with a sound server that hangs. The writes of a reader
+// that went would raise SIGPIPE.
+fs::path StuckDisk(const fs::path& out) {
+  signal(SIGPIPE, SIG_IGN);
+  const fs::path fifo = out.string() + ".fifo";
+  fs::remove(fifo);
+  EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  SDL_setenv("SDL_AUDIODRIVER", "disk", 1);
+  SDL_setenv("SDL_DISKAUDIOFILE", fifo.c_str(), 1);
+  unsetenv("SDL_DISKAUDIODELAY");
+  EXPECT_EQ(chdir(DataFolder().c_str()), 0);
+  return fifo;
+}
+
+// The opening never ends: the start goes on without a device, every call
+// of the game does nothing rather than wait (letting sounds go among them),
+// and the end leaves the device's thread behind.
+TEST_F(SdlAudioTest, AnOpeningThatNeverEndsHoldsUpNeitherTheStartNorTheGameNorTheEnd) {
+  const fs::path fifo = StuckDisk(out);
+  FifoReader reader(fifo);
+  auto unblock = [&] { reader.Open(); };
+  const bool started = Within([&] { EXPECT_TRUE(Audio().Start()); }, unblock);
+  EXPECT_TRUE(started) << "the start waited for the opening";
+  const bool played = Within(
+      [&] {
+        OSound sound(platform);
+        EXPECT_FALSE(sound.SetDirectSound(true));
+        ASSERT_TRUE(sound.Register(SoundGunShot, "wav/i6.wav"));
+        sound.SetVolume(30000);
+        sound.Play(SoundGunShot, true);
+        ASSERT_TRUE(sound.Register(SoundGunShot, "wav/i1.wav"));  // the first one's samples go
+        Audio().SetLineVolume(plat::MixerLine::Synthesizer, 60000);
+        EXPECT_EQ(Send(Audio(), "close OMusic_Bkground_Music"), plat::MusicOk);
+      },
+      unblock);
+  EXPECT_TRUE(played) << "a call of the game waited for the opening";
+  EXPECT_EQ(Audio().DeviceOpenings(), 0u);
+  bool stopped = true;
+  const bool ended = Within([&] { stopped = Audio().Stop(); }, unblock);
+  EXPECT_TRUE(ended) << "the end waited for the opening";
+  EXPECT_FALSE(stopped) << "the device's thread was not left behind";
+  fs::remove(fifo);
+}
+
+// The opening ends late: the game, silent until then, takes the device at
+// its next play and is heard there.
+TEST_F(SdlAudioTest, AnOpeningThatEndsLateGivesTheGameItsDevice) {
+  const fs::path fifo = StuckDisk(out);
+  FifoReader reader(fifo);
+  const bool started = Within([&] { EXPECT_TRUE(Audio().Start()); }, [&] { reader.Open(); });
+  ASSERT_TRUE(started) << "the start waited for the opening";
+  {
+    OSound sound(platform);
+    EXPECT_FALSE(sound.SetDirectSound(true));
+    ASSERT_TRUE(sound.Register(SoundGunShot, "wav/i6.wav"));
+    sound.SetVolume(65535);
+    sound.Play(SoundGunShot, true);
+    EXPECT_EQ(Audio().DeviceOpenings(), 0u);
+    reader.Open();
+    ASSERT_TRUE(AwaitDevice(Audio())) << "the device was not taken when it came";
+    for (int tries = 0; tries < 100 && reader.Peak() <= 1000; ++tries) {
+      sound.Play(SoundGunShot, true);
+      std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(sound.mode, 1) << "the effects did not get buffers of their own";
+    EXPECT_GT(reader.Peak(), 1000) << "the effect was not heard";
+  }
+  EXPECT_TRUE(Audio().Stop());
+  fs::remove(fifo);
+}
+
+// A game that asks for the device while its opening still holds it finds
+// none, and asks again at its next play once the opening is over.
+TEST_F(SdlAudioTest, AGameThatAsksDuringTheOpeningTakesTheDeviceAfterIt) {
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ASSERT_EQ(chdir(DataFolder().c_str()), 0);
+  volumeGate.Shut();
+  ASSERT_TRUE(Audio().Start());
+  if (!volumeGate.WaitInside(20000ms)) {
+    volumeGate.Open();
+    FAIL() << "the opening was not held";
+  }
+  OSound sound(platform);
+  EXPECT_FALSE(sound.SetDirectSound(true));
+  ASSERT_TRUE(sound.Register(SoundGunShot, "wav/i6.wav"));
+  volumeGate.Open();
+  ASSERT_TRUE(AwaitDevice(Audio()));
+  for (int i = 0; i < 20000 && !Audio().OpenSoundDevice(); ++i) std::this_thread::sleep_for(1ms);
+  sound.Play(SoundGunShot, true);
+  EXPECT_EQ(sound.mode, 1) << "the game never asked for the device again";
 }
 
 }  // namespace

@@ -131,6 +131,6 @@ def editor(code):
 
 for folder, make in (('set01', battle), ('set02', editor)):
     os.makedirs(os.path.join(CLP, folder), exist_ok=True)
-    for code in range(41):
+    for code in range(len(E)):  # every element code, 0 up
         with open(os.path.join(CLP, folder, f'clp{code:03d}.art'), 'w') as out:
             out.write(make(code))
