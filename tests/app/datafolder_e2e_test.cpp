@@ -147,11 +147,17 @@ TEST_P(HostileDataFolder, TheGameStartsAtOnce) {
   EXPECT_EQ(gamescreen::ReadOptions().GetInt("Game.Options.WindowMode", -1), 1);
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("velmoquin.dat")));
   EXPECT_EQ(Slurp(outside), "keep");
-  if (h.put == Put::LinkOut) EXPECT_TRUE(fs::is_symlink(h.path));
+  if (h.put == Put::LinkOut) {
+    EXPECT_TRUE(fs::is_symlink(h.path));
+  }
   // Each file once, within the pictures' budget.
-  if (h.put == Put::PictureTags) EXPECT_EQ(helpPictures.first, 2u);
+  if (h.put == Put::PictureTags) {
+    EXPECT_EQ(helpPictures.first, 2u);
+  }
   EXPECT_LE(helpPictures.second, kMaxMarkupPixels);
-  if (h.put == Put::Pipe && std::string(h.path) != "velmoquin.dat") EXPECT_TRUE(fs::is_fifo(h.path));
+  if (h.put == Put::Pipe && std::string(h.path) != "velmoquin.dat") {
+    EXPECT_TRUE(fs::is_fifo(h.path));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,7 @@
 // The main window and the shared audio: the start-up registers the effects
 // and builds the playlist, and the music follows the window (in front it
-// plays, behind another it stops; F3 stops it and minimises, F5 switches it).
+// plays, behind another it stops; F3 stops it and minimises, F5 switches it;
+// a pause stops the track and the next tick starts a new one).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "app/omainwindow.h"
 #include "engine/services.h"
 #include "platform/headless/headless.h"
+#include "screens/controlcenter.h"
 #include "screens/globals.h"
 #include "screens/sharedaudio.h"
 #include "tests/support/playfolder.h"
@@ -72,6 +75,9 @@ TEST_F(MusicWindowTest, StartUpRegistersTheEffectsAndTheIntroBuildsThePlaylistAs
   EXPECT_FALSE(g_Music->playing);  // music is off until it is switched on
   g_Music->PlayTrack(RandomTrack);
   EXPECT_EQ(Opens(Served()), 0);  // no playlist while the intro shows
+  // Neither a file of another kind nor a folder with a song's name is a song.
+  std::ofstream(music / "0.txt") << "not a song";
+  fs::create_directory(music / "0.mid");
   g_MainWindow.OnKeyDown('A', 0);  // closes the intro
   EXPECT_NE(g_CurrentScreen, g_IntroWnd);
   // The playlist is every song in name order: ids 0-3.
@@ -126,6 +132,51 @@ TEST_F(MusicWindowTest, MusicFollowsTheWindow) {
   sent = Served();
   EXPECT_EQ(Opens(sent), 3);
   EXPECT_EQ(sent.back().rfind("close", 0), 0u) << "stopped";
+}
+
+// A pause, by the Pause key or a right click, stops the track playing; the
+// main window's next tick, finding music on, the window in front and
+// nothing playing, opens a new one, and the end of the pause starts none.
+TEST_F(MusicWindowTest, APauseStopsTheTrackAndTheNextTickOpensANewOne) {
+  g_IntroWnd->Close(0);
+  Tick(3);
+  ASSERT_EQ(g_CurrentScreen, g_MenuWnd);
+  g_MenuWnd->OEngine::Close(0);  // the game screen is current
+  ASSERT_EQ(g_CurrentScreen, g_ControlCenter);
+  g_MainWindow.OnKeyDown(key::F5, 0);
+  Tick();
+  ASSERT_TRUE(g_Music->playing);
+  long opens = Opens(Served());
+  const struct {
+    const char* name;
+    void (*pause)();
+    void (*resume)();
+  } ways[] = {
+      {"the Pause key", [] { g_MainWindow.OnKeyDown(key::Pause, 0); }, [] { g_MainWindow.OnKeyDown('A', 0); }},
+      {"the right button", [] { g_MainWindow.OnRButtonDown(300, 300); },
+       [] {
+         g_MainWindow.OnLButtonDown(300, 300);
+         g_MainWindow.OnLButtonUp(300, 300);
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    way.pause();
+    ASSERT_TRUE(g_ControlCenter->Paused);
+    EXPECT_FALSE(g_Music->playing);
+    Strings sent = Served();
+    EXPECT_EQ(Opens(sent), opens);
+    EXPECT_EQ(sent.back().rfind("close", 0), 0u) << "stopped";
+    Tick();
+    EXPECT_TRUE(g_ControlCenter->Paused);
+    EXPECT_TRUE(g_Music->playing);
+    EXPECT_EQ(Opens(Served()), ++opens);  // a new track
+    way.resume();
+    EXPECT_FALSE(g_ControlCenter->Paused);
+    Tick(3);
+    EXPECT_TRUE(g_Music->playing);
+    EXPECT_EQ(Opens(Served()), opens);
+  }
 }
 
 }  // namespace

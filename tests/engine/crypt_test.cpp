@@ -408,6 +408,17 @@ TEST_F(CryptFileDisk, MissingAndOversizedFilesAreRefused) {
   fs::resize_file(big, CryptMaxFileSize + 1);
   EXPECT_EQ(LoadCryptFileStatus(big, text, kKey), CryptTooLarge);
   EXPECT_EQ(text, "kept");
+
+  // A reader's own limit: a file of exactly that size reads, one byte past it
+  // is refused.
+  const std::string small = Path("small.dat");
+  Write(small, EncipherFile("a=1", kKey));
+  const std::size_t size = fs::file_size(small);
+  for (const auto& [limit, want] : {std::pair{size, CryptOk}, {size - 1, CryptTooLarge}}) {
+    std::string read = "kept";
+    EXPECT_EQ(LoadCryptFileStatus(small, read, kKey, limit), want) << limit;
+    EXPECT_EQ(read, want == CryptOk ? "a=1" : "kept") << limit;
+  }
 }
 
 TEST_F(CryptFileDisk, FailedSaveReportsItAndKeepsTheOldFile) {

@@ -19,6 +19,14 @@ namespace fs = std::filesystem;
 
 using fixtures::ClpBytes;
 
+// The folder's budget is the program's: each test starts with it empty and
+// leaves it so for the next.
+class FolderBudgetTest : public ::testing::Test {
+ protected:
+  void SetUp() override { FolderBudget().Clear(); }
+  void TearDown() override { FolderBudget().Clear(); }
+};
+
 // Each file counts once, at the most one read of it held: read again it
 // adds nothing, read larger it replaces its own count, and a file that would
 // pass the limit beside the others is refused without being counted.
@@ -49,7 +57,7 @@ TEST(DataBudget, EachFileCountsOnceAtItsLargest) {
 // A sprite file that would pass the folder's budget is refused at the field
 // that tells its size, before its pixels or frames are allocated, and the
 // clip keeps nothing of it.
-TEST(DataBudget, TheReaderRefusesBeforeItAllocates) {
+TEST_F(FolderBudgetTest, TheReaderRefusesBeforeItAllocates) {
   DataBudget& budget = FolderBudget();
   budget.Record("the rest of the folder", budget.Limit() - (2 << 20));
 
@@ -84,7 +92,7 @@ TEST(DataBudget, TheReaderRefusesBeforeItAllocates) {
 // The budget counts a frame at what it really holds (a frame record of 28
 // bytes becomes a picture object and its place in the list), so a file of
 // millions of records cannot slip through at a fraction of its cost.
-TEST(DataBudget, FramesCountAtWhatTheyHold) {
+TEST_F(FolderBudgetTest, FramesCountAtWhatTheyHold) {
   constexpr int kFrames = 50000;
   ClpBytes file;
   file.Header(1, 1).Raw(2, 2, 0, 0x123456).Int(kFrames);
@@ -105,9 +113,8 @@ TEST(DataBudget, FramesCountAtWhatTheyHold) {
 // A file counts once by whatever name it is read: a screen reads a sprite
 // file relative to the data folder, the help by its real path, and a path
 // may pass through ".", ".." or a link. Another file counts beside it.
-TEST(DataBudget, AFileCountsOnceWhateverNameItIsReadBy) {
+TEST_F(FolderBudgetTest, AFileCountsOnceWhateverNameItIsReadBy) {
   DataBudget& budget = FolderBudget();
-  budget.Clear();
   const fs::path dir = fs::canonical(testsupport::ScratchDir("budgetnames"));
   fs::create_directories(dir / "clp");
   const std::vector<std::uint8_t> bytes = ClpBytes().Header(1, 0).Raw(64, 64, 0, 0x123456).bytes;
@@ -133,7 +140,6 @@ TEST(DataBudget, AFileCountsOnceWhateverNameItIsReadBy) {
   OClip other;
   EXPECT_TRUE(other.LoadFile((dir / "clp/y.clp").c_str()));
   EXPECT_EQ(budget.Held(), 2 * once);
-  budget.Clear();
 }
 
 }  // namespace

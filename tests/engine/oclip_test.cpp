@@ -207,38 +207,60 @@ TEST(ClipTick, FrameActionsOfAPlainClip) {
 
 struct StateCase {
   const char* name;
+  int state;  // the state whose last frame holds the action
   int action, a, b;
   bool stoppedBefore;
   int wantState, wantStateFrame;  // what the parent shows afterwards
   bool wantStopped;
 };
 
-// Two states of three frames; the action sits on state 0's last frame.
+// Two states of three frames; the action sits on a state's last frame. In
+// state 1 "stay in this state" and "fall back to state 0" part ways. Each
+// case runs on a clip with states and on one sharing their pictures.
 TEST(ClipTick, FrameActionsInAStateActOnTheParent) {
   const StateCase cases[] = {
-      {"3 to state 1", 3, 0, 1, false, 1, 0, false},
-      {"3 to state 1 frame 2", 3, 2, 1, false, 1, 2, false},
-      {"3 b -1 restarts the state", 3, 0, -1, false, 0, 0, false},
-      {"3 stopped", 3, 0, 1, true, 0, 2, true},
-      {"4 b 1000 jumps within and stops", 4, 1, 1000, false, 0, 1, true},
-      {"4 to state 1 and stops", 4, 1, 1, false, 1, 1, true},
-      {"4 while stopped", 4, 0, 1, true, 1, 0, true},
-      {"3 to a missing state", 3, 1, 5, false, 0, 1, false},
-      {"1 stops the parent", 1, 0, 0, false, 0, 2, true},
-      {"0 wraps inside the state", 0, 0, 0, false, 0, 0, false},
+      {"3 to state 1", 0, 3, 0, 1, false, 1, 0, false},
+      {"3 to state 1 frame 2", 0, 3, 2, 1, false, 1, 2, false},
+      {"3 b -1 restarts the state", 0, 3, 0, -1, false, 0, 0, false},
+      {"3 stopped", 0, 3, 0, 1, true, 0, 2, true},
+      {"4 b 1000 jumps within and stops", 0, 4, 1, 1000, false, 0, 1, true},
+      {"4 to state 1 and stops", 0, 4, 1, 1, false, 1, 1, true},
+      {"4 while stopped", 0, 4, 0, 1, true, 1, 0, true},
+      {"3 to a missing state", 0, 3, 1, 5, false, 0, 1, false},
+      {"1 stops the parent", 0, 1, 0, 0, false, 0, 2, true},
+      {"0 wraps inside the state", 0, 0, 0, 0, false, 0, 0, false},
+      {"state 1: 3 to state 0", 1, 3, 1, 0, false, 0, 1, false},
+      {"state 1: 3 b -1 restarts state 1", 1, 3, 0, -1, false, 1, 0, false},
+      {"state 1: 3 stopped", 1, 3, 0, -1, true, 1, 2, true},
+      {"state 1: 3 to a missing state", 1, 3, 1, 5, false, 0, 1, false},
+      {"state 1: 4 b 1000 jumps within state 1", 1, 4, 1, 1000, false, 1, 1, true},
+      {"state 1: 4 b 1000 while stopped", 1, 4, 0, 1000, true, 1, 0, true},
+      {"state 1: 4 to state 0 and stops", 1, 4, 1, 0, false, 0, 1, true},
+      {"state 1: 1 stops in state 1", 1, 1, 0, 0, false, 1, 2, true},
+      {"state 1: 0 wraps inside state 1", 1, 0, 0, 0, false, 1, 0, false},
+      {"state 1: 5 steps inside state 1", 1, 5, 0, 0, false, 1, 0, false},
   };
   for (const StateCase& c : cases) {
-    Probe clip;
-    AddTwoStates(clip, 3);
-    clip.SetFrameAction(c.action, c.a, c.b, 2, 0);
-    clip.SetFrame(2, 0);
-    clip.stopped = c.stoppedBefore;
-    clip.Tick(100);
-    EXPECT_EQ(clip.currentState, c.wantState) << c.name;
-    const OClip& shown = *clip.states[c.wantState];
+    OClip src;
+    AddTwoStates(src, 3);
+    src.SetFrameAction(c.action, c.a, c.b, 2, c.state);
+    Probe copy, shared;
+    copy.CopyFrom(&src);
+    shared.ShareFrames(src.Freeze());
+    for (Probe* clip : {&copy, &shared}) {
+      SCOPED_TRACE(std::string(c.name) + (clip == &shared ? ", sharing" : ", copy"));
+      clip->SetFrame(2, c.state);
+      clip->stopped = c.stoppedBefore;
+      clip->Tick(100);
+      EXPECT_EQ(clip->currentState, c.wantState);
+      EXPECT_EQ(clip->StateFrame(), c.wantStateFrame);
+      ASSERT_NE(clip->layers[0], nullptr);
+      EXPECT_EQ(fixture::PixelOf(*clip->layers[0], 0, 0), c.wantState * 100 + c.wantStateFrame);
+      EXPECT_EQ(clip->stopped, c.wantStopped);
+    }
+    const OClip& shown = *copy.states[c.wantState];
     EXPECT_EQ(shown.currentFrame, c.wantStateFrame) << c.name;
-    EXPECT_EQ(clip.layers[0], shown.frames[c.wantStateFrame].get()) << c.name;
-    EXPECT_EQ(clip.stopped, c.wantStopped) << c.name;
+    EXPECT_EQ(copy.layers[0], shown.frames[c.wantStateFrame].get()) << c.name;
   }
 }
 

@@ -351,7 +351,7 @@ TEST_F(EngineTest, MovementFactorIsWholeTicksUpToFive) {
   struct Case {
     int ms;
     double factor;
-  } cases[] = {{30, 1}, {59, 1}, {60, 2}, {75, 2}, {150, 5}, {400, 5}, {29, 0}};
+  } cases[] = {{30, 1}, {59, 1}, {60, 2}, {75, 2}, {150, 5}, {180, 5}, {400, 5}, {29, 0}};
   for (const Case& c : cases) {
     Screen s(&window, 0, 0, 200, 100);
     s.redrawMode = RedrawMode::None;

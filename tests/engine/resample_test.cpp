@@ -89,7 +89,7 @@ TEST(ResampleTable, EveryTableCoversTheOtherSideOnce) {
   for (int n : {41, 1000, 2049, kMaxResampleSide - 1, kMaxResampleSide})
     for (int m : {1, 2, 3, 7, 40, n / 3, n / 2, n - 1, n}) sides.push_back({n, m});
   for (bool shrink : {true, false})
-    for (const auto [n, m] : sides) {
+    for (const auto& [n, m] : sides) {
       SCOPED_TRACE(testing::Message() << n << " " << m << (shrink ? " shrink" : ""));
       const Table t = BuildResampleTable(n, m, shrink);
       ASSERT_EQ(t.size(), size_t(n));

@@ -86,10 +86,14 @@ inline void WriteLevel(const std::filesystem::path& path, OConfig cfg) {
 constexpr int kDigits = 7, kTracer = 15, kShieldSparkle = 39, kFreezeSparkle = 40;
 
 // An effect icon: three states of four frames, the last one ending the clip
-// unless `endless`.
-inline OClip* EffectIcon(bool endless) {
+// unless `endless`; the frames' colours are the sprite number times 0x10000
+// plus 1 to 12, so each effect tells which icon it came from.
+inline OClip* EffectIcon(int number, bool endless) {
   auto* clip = new OClip;
-  fixture::AddStates(*clip, 6, 6, {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}});
+  std::vector<std::vector<int>> states(3);
+  for (int s = 0; s < 3; ++s)
+    for (int f = 0; f < 4; ++f) states[static_cast<size_t>(s)].push_back(number * 0x10000 + s * 4 + f + 1);
+  fixture::AddStates(*clip, 6, 6, states);
   if (!endless)
     for (int s = 0; s < 3; ++s) clip->SetFrameAction(FrameDie, 0, 0, 3, s);
   return clip;
@@ -121,7 +125,7 @@ struct Sets {
         for (int d = 0; d < 10; ++d) digits[static_cast<size_t>(d)] = {d};
         fixture::AddStates(*clip, 11, 15, digits);
       } else if (n == kTracer || n == kShieldSparkle || n == kFreezeSparkle) {
-        clip.reset(EffectIcon(endlessEffects));
+        clip.reset(EffectIcon(n, endlessEffects));
       } else if (n == 34 || n == 35) {
         clip->AddFrame(fixture::Solid(784, n == 34 ? 20 : 4, 0x203020));
       } else if (n == 36 || n == 37) {

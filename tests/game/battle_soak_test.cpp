@@ -33,7 +33,9 @@ class ShippedLevelInPlay : public ::testing::TestWithParam<int> {};
 
 TEST_P(ShippedLevelInPlay, TwentyThousandTicksKeepTheBattleWhole) {
   static BattleData data;
-  if (data.play.clips.empty()) ASSERT_TRUE(data.Load(Play().string())) << data.configFault;
+  if (data.play.clips.empty()) {
+    ASSERT_TRUE(data.Load(Play().string())) << data.configFault;
+  }
   char name[32];
   std::snprintf(name, sizeof name, "maps/map%03d.cfg", GetParam());
 

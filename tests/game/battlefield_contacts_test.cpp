@@ -60,6 +60,12 @@ class BattleContacts : public BattleTest {
     for (const OClip* digit : d->digits) s += static_cast<char>('0' + digit->currentState);
     return s;
   }
+  // The score as the top bar shows it; a score that moved rolls its digits,
+  // its leading zeros standing still.
+  std::string ScoreShown() const {
+    const AClipNum* d = battle->ScoreDisplay();
+    return Shown(d) + (d->digits[0]->stopped ? " rolled" : "");
+  }
   void Unshield() {
     battle->Player()->state = 0;
     battle->Player()->timer = 0;
@@ -127,7 +133,7 @@ TEST_F(BattleContacts, ThePlayerTouching) {
          EXPECT_EQ(sounds.size(), 1u);
        }},
       {"a better gun", 'g', nullptr,
-       [this](BattleField& b, OMapObject* o, Robot* p) {
+       [this](BattleField&, OMapObject* o, Robot* p) {
          EXPECT_TRUE(Removing(o));
          EXPECT_EQ(PendingOf(Gun1).size(), 1u);
          EXPECT_EQ(p->gun->code, Gun2);
@@ -173,6 +179,7 @@ TEST_F(BattleContacts, ThePlayerTouching) {
          EXPECT_TRUE(b.Robots().empty());
          EXPECT_EQ(b.RobotsDestroyed(), 2);
          EXPECT_EQ(b.Score(), 20);
+         EXPECT_EQ(ScoreShown(), "00020 rolled");
          EXPECT_TRUE(sounds.empty());
        }},
       {"a bonus already taken", 'f', [](BattleField& b) { b.GridAt(5, 3)->state = 1; },
@@ -257,6 +264,7 @@ TEST_F(BattleContacts, AMissileTouching) {
       EXPECT_TRUE(blasts.empty());
       EXPECT_EQ(b.Towers().size(), towersBefore);
       EXPECT_EQ(b.Score(), 0);
+      EXPECT_EQ(ScoreShown(), "00000");
       continue;
     }
     ASSERT_FALSE(blasts.empty());
@@ -264,7 +272,9 @@ TEST_F(BattleContacts, AMissileTouching) {
     EXPECT_EQ(blasts[0]->row, 5);
     EXPECT_EQ(blasts[0]->damage, t.damage);
     EXPECT_EQ(blasts[0]->source, t.source);
-    if (t.object == '*') EXPECT_TRUE(Removing(o));
+    if (t.object == '*') {
+      EXPECT_TRUE(Removing(o));
+    }
     if (t.object == '@') {
       EXPECT_FALSE(o->sprite->visible);  // destroyed: it does not end the level
       EXPECT_EQ(b.State(), Running);
@@ -273,6 +283,7 @@ TEST_F(BattleContacts, AMissileTouching) {
       EXPECT_EQ(b.Towers().size(), towersBefore - 1);
       EXPECT_EQ(b.TowersDestroyed(), 1);
       EXPECT_EQ(b.Score(), 30);
+      EXPECT_EQ(ScoreShown(), "00030 rolled");
       EXPECT_TRUE(Removing(o));
     }
   }
@@ -686,6 +697,7 @@ TEST_F(BattleContacts, NoHitPointsLeftIsTheEnd) {
       b.OnOverlap(PutMissile(Missile1, 0, 6, 6), r);
       EXPECT_EQ(b.Robots().empty(), gone);
       EXPECT_EQ(b.Score(), gone ? 10 : 0);
+      EXPECT_EQ(ScoreShown(), gone ? "00010 rolled" : "00000");
     } else if (t.object == 'p') {
       Unshield();
       Robot* p = b.Player();
@@ -703,6 +715,7 @@ TEST_F(BattleContacts, NoHitPointsLeftIsTheEnd) {
       b.OnOverlap(PutMissile(Missile1, 0, 4, 3), g);
       EXPECT_EQ(g->state, gone ? 1 : 0);
       EXPECT_EQ(b.Score(), gone ? 5 : 0);
+      EXPECT_EQ(ScoreShown(), gone ? "00005 rolled" : "00000");
     }
   }
 }
@@ -880,13 +893,19 @@ TEST_F(BattleContacts, TimedObjects) {
   for (int tick = 1; tick <= 90; ++tick) {
     Step();
     if (states.empty() || states.back().second != trap->state) states.emplace_back(tick, trap->state);
-    if (tick == 3) EXPECT_EQ(b.Player()->state, 4);
+    if (tick == 3) {
+      EXPECT_EQ(b.Player()->state, 4);
+    }
     if (tick == 4) {
       EXPECT_EQ(b.Player()->state, 0);  // the shield is over
       EXPECT_EQ(b.Player()->timer, 0);
     }
-    if (tick == 2) EXPECT_EQ(trap->sprite->currentState, 0);
-    if (tick == 37) EXPECT_EQ(trap->sprite->currentState, 1);
+    if (tick == 2) {
+      EXPECT_EQ(trap->sprite->currentState, 0);
+    }
+    if (tick == 37) {
+      EXPECT_EQ(trap->sprite->currentState, 1);
+    }
   }
   // Active for 40 ms, idle 1000 (34 ticks), active 500 (17 ticks), idle again.
   EXPECT_EQ(states, (std::vector<std::pair<int, int>>{{1, 2}, {2, 3}, {36, 2}, {53, 3}, {87, 2}}));

@@ -277,7 +277,7 @@ TEST_F(BattleDemo, DemoFaultSaysWhichDemoLevelsCannotPlay) {
 // Live keys in a recording land in "demo.keys" in the order playback reads
 // them, every tick they are held.
 TEST_F(BattleDemo, ARecordingListsTheKeysAsPlaybackReadsThem) {
-  BattleField& b = Open(Open16(), 1, DemoMode::Recording);
+  Open(Open16(), 1, DemoMode::Recording);
   Hold({key::Ctrl, key::Up, key::Space, key::Left, key::Alt});
   Step();
   Hold({key::Ctrl});

@@ -11,6 +11,8 @@
 namespace {
 
 using battletest::BattleTest;
+using battletest::kFreezeSparkle;
+using battletest::kShieldSparkle;
 using battletest::Lcg;
 using battletest::Level;
 using namespace battletest::dirs;
@@ -269,6 +271,39 @@ TEST_F(BattleStep, SparklesEndEvenWhenTheirSpriteNeverEndsThem) {
   b.Player()->state = 0;
   Step(34);
   EXPECT_EQ(EffectsOnScreen(), 0);
+}
+
+// Each tick a frozen battle (the Freeze bonus, or the second after the end)
+// adds a freeze sparkle and a shielded player a shield sparkle, in that
+// order; the fixture's icons tell them apart by colour.
+TEST_F(BattleStep, FrozenAndShieldedEachShowTheirOwnSparkle) {
+  struct Case {
+    const char* name;
+    bool frozen, ended, shielded;
+    std::vector<int> icons;  // the sparkles one tick adds, in order
+  } cases[] = {
+      {"shielded", false, false, true, {kShieldSparkle}},
+      {"frozen", true, false, false, {kFreezeSparkle}},
+      {"the end delay", false, true, false, {kFreezeSparkle}},
+      {"frozen and shielded", true, false, true, {kFreezeSparkle, kShieldSparkle}},
+      {"neither", false, false, false, {}},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    BattleField& b = Open(Open16());
+    if (!t.shielded) b.Player()->state = 0;
+    if (t.frozen) b.Freeze(300);
+    if (t.ended) b.DestroyTower(b.Towers()[0]);
+    const std::vector<OClip*> before = screen.clips;
+    b.Tick(30);
+    std::vector<int> icons;
+    for (const OClip* c : screen.clips) {
+      if (std::count(before.begin(), before.end(), c) || c->width != 6 || c->height != 6) continue;  // not a new effect
+      ASSERT_NE(c->layers[0], nullptr);
+      icons.push_back(fixture::PixelOf(*c->layers[0], 0, 0) >> 16);
+    }
+    EXPECT_EQ(icons, t.icons);
+  }
 }
 
 TEST_F(BattleStep, ThePageFlipsBeforeTheKeysAreRead) {

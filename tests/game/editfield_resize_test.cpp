@@ -152,22 +152,39 @@ TEST_F(ResizeTest, ATowerAndItsPartsMoveWithTheCellsAndGoWithTheBlock) {
   ExpectConsistent();
 }
 
+// The right side and the bottom alike; (c, r) maps a cell of the right
+// side's case to the bottom's.
 TEST_F(ResizeTest, ShrinkingRightRebuildsTheNewBorderAndDropsTheKeysBeyond) {
-  EditField& e = Open();
-  e.GrowRight();
-  e.SetCell(15, 4, Tower);  // on the page wall
-  e.SetCell(16, 4, Tower);
-  e.SetCell(29, 8, GunManCell);
-  e.SetCell(14, 4, Tower);
-  e.ShrinkRight();
-  EXPECT_EQ(e.width, 16);
-  EXPECT_TRUE(AllWall(15, 0, 15, 11));
-  EXPECT_EQ(CodeAt(14, 4), Tower);
-  EXPECT_EQ(e.robotParams.count(CellKey(15, 4)), 1u);  // inside the new width
-  EXPECT_EQ(e.robotParams.count(CellKey(16, 4)), 0u);
-  EXPECT_EQ(e.robotParams.count(CellKey(29, 8)), 0u);
-  EXPECT_EQ(e.robotParams.count(CellKey(14, 4)), 1u);
-  ExpectConsistent();
+  for (const bool bottom : {false, true}) {
+    SCOPED_TRACE(bottom ? "bottom" : "right");
+    auto at = [bottom](int along, int across) { return bottom ? std::pair{across, along} : std::pair{along, across}; };
+    auto set = [&](int along, int across, int code) {
+      const auto [c, r] = at(along, across);
+      editor->SetCell(c, r, code);
+    };
+    auto keyed = [&](int along, int across) {
+      const auto [c, r] = at(along, across);
+      return editor->robotParams.count(CellKey(c, r));
+    };
+    EditField& e = Open();
+    bottom ? e.GrowDown() : e.GrowRight();
+    set(bottom ? 11 : 15, 4, Tower);  // on the page wall
+    set(bottom ? 12 : 16, 4, Tower);
+    set(bottom ? 21 : 29, 8, GunManCell);
+    set(bottom ? 10 : 14, 4, Tower);
+    bottom ? e.ShrinkBottom() : e.ShrinkRight();
+    EXPECT_EQ(e.width, 16);
+    EXPECT_EQ(e.height, 12);
+    EXPECT_TRUE(bottom ? AllWall(0, 11, 15, 11) : AllWall(15, 0, 15, 11));
+    const auto [c, r] = at(bottom ? 10 : 14, 4);
+    EXPECT_EQ(CodeAt(c, r), Tower);
+    EXPECT_EQ(keyed(bottom ? 11 : 15, 4), 1u);  // inside the new size
+    EXPECT_EQ(keyed(bottom ? 12 : 16, 4), 0u);
+    EXPECT_EQ(keyed(bottom ? 21 : 29, 8), 0u);
+    EXPECT_EQ(keyed(bottom ? 10 : 14, 4), 1u);
+    ExpectConsistent();
+    fs::remove("custom/map001.cfg");
+  }
 }
 
 TEST_F(ResizeTest, GrowingAndShrinkingOneSideGivesTheMapBack) {
@@ -196,18 +213,21 @@ TEST_F(ResizeTest, GrowingAndShrinkingOneSideGivesTheMapBack) {
 }
 
 // Sixteen pages each way at most: a held grow key stops there.
+// Grown by the right and bottom or by the left and top, each way stops at
+// the same size and refuses the other side too.
 TEST_F(ResizeTest, GrowingStopsAtSixteenPagesEachWay) {
-  EditField& e = Open();
-  for (int i = 0; i < 20; ++i) {
-    e.GrowRight();
-    e.GrowDown();
+  for (const bool leftAndTop : {true, false}) {
+    SCOPED_TRACE(leftAndTop ? "left and top" : "right and bottom");
+    EditField& e = Open();
+    for (int i = 0; i < 20; ++i) leftAndTop ? (e.GrowLeft(), e.GrowUp()) : (e.GrowRight(), e.GrowDown());
+    EXPECT_EQ(e.width, 241);
+    EXPECT_EQ(e.height, 177);
+    leftAndTop ? (e.GrowRight(), e.GrowDown()) : (e.GrowLeft(), e.GrowUp());
+    EXPECT_EQ(e.width, 241);
+    EXPECT_EQ(e.height, 177);
+    if (leftAndTop) fs::remove("custom/map001.cfg");
   }
-  EXPECT_EQ(e.width, 241);
-  EXPECT_EQ(e.height, 177);
-  e.GrowLeft();
-  e.GrowUp();
-  EXPECT_EQ(e.width, 241);
-  EXPECT_EQ(e.height, 177);
+  EditField& e = *editor;
   for (int c = 0; c < e.width; c += kPageStepCols) EXPECT_EQ(CodeAt(c, 100), Wall) << c;
   for (int r = 0; r < e.height; r += kPageStepRows) EXPECT_EQ(CodeAt(100, r), Wall) << r;
   ExpectConsistent();

@@ -152,7 +152,7 @@ TEST_F(EditorTest, ADragPaintsEveryCellCrossedAndTheReleaseCellOnceMore) {
 }
 
 TEST_F(EditorTest, TheBorderIsNeverPaintedNotEvenWithFloor) {
-  EditField& e = Open();
+  Open();
   Choose(kFloorIndex);
   for (auto [c, r] : {std::pair{0, 5}, {15, 5}, {7, 0}, {7, 11}}) {
     PaintCell(c, r);

@@ -69,8 +69,9 @@ TEST(ElementTable, TheLevelNotationHasItsLegend) {
   const int codes[] = {Floor, Wall, NoTurnFloor, BWall1, BWall2, BWall3, Explosive, Trap, Hazard, Base};
   for (size_t i = 0; i < legend.size(); ++i) EXPECT_EQ(ElementOfSymbol(legend[i]), codes[i]) << legend[i];
   for (int ch = 0; ch < 128; ++ch) {
-    if (ch == 0 || legend.find(static_cast<char>(ch)) == std::string::npos)
+    if (ch == 0 || legend.find(static_cast<char>(ch)) == std::string::npos) {
       EXPECT_EQ(ElementOfSymbol(static_cast<char>(ch)), -1) << ch;
+    }
   }
 }
 

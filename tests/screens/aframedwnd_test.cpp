@@ -402,6 +402,16 @@ TEST_F(FramedTest, ARemovedControlIsForgottenAsTheOneHoveredLast) {
   EXPECT_EQ(Plays(SoundHover), hovers + 1);
   d->RemoveClip(b, true);
   EXPECT_EQ(g_LastHoveredControl, nullptr);
+  // Cleared, a dialog forgets the control hovered last only when it held it.
+  OClipButton* c = d->Add(Button(300, 100));
+  g_MainWindow.OnMouseMove(311, 111);
+  ASSERT_EQ(g_LastHoveredControl, c);
+  Dialog* other = Make();
+  other->Add(Button(100, 300));
+  other->ClearAll(true);
+  EXPECT_EQ(g_LastHoveredControl, c);
+  d->ClearAll(true);
+  EXPECT_EQ(g_LastHoveredControl, nullptr);
 }
 
 TEST_F(FramedTest, ADialogWithoutControlsIgnoresTheFocusKeys) {

@@ -148,7 +148,9 @@ TEST_F(OptionsTest, EverySegmentSetsItsVolumeAndShowsAgain) {
       EXPECT_EQ(CloseBy(key::Esc), DialogCancel);
     }
   }
-  if (g_Sound->mode == 1) EXPECT_EQ(g_Sound->volume, 65535);
+  if (g_Sound->mode == 1) {
+    EXPECT_EQ(g_Sound->volume, 65535);
+  }
 }
 
 // Enter on a focused segment sets its volume like a click.

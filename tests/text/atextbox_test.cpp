@@ -107,6 +107,10 @@ TEST_F(TextBox, TheScrollBarStandsAtTheRightOfTheBox) {
   EXPECT_EQ(screen.controls, (std::vector<OClipControl*>{box->upArrow, box->downArrow, box->thumb}));
   EXPECT_EQ(screen.clips.size(), 6u);
   EXPECT_EQ(screen.clips.front(), box->track);  // the deepest first
+  // The arrows and the thumb come over the frame, drawn after it.
+  auto drawn = [this](const OClip* c) { return std::find(screen.clips.begin(), screen.clips.end(), c); };
+  for (const OClip* c : std::initializer_list<const OClip*>{box->upArrow, box->downArrow, box->thumb})
+    EXPECT_GT(drawn(c), drawn(box->frame));
   EXPECT_EQ(box->scrollStep, 5);
   EXPECT_FALSE(box->pixelScroll);
 

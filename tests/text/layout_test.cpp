@@ -170,7 +170,10 @@ TEST_F(Layout, EveryTagChangesTheWordsAfterIt) {
       {"<font_size_x>", 0, 12, 0x000000, 0xFFFFFF, false},
       {"<font_size_>", 0, 12, 0x000000, 0xFFFFFF, false},
       {"<font_size_", 0, 12, 0x000000, 0xFFFFFF, false},
+      {"<font_size_144>", 0, kMaxMarkupPoints, 0x000000, 0xFFFFFF, false},  // the largest, exactly
+      {"<font_size_145>", 0, kMaxMarkupPoints, 0x000000, 0xFFFFFF, false},
       {"<font_size_99999999999999>", 0, kMaxMarkupPoints, 0x000000, 0xFFFFFF, false},
+      {"<font_size_1>", 0, kMinMarkupPoints, 0x000000, 0xFFFFFF, false},
       {"<font_size_-5>", 0, kMinMarkupPoints, 0x000000, 0xFFFFFF, false},
       {"<inverse>", 0, 12, 0xFFFFFF, 0x000000, false},
       {"<sh> <inverse>", 0, 12, 0xFFFFFF, 0x000000, false},
@@ -513,6 +516,39 @@ TEST_F(Pictures, PicturesStayWithinAPixelBudget) {
   EXPECT_NE(view->pictureProblems[0].find("picture more from \"more.clp\": 1048576 pixels"), std::string::npos)
       << view->pictureProblems[0];
   EXPECT_NE(view->pictureProblems[1].find("picture square from"), std::string::npos);
+
+  // At the edge: a picture that fills exactly the room left loads and spends
+  // the budget, so the next file is not even read; one pixel more is refused
+  // and leaves the room to the next.
+  sectionClip(dir + "/nearly.clp", side, side - 1);  // leaves 4096 pixels
+  sectionClip(dir + "/fills.clp", 64, 64);
+  sectionClip(dir + "/past.clp", 17, 241);  // 4097
+  WriteJpeg(dir + "/fills.jpg", 64, 64);
+  WriteJpeg(dir + "/past.jpg", 17, 241);
+  const struct {
+    const char* tag;
+    bool loads;
+  } edges[] = {
+      {"<add_clip_p_fills.clp>", true},
+      {"<add_jpeg_p_fills.jpg>", true},
+      {"<add_clip_p_past.clp>", false},
+      {"<add_jpeg_p_past.jpg>", false},
+  };
+  for (const auto& e : edges) {
+    SCOPED_TRACE(e.tag);
+    auto edge = View(300);
+    edge->pictureFolder = dir;
+    edge->AddText(std::string("<add_clip_nearly_nearly.clp> ") + e.tag + " <add_jpeg_after_small.jpg>", AlignLeft,
+                  false);
+    ASSERT_FALSE(IsRedSquare(edge->pictures["nearly"]));
+    EXPECT_EQ(IsRedSquare(edge->pictures["p"]), !e.loads);
+    EXPECT_EQ(IsRedSquare(edge->pictures["after"]), e.loads);
+    ASSERT_EQ(edge->pictureProblems.size(), 1u);
+    const std::string want = e.loads ? "picture after from \"small.jpg\": the pictures' budget of 16777216 pixels is spent"
+                                     : "4097 pixels, more than the pictures' budget leaves";
+    EXPECT_NE(edge->pictureProblems[0].find(want), std::string::npos) << edge->pictureProblems[0];
+    EXPECT_EQ(edge->pictureFiles.Reads(), e.loads ? 2 : 3);
+  }
 }
 
 // Every link is followed to its end before the path is taken: it must end
