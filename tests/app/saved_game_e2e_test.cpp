@@ -210,7 +210,9 @@ TEST_P(FreshGame, NeverReplacesTheSavedGame) {
   EXPECT_EQ(kept.GetInt("game.livesatstart", -1), 4);
   const char* expected = way == Fresh::SaveAtStart ? "" : way == Fresh::EditorAtStart ? "editor" : "demo";
   EXPECT_EQ(leftTo, expected);
-  if (way == Fresh::SaveAtStart) EXPECT_EQ(hp.Messages(), std::vector<std::string>{"There is no game to save."});
+  if (way == Fresh::SaveAtStart) {
+    EXPECT_EQ(hp.Messages(), std::vector<std::string>{"There is no game to save."});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, FreshGame,
