@@ -21,31 +21,12 @@
 
 namespace {
 
-struct Crowd {
-  const char* name;
-  int (*inner)(int c, int r);  // the code of each inner cell
-};
-
-// Every inner cell but the 2 x 2 by the Base.
-template <int Code>
-int Every(int c, int r) {
-  return c <= 2 && r <= 2 ? Floor : Code;
-}
-
-// 241 x 177 each, as full as the editor lets them be.
-constexpr Crowd kLevels[] = {
-    {"turrets", Every<GunManCell>},  // 41,800 turrets, each with its robot parameters
-    {"overlays", Every<Overlay>},    // 41,800 Overlays
-    // 1,400 turrets among 28,000 Overlays
-    {"turrets+overlays",
-     [](int c, int r) -> int {
-       if (c <= 2 && r <= 2) return Floor;
-       if (c % 6 == 0 && r % 5 == 0) return GunManCell;
-       return (c + r) % 3 != 0 ? Overlay : Floor;
-     }},
-    // 28,000 Explosives in diagonal bands
-    {"explosives",
-     [](int c, int r) -> int { return c <= 2 && r <= 2 ? Floor : (c + r) % 3 != 0 ? Explosive : Floor; }},
+// The crowded levels of the battle's trail, and the largest turret field,
+// whose robot parameters (one for each of 41,800 turrets) the level file
+// holds and the opening reads.
+constexpr const worstlevels::Level* kLevels[] = {
+    &worstlevels::kCrowdTurrets, &worstlevels::kCrowdOverlays, &worstlevels::kCrowdFull,
+    &worstlevels::kCrowdPillars, &worstlevels::kCrowdExplosives, &worstlevels::kTurrets,
 };
 
 // Bytes the heap has handed out, in its arena and in blocks of their own.
@@ -55,10 +36,10 @@ size_t HeapInUse() {
 }
 
 void BM_LevelOpen(benchmark::State& state) {
-  const Crowd& crowd = kLevels[state.range(0)];
-  state.SetLabel(crowd.name);
+  const worstlevels::Level& level = *kLevels[state.range(0)];
+  state.SetLabel(level.name);
   const std::string path = (std::filesystem::temp_directory_path() / "vmq_bench_open.cfg").string();
-  if (!worstlevels::Write(worstlevels::MakeLevel(kMaxLevelWidth, kMaxLevelHeight, crowd.inner), path)) {
+  if (!worstlevels::Write(worstlevels::MakeLevel(level), path)) {
     state.SkipWithError("cannot write the level");
     return;
   }
