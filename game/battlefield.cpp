@@ -305,6 +305,13 @@ bool BattleField::IsStaticElement(int code) { return ElementOf(code).grid; }
 
 bool BattleField::IsMover(int code) { return !IsStaticElement(code); }
 
+// Every rule of two movers needs a tank (MoversMeet); an Overlay only lies
+// over the map, stops nothing and meets nothing.
+OMap::MoverKind BattleField::KindOfMover(int code) {
+  if (code == Overlay) return MoverKind::Still;
+  return IsTank(code) ? MoverKind::Meets : MoverKind::Plain;
+}
+
 bool BattleField::CanEnterCode(int moverCode, const OMapObject* cell) {
   const int k = cell->code;
   if (IsTankPart(moverCode) || IsTank(moverCode)) {

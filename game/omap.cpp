@@ -11,6 +11,7 @@ OMap::OMap() { edge_.code = kEdgeCode; }
 
 void OMap::OnAdditionRefused(OMapObject*) {}
 void OMap::OnAdditionAccepted(OMapObject*) {}
+OMap::MoverKind OMap::KindOfMover(int) { return MoverKind::Meets; }
 
 void OMap::SetView(OEngine* onScreen, int x, int y, const MapViewSize& size) {
   screen = onScreen;
@@ -104,8 +105,10 @@ bool OMap::LoadCodes(int mapWidth, std::span<const int> codes) {
       o->row = r;
       if (isStatic)
         grid[i] = o;
-      else
+      else {
         movers.push_back(o);
+        KeepKind(o);
+      }
     }
   }
   levelMovers_ = movers.size();
@@ -151,6 +154,8 @@ void OMap::Clear() {
   mapsprite::DropGone(screen);
   for (OMapObject* o : movers) Release(o);
   movers.clear();
+  kinds_.clear();
+  kindsFor_.clear();
   levelMovers_ = 0;
   for (OMapObject* o : grid)
     if (o) Release(o);

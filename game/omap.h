@@ -20,7 +20,10 @@
 // scans look at the nine cells round it, not at the whole list, and keeps
 // their boxes beside them; during the step only the step moves a mover that
 // is on the list (hooks make new ones), and a hook that changes another
-// mover's cell or move says so (MoverChanged). A grid object keeps its cell
+// mover's cell or move says so (MoverChanged). The field tells the map which
+// movers stand still and which meet others (KindOfMover): the step passes
+// the still ones by, and a mover that does not meet others looks only for
+// those that do. A grid object keeps its cell
 // and box while it stands in the grid: the side tests read them from a
 // copy the map takes as it comes in.
 // Play adds at most moverBudget movers to those the level brought: what the
@@ -83,6 +86,14 @@ class OMap {
   // A pending addition the commit places, just before it shows it: a field
   // that queued an object without its sprite makes the sprite now.
   virtual void OnAdditionAccepted(OMapObject* object);
+  // What the step has to do with a mover, by its code (which never changes
+  // while it is a mover). Meets: it steps, and a rule may act when it
+  // overlaps any other mover. Plain: it steps, but of the movers it overlaps
+  // only those that meet can act with it. Still: it never moves (no
+  // direction, no speed), no hook does anything with it and it stops no
+  // mover: the step passes it by. Every mover meets unless a field says less.
+  enum class MoverKind : uint8_t { Meets, Plain, Still };
+  virtual MoverKind KindOfMover(int code);
 
   // The fields' constructors: the screen, the drawn area's origin and its size.
   void SetView(OEngine* onScreen, int x, int y, const MapViewSize& size);
@@ -205,12 +216,17 @@ class OMap {
   // of their own.
   static constexpr uint32_t kNoMover = UINT32_MAX;
   void FileMovers();
+  void UnfileMovers();
   void FileMover(size_t index);
   void RefileMover(size_t index);
   uint32_t& FirstOn(int c, int r);
   void Unfile(uint32_t index, uint32_t& first);
   void File(uint32_t index, uint32_t& first);
   void VisitLaterMovers(size_t index, OMapObject* m);
+  void VisitLaterMeeters(size_t index, OMapObject* m);
+  void KeepKind(OMapObject* added);  // beside a mover just put on the list
+  void SyncKinds();                  // for the list as it stands
+  void PlaceMovingSprites();
   void FetchAhead(size_t index);
   uint32_t* MergeRuns(uint32_t* runs, size_t n, std::vector<size_t>& ends);
 
@@ -235,6 +251,29 @@ class OMap {
   std::vector<uint32_t> hits_;  // those of nearby_ that overlap as the scan starts
   std::vector<size_t> hitEnds_;
   std::vector<uint32_t> mergeScratch_;
+  // Beside movers: each one's kind, and the mover it was read for (a list
+  // written by hand is read again where it differs).
+  std::vector<MoverKind> kinds_;
+  std::vector<OMapObject*> kindsFor_;
+  // The step's movers by index, rising: all but the still ones; and those of
+  // them that meet others.
+  std::vector<uint32_t> steppers_;
+  std::vector<uint32_t> meeters_;
+  // The commit's sets of what it removes, adds and takes off the list.
+  class PointerSet {
+   public:
+    void Reset(size_t most);              // empty, room for `most`
+    bool Insert(const OMapObject* o);     // false when it was in already
+    bool Has(const OMapObject* o) const;
+    bool Empty() const { return count_ == 0; }
+
+   private:
+    size_t Slot(const OMapObject* o) const;
+    std::vector<const OMapObject*> slots_;
+    size_t mask_ = 0, count_ = 0;
+  };
+  PointerSet goneSet_, addedSet_, leavingSet_;
+  std::vector<OMapObject*> removals_, additions_, doomed_;
   uint64_t moverChanges_ = 0;  // MoverChanged calls
   bool cellsLive_ = false;
 

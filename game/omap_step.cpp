@@ -16,6 +16,11 @@ using Dir = OMapObject::direction;
 
 bool IsMove(Dir d) { return IsHorizontal(d) || IsVertical(d); }
 
+// What a still mover must be: its step would take no move and change nothing.
+[[maybe_unused]] bool AtRest(const OMapObject* o) {
+  return o->dir == OMapObject::None && o->nextDir == OMapObject::None && o->speed == 0 && o->nextSpeed == 0;
+}
+
 Dir Opposite(Dir d) {
   switch (d) {
     case OMapObject::Up: return OMapObject::Down;
@@ -94,29 +99,77 @@ void OMap::Unfile(uint32_t index, uint32_t& first) {
   if (*link == index) *link = nextOn_[index];
 }
 
-void OMap::FileMovers() {
-  firstOn_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), kNoMover);
-  firstOffMap_ = kNoMover;
-  nextOn_.assign(movers.size(), kNoMover);
-  moverBoxes_.resize(movers.size());
-  boxedMovers_ = movers.size();
-  // From the first, each in front: every chain falls.
+void OMap::KeepKind(OMapObject* added) {
+  if (kindsFor_.size() + 1 != movers.size()) return;  // a list written by hand: read again at the step
+  kindsFor_.push_back(added);
+  kinds_.push_back(KindOfMover(added->code));
+  assert((kinds_.back() != MoverKind::Still || AtRest(added)) && "a still mover that moves");
+}
+
+void OMap::SyncKinds() {
+  if (kindsFor_ == movers) return;
+  kinds_.resize(movers.size(), MoverKind::Meets);
+  kindsFor_.resize(movers.size(), nullptr);
   for (size_t i = 0; i < movers.size(); ++i) {
+    if (kindsFor_[i] == movers[i]) continue;
+    kindsFor_[i] = movers[i];
+    kinds_[i] = KindOfMover(movers[i]->code);
+    assert((kinds_[i] != MoverKind::Still || AtRest(movers[i])) && "a still mover that moves");
+  }
+}
+
+// Only the movers that step are filed. The chains' heads are left empty as
+// each step ends, so a step touches the cells of its movers only.
+void OMap::FileMovers() {
+  SyncKinds();
+  const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
+  if (firstOn_.size() != cells) firstOn_.assign(cells, kNoMover);
+  firstOffMap_ = kNoMover;
+  if (nextOn_.size() < movers.size()) nextOn_.resize(movers.size(), kNoMover);
+  if (moverBoxes_.size() < movers.size()) moverBoxes_.resize(movers.size());
+  boxedMovers_ = movers.size();
+  steppers_.clear();
+  meeters_.clear();
+  for (size_t i = 0; i < movers.size(); ++i) {
+    if (kinds_[i] == MoverKind::Still) continue;
+    steppers_.push_back(static_cast<uint32_t>(i));
+    if (kinds_[i] == MoverKind::Meets) meeters_.push_back(static_cast<uint32_t>(i));
+  }
+  // From the first, each in front: every chain falls. The movers lie
+  // scattered in memory: those a few ahead are fetched meanwhile.
+  constexpr size_t kAhead = 8;
+  for (size_t k = 0; k < steppers_.size(); ++k) {
+    if (k + kAhead < steppers_.size()) __builtin_prefetch(movers[steppers_[k + kAhead]]);
+    const uint32_t i = steppers_[k];
     const OMapObject* o = movers[i];
     uint32_t& first = FirstOn(o->col, o->row);
     nextOn_[i] = first;
-    first = static_cast<uint32_t>(i);
+    first = i;
     moverBoxes_[i] = {BoxOf(o), o->col, o->row};
   }
   cellsLive_ = true;
 }
 
+void OMap::UnfileMovers() {
+  for (const uint32_t i : steppers_) {
+    const MoverBox& b = moverBoxes_[i];
+    if (IsOnMap(b.col, b.row)) firstOn_[static_cast<size_t>(b.row) * static_cast<size_t>(width) + static_cast<size_t>(b.col)] = kNoMover;
+  }
+  firstOffMap_ = kNoMover;
+  cellsLive_ = false;
+}
+
+// One a hook adds during the pass: it steps in this pass too, after the others.
 void OMap::FileMover(size_t index) {
+  const MoverKind kind = index < kinds_.size() ? kinds_[index] : MoverKind::Meets;
+  if (kind == MoverKind::Still) return;
   if (nextOn_.size() <= index) nextOn_.resize(index + 1, kNoMover);
   if (moverBoxes_.size() <= index) moverBoxes_.resize(index + 1);
   const OMapObject* o = movers[index];
   File(static_cast<uint32_t>(index), FirstOn(o->col, o->row));
   moverBoxes_[index] = {BoxOf(o), o->col, o->row};
+  steppers_.push_back(static_cast<uint32_t>(index));
+  if (kind == MoverKind::Meets) meeters_.push_back(static_cast<uint32_t>(index));
 }
 
 // From the cell it is filed on to the one it stands on.
@@ -134,6 +187,7 @@ void OMap::MoverChanged(const OMapObject* object) {
   ++moverChanges_;
   for (size_t i = 0; i < moverBoxes_.size() && i < movers.size(); ++i) {
     if (movers[i] != object) continue;
+    if (i < kinds_.size() && kinds_[i] == MoverKind::Still) return;  // never filed
     if (moverBoxes_[i].col != object->col || moverBoxes_[i].row != object->row) RefileMover(i);
     moverBoxes_[i].box = BoxOf(object);
     return;
@@ -163,18 +217,20 @@ void OMap::AddMover(OMapObject* object) {
     PlaceSprite(object);
   }
   movers.push_back(object);
+  KeepKind(object);
   if (cellsLive_) FileMover(movers.size() - 1);
 }
 
 void OMap::Tick(int ms) {
   if (gridBoxes_.size() != grid.size()) ForgetGridBoxes();  // a grid made anew by hand
-  // Hooks may append movers: re-read the length, address by index.
+  // Hooks may append movers (and FileMover steppers): re-read the length,
+  // address by index.
   FileMovers();
-  for (size_t i = 0; i < movers.size(); ++i) {
-    FetchAhead(i + 1);
-    MoverStep(i, ms);
+  for (size_t k = 0; k < steppers_.size(); ++k) {
+    FetchAhead(k + 1);
+    MoverStep(steppers_[k], ms);
   }
-  cellsLive_ = false;
+  UnfileMovers();
   constexpr size_t kAhead = 8;  // grid objects fetched ahead of their tick
   for (size_t i = 0; i < grid.size(); ++i) {
     if (i + kAhead < grid.size()) __builtin_prefetch(grid[i + kAhead]);
@@ -182,16 +238,31 @@ void OMap::Tick(int ms) {
     if (o && o->timer >= 0) TickObject(o, ms);
   }
   Commit();
-  PlaceMovers();
+  PlaceMovingSprites();
+}
+
+// A still mover's sprite stays where it was placed when shown.
+void OMap::PlaceMovingSprites() {
+  const bool kept = kinds_.size() == movers.size();
+  steppers_.clear();  // the step is over: its list serves as scratch
+  for (size_t i = 0; i < movers.size(); ++i)
+    if (!kept || kinds_[i] != MoverKind::Still) steppers_.push_back(static_cast<uint32_t>(i));
+  constexpr size_t kAhead = 8;
+  for (size_t k = 0; k < steppers_.size(); ++k) {
+    if (k + kAhead < steppers_.size()) __builtin_prefetch(movers[steppers_[k + kAhead]]);
+    OMapObject* o = movers[steppers_[k]];
+    if (IsObjectNearView(o)) PlaceSprite(o);
+  }
+  steppers_.clear();
 }
 
 // Movers lie scattered in memory and so do their cells: the mover after
 // next, and what the next one's step reads round its cell, are fetched
 // while this one steps.
-void OMap::FetchAhead(size_t index) {
-  if (index + 1 < movers.size()) __builtin_prefetch(movers[index + 1]);
-  if (index >= movers.size()) return;
-  const OMapObject* o = movers[index];
+void OMap::FetchAhead(size_t k) {
+  if (k + 1 < steppers_.size()) __builtin_prefetch(movers[steppers_[k + 1]]);
+  if (k >= steppers_.size()) return;
+  const OMapObject* o = movers[steppers_[k]];
   if (o->col < 1 || o->row < 1 || o->col >= width - 1 || o->row >= height - 1 ||
       static_cast<size_t>(width) * static_cast<size_t>(height) > gridBoxes_.size())
     return;
@@ -369,6 +440,10 @@ void OMap::ReportGrid(OMapObject* m, int c, int r, bool passed, const Sides& sid
 // Those filed as the step began are tested by the boxes kept beside the
 // chains: none of them has stepped yet, and a hook that moves one says so.
 void OMap::VisitLaterMovers(size_t index, OMapObject* m) {
+  if (kinds_[index] == MoverKind::Plain) {
+    VisitLaterMeeters(index, m);
+    return;
+  }
   // Scratch written through pointers of its own (a store through a vector
   // reloads it at each push); each mover is filed once, so the filed count
   // bounds both lists.
@@ -476,6 +551,54 @@ void OMap::VisitLaterMovers(size_t index, OMapObject* m) {
     }
   }
   for (size_t j = appended; j < movers.size(); ++j) {
+    if (kinds_[j] == MoverKind::Still) continue;
+    ++moversScanned;
+    box = BoxOf(m);
+    if (overlaps(static_cast<uint32_t>(j))) OnOverlap(m, movers[j]);
+  }
+}
+
+// A mover that meets no other: of the later movers VisitLaterMovers would
+// give it, only those that meet others can act with it, and they are few.
+// The same ones in the same order: those filed on the nine cells round it
+// as its scan starts (on one of them, or off the map when the nine reach
+// off it), each as it stands when its turn comes, then those the hooks
+// append meanwhile.
+void OMap::VisitLaterMeeters(size_t index, OMapObject* m) {
+  const int mc = m->col, mr = m->row;
+  const bool offMap = !(mc > 0 && mr > 0 && mc < width - 1 && mr < height - 1);
+  const size_t known = meeters_.size();
+  if (nearby_.size() < known) nearby_.resize(known);
+  uint32_t* nearby = nearby_.data();
+  size_t found = 0;
+  for (auto it = std::upper_bound(meeters_.begin(), meeters_.end(), static_cast<uint32_t>(index));
+       it != meeters_.end(); ++it) {
+    const MoverBox& b = moverBoxes_[*it];
+    if (IsOnMap(b.col, b.row) ? std::abs(b.col - mc) <= 1 && std::abs(b.row - mr) <= 1 : offMap)
+      nearby[found++] = *it;
+  }
+  moversScanned += found;
+
+  Box box = BoxOf(m);
+  auto overlaps = [&](uint32_t j) {
+    if (j < boxedMovers_) {
+      const MoverBox& o = moverBoxes_[j];
+      assert(o.box == BoxOf(movers[j]) && o.col == movers[j]->col && o.row == movers[j]->row &&
+             "a hook moved a mover the step had not reached without MoverChanged");
+      return std::abs(o.col - m->col) <= 1 && std::abs(o.row - m->row) <= 1 && Overlap(box, o.box);
+    }
+    const OMapObject* o = movers[j];
+    return std::abs(o->col - m->col) <= 1 && std::abs(o->row - m->row) <= 1 && Overlap(box, BoxOf(o));
+  };
+  const size_t appended = movers.size();
+  for (size_t k = 0; k < found; ++k) {
+    const uint32_t j = nearby[k];
+    if (!overlaps(j)) continue;
+    OnOverlap(m, movers[j]);
+    box = BoxOf(m);
+  }
+  for (size_t j = appended; j < movers.size(); ++j) {
+    if (kinds_[j] != MoverKind::Meets) continue;
     ++moversScanned;
     box = BoxOf(m);
     if (overlaps(static_cast<uint32_t>(j))) OnOverlap(m, movers[j]);
@@ -508,61 +631,87 @@ uint32_t* OMap::MergeRuns(uint32_t* a, size_t n, std::vector<size_t>& ends) {
   return a;
 }
 
-namespace {
-// The first of each object, in the order first queued.
-std::vector<OMapObject*> FirstOfEach(const std::vector<OMapObject*>& queued) {
-  std::vector<OMapObject*> sorted(queued);
-  std::sort(sorted.begin(), sorted.end());
-  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-  std::vector<bool> seen(sorted.size(), false);
-  std::vector<OMapObject*> out;
-  out.reserve(sorted.size());
-  for (OMapObject* o : queued) {
-    const size_t k = static_cast<size_t>(std::lower_bound(sorted.begin(), sorted.end(), o) - sorted.begin());
-    if (!o || seen[k]) continue;
-    seen[k] = true;
-    out.push_back(o);
-  }
-  return out;
+void OMap::PointerSet::Reset(size_t most) {
+  size_t n = 16;
+  while (n < 2 * most) n *= 2;
+  slots_.assign(n, nullptr);
+  mask_ = n - 1;
+  count_ = 0;
 }
-}  // namespace
 
+size_t OMap::PointerSet::Slot(const OMapObject* o) const {
+  const uint64_t h = (reinterpret_cast<uintptr_t>(o) >> 4) * 0x9e3779b97f4a7c15ull;
+  return static_cast<size_t>(h ^ (h >> 32)) & mask_;
+}
+
+bool OMap::PointerSet::Insert(const OMapObject* o) {
+  size_t i = Slot(o);
+  for (; slots_[i]; i = (i + 1) & mask_)
+    if (slots_[i] == o) return false;
+  slots_[i] = o;
+  ++count_;
+  return true;
+}
+
+bool OMap::PointerSet::Has(const OMapObject* o) const {
+  if (count_ == 0) return false;
+  for (size_t i = Slot(o); slots_[i]; i = (i + 1) & mask_)
+    if (slots_[i] == o) return true;
+  return false;
+}
+
+// Each queue is taken once, the first of each object in the order first
+// queued; the list of movers is compacted only when one of them goes.
 void OMap::Commit() {
   ++commits_;
-  const std::vector<OMapObject*> removals = FirstOfEach(pendingRemovals);
-  const std::vector<OMapObject*> additions = FirstOfEach(pendingAdditions);
+  goneSet_.Reset(pendingRemovals.size());
+  removals_.clear();
+  for (OMapObject* o : pendingRemovals)
+    if (o && goneSet_.Insert(o)) removals_.push_back(o);
+  addedSet_.Reset(pendingAdditions.size());
+  additions_.clear();
+  for (OMapObject* o : pendingAdditions)
+    if (o && addedSet_.Insert(o)) additions_.push_back(o);
   pendingRemovals.clear();
   pendingAdditions.clear();
-  std::vector<OMapObject*> gone(removals);
-  std::sort(gone.begin(), gone.end());
-  auto isGone = [&](OMapObject* o) { return std::binary_search(gone.begin(), gone.end(), o); };
-  std::vector<OMapObject*> added(additions);
-  std::sort(added.begin(), added.end());
-  auto isAdded = [&](OMapObject* o) { return std::binary_search(added.begin(), added.end(), o); };
 
   // Only what the map holds is deleted: a mover, a grid object (found where
   // it stands) or a pending addition. Anything else is not the map's.
-  std::vector<OMapObject*> doomed;
-  if (!gone.empty()) {
-    size_t kept = 0;
-    std::vector<OMapObject*> leaving;
-    for (size_t i = 0; i < movers.size(); ++i) {
+  doomed_.clear();
+  if (!removals_.empty()) {
+    leavingSet_.Reset(removals_.size());
+    const bool kept = kinds_.size() == movers.size() && kindsFor_.size() == movers.size();
+    // Those before the first that goes stay. A still mover is looked up only
+    // when a still one goes.
+    bool stillGo = !kept;
+    for (const OMapObject* o : removals_) stillGo = stillGo || (o != &edge_ && KindOfMover(o->code) == MoverKind::Still);
+    size_t i = 0;
+    while (i < movers.size() && ((!stillGo && kinds_[i] == MoverKind::Still) || !goneSet_.Has(movers[i]))) ++i;
+    size_t to = i;
+    for (; i < movers.size(); ++i) {
       OMapObject* o = movers[i];
-      if (!isGone(o)) {
-        movers[kept++] = o;
+      if ((stillGo || kinds_[i] != MoverKind::Still) && goneSet_.Has(o)) {
+        leavingSet_.Insert(o);
         continue;
       }
-      leaving.push_back(o);
+      if (kept) {
+        kinds_[to] = kinds_[i];
+        kindsFor_[to] = kindsFor_[i];
+      }
+      movers[to++] = o;
     }
-    movers.resize(kept);
-    std::sort(leaving.begin(), leaving.end());
-    for (OMapObject* o : removals) {
+    movers.resize(to);
+    if (kept) {
+      kinds_.resize(to);
+      kindsFor_.resize(to);
+    }
+    for (OMapObject* o : removals_) {
       if (o == &edge_) continue;
-      if (std::binary_search(leaving.begin(), leaving.end(), o) || isAdded(o)) {
-        doomed.push_back(o);
+      if (leavingSet_.Has(o) || addedSet_.Has(o)) {
+        doomed_.push_back(o);
       } else if (OMapObject** cell = FindInGrid(o)) {
         PutInGrid(static_cast<size_t>(cell - grid.data()), nullptr);
-        doomed.push_back(o);
+        doomed_.push_back(o);
       } else {
         std::fprintf(stderr, "map: an object queued for removal is not on the map; left alone\n");
       }
@@ -570,11 +719,11 @@ void OMap::Commit() {
   }
   // Whatever of theirs the screen lists (the sprites of near movers and
   // drawn cells) leaves it in one pass, not one search each.
-  for (OMapObject* o : doomed) mapsprite::MarkGone(o->sprite);
+  for (OMapObject* o : doomed_) mapsprite::MarkGone(o->sprite);
   mapsprite::DropGone(screen);
 
-  for (OMapObject* o : additions) {
-    if (isGone(o)) continue;  // removed in the same commit: deleted below
+  for (OMapObject* o : additions_) {
+    if (goneSet_.Has(o)) continue;  // removed in the same commit: deleted below
     if (IsStaticElement(o->code)) {
       OMapObject** cell = CellSlot(o->col, o->row);
       if (!cell || *cell) {
@@ -595,10 +744,14 @@ void OMap::Commit() {
         continue;
       }
       OnAdditionAccepted(o);
-      if (IsObjectNearView(o)) mapsprite::Show(screen, o->sprite);
       movers.push_back(o);
+      KeepKind(o);
+      if (IsObjectNearView(o)) {
+        mapsprite::Show(screen, o->sprite);
+        if (kinds_.size() == movers.size() && kinds_.back() == MoverKind::Still) PlaceSprite(o);
+      }
     }
   }
 
-  for (OMapObject* o : doomed) Release(o);  // off the screen already
+  for (OMapObject* o : doomed_) Release(o);  // off the screen already
 }

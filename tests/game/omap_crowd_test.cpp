@@ -3,6 +3,8 @@
 // list would, in its order; and play adds only so many movers.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "tests/game/recording_field.h"
 
 namespace {
@@ -110,6 +112,72 @@ TEST(MapCrowd, MoversOffTheMapAreStillScanned) {
   f.Mover("off2", 16, 6, OMapObject::Up, 0, -20, Missile1);
   f.Tick(30);
   EXPECT_EQ(f.Events("overlap"), (Log{"overlap edge border", "overlap edge off", "overlap off off2"}));
+}
+
+// A field that says which movers stand still (here the Overlays) and which
+// meet others (the tanks) is given every call that can act, in the same
+// order, as one that says nothing: only the calls of a still mover and the
+// meetings of two movers neither of which meets are left out. Missiles
+// bounce between the walls through a crowd of Overlays and tanks; a missile
+// that meets a tank is removed and a few meetings add a tank or a missile.
+TEST(MapCrowd, KindsLeaveOutOnlyTheCallsThatCannotAct) {
+  auto play = [](bool kinds) {
+    RecordingField f;
+    if (kinds) f.kinds = {{Overlay, OMap::MoverKind::Still}, {Missile1, OMap::MoverKind::Plain}};
+    constexpr int w = 31, h = 23;
+    std::vector<int> codes(static_cast<size_t>(w * h), Floor);
+    for (int r = 0; r < h; ++r)
+      for (int c = 0; c < w; ++c)
+        codes[static_cast<size_t>(r * w + c)] =
+            r == 0 || c == 0 || r == h - 1 || c == w - 1 ? Wall : (c * 7 + r * 3) % 5 == 0 ? Overlay : Floor;
+    EXPECT_TRUE(f.LoadCodes(w, codes));
+    for (size_t i = 0; i < f.movers.size(); ++i) f.names[f.movers[i]] = "o" + std::to_string(i);
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<int>((seed >> 16) % n);
+    };
+    for (int i = 0; i < 80; ++i) {
+      const bool tank = i % 6 == 0;
+      const auto dir = static_cast<D>(1 + next(4));
+      f.Mover((tank ? "t" : "m") + std::to_string(i), 1 + next(w - 2), 1 + next(h - 2), dir, tank ? 4 : 8,
+              next(40) - 20, tank ? RobotTank : Missile1);
+    }
+    f.onBlocked = [](OMapObject* m) {
+      m->dir = m->nextDir = m->dir == OMapObject::Up     ? OMapObject::Down
+                            : m->dir == OMapObject::Down ? OMapObject::Up
+                            : m->dir == OMapObject::Left ? kRight
+                                                         : kLeft;
+    };
+    int added = 0;
+    f.onOverlap = [&](OMapObject* a, OMapObject* b) {
+      const std::string x = f.Name(a), y = f.Name(b);
+      if (x[0] == 'o' || y[0] == 'o') return;  // nothing acts with a still mover
+      if (x[0] == 'm' && y[0] == 't') f.pendingRemovals.push_back(a);
+      if (x[0] == 't' && y[0] == 'm') f.pendingRemovals.push_back(b);
+      if ((x[0] == 't' || y[0] == 't') && added < 30) {
+        const bool tank = added % 3 == 0;
+        const std::string name = (tank ? "t+" : "m+") + std::to_string(added++);
+        f.AddMover(f.Make(name, tank ? RobotTank : Missile1, a->col, a->row, kRight, tank ? 4 : 8));
+      }
+    };
+    for (int i = 0; i < 40; ++i) f.Tick(30);
+    EXPECT_EQ(added, 30);
+    Log kept;
+    for (const std::string& e : f.log) {
+      std::istringstream in(e);
+      std::string kind, x, y;
+      in >> kind >> x >> y;
+      if (x[0] == 'o' || y[0] == 'o') continue;  // a still mover's, or with one
+      if (kind == "overlap" && x[0] == 'm' && y[0] == 'm') continue;
+      kept.push_back(e);
+    }
+    return std::make_pair(kept, f.log.size());
+  };
+  const auto [told, toldCalls] = play(true);
+  const auto [reference, referenceCalls] = play(false);
+  EXPECT_EQ(told, reference);
+  EXPECT_LT(toldCalls, referenceCalls);  // the field was told: there was something to leave out
 }
 
 // Play adds at most moverBudget movers to what the level brought (its

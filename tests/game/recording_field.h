@@ -91,6 +91,7 @@ class RecordingField : public OMap {
   std::function<void(OMapObject*)> onBlocked;
   std::function<void(OMapObject*, int)> onTick;
   std::function<void(OMapObject*, OMapObject*)> onOverlap;
+  std::map<int, MoverKind> kinds;  // KindOfMover; every other code meets
 
   std::vector<std::string> log;
   std::map<const OMapObject*, std::string> names;
@@ -106,6 +107,10 @@ class RecordingField : public OMap {
   bool IsStaticElement(int code) override { return ElementOf(code).grid; }
   bool IsMover(int code) override { return !IsStaticElement(code); }
   int EmptyCode() override { return Floor; }
+  MoverKind KindOfMover(int code) override {
+    auto it = kinds.find(code);
+    return it == kinds.end() ? MoverKind::Meets : it->second;
+  }
   void OnContactBegin(OMapObject* m, OMapObject* o) override { Note("begin", m, o); }
   void OnCellCentre(OMapObject* m, OMapObject* o) override { Note("centre", m, o); }
   void OnContactEnd(OMapObject* m, OMapObject* o) override { Note("end", m, o); }
