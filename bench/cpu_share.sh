@@ -12,7 +12,8 @@
 # SDL_FRAMEBUFFER_ACCELERATION and SDL_AUDIODRIVER (default dummy) reach
 # the game; VMQ_MUSIC=1 plays music (off by default: synthesizing it is a
 # cost of its own); VMQ_FULLSCREEN=1 starts in full screen; VMQ_SHOTS=DIR
-# keeps a screenshot of each stage there.
+# keeps a screenshot of each stage there; VMQ_LEVEL=FILE plays that level
+# file as the first standard level (the battle of the last two stages).
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 # On an X server of its own, whose share is shown beside the game's.
@@ -22,6 +23,11 @@ bench_start cpu_share "${1:-$root/build-rel}"
 span=${2:-5}
 
 play_folder "$work" "$data"
+if [ -n "${VMQ_LEVEL:-}" ]; then
+  rm "$work/play/maps" && mkdir "$work/play/maps" && ln -s "$data"/maps/* "$work/play/maps/" &&
+    rm "$work/play/maps/map001.cfg" && cp "$VMQ_LEVEL" "$work/play/maps/map001.cfg" ||
+    fail "cannot put $VMQ_LEVEL in the place of level 1"
+fi
 printf 'Game = {\n\tOptions = {\n\t\tWindowMode=%d\n\t\tMusic=%d\n\t}\n\tScores = {\n\t\tTable=""\n\t}\n}\n' \
   "$([ "${VMQ_FULLSCREEN:-0}" = 1 ] && echo 1 || echo 0)" "$([ "${VMQ_MUSIC:-0}" = 1 ] && echo 1 || echo 0)" \
   >"$work/options.txt"

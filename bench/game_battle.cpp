@@ -256,13 +256,15 @@ double ThreadCpuMs() {
 // tick from the first timed in the thread's CPU time (the screen's tick and
 // the field's). The reported time is the median tick; counters give the
 // 99th percentile, the longest, the first, the ticks played and the movers
-// at the end.
+// at the end. Each level file is left in the temporary folder as
+// vmq_bench_<name>.cfg.
 // Args: the level's index in kCrowded, the ticks to play.
 void BM_CrowdedLevel(benchmark::State& state) {
   const worstlevels::Level& level = worstlevels::kCrowded[state.range(0)];
   const int ticks = static_cast<int>(state.range(1));
   state.SetLabel(level.name);
-  const std::string path = WriteLevel("vmq_bench_crowd.cfg", worstlevels::MakeLevel(level));
+  // Left in the temporary folder, for bench/cpu_share.sh (VMQ_LEVEL).
+  const std::string path = WriteLevel((std::string("vmq_bench_") + level.name + ".cfg").c_str(), worstlevels::MakeLevel(level));
   std::vector<tools::KeyChange> script;
   std::string error;
   if (path.empty() || !tools::ParseKeyScript(level.keys, script, error)) {
@@ -298,7 +300,6 @@ void BM_CrowdedLevel(benchmark::State& state) {
   state.counters["first_ms"] = times.front();
   state.counters["ticks"] = static_cast<double>(times.size());
   state.counters["movers"] = static_cast<double>(movers);
-  std::filesystem::remove(path);
 }
 BENCHMARK(BM_CrowdedLevel)
     ->Args({0, 600})
