@@ -180,9 +180,11 @@ class OMap {
   bool Closed(OMapObject* mover, OMapObject* cellObject);  // the edge closes to every mover
 
   // An object's box for the overlap tests: its centre on the map and size.
+  // Left unset when made without braces: a step's sides hold a box only for
+  // a side that holds an object.
   struct Box {
-    double x = 0, y = 0;
-    int width = 0, height = 0;
+    double x, y;
+    int width, height;
     bool operator==(const Box&) const = default;
   };
   Box BoxOf(const OMapObject* o) const;

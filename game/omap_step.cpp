@@ -231,11 +231,22 @@ void OMap::Tick(int ms) {
     MoverStep(steppers_[k], ms);
   }
   UnfileMovers();
-  constexpr size_t kAhead = 8;  // grid objects fetched ahead of their tick
+  // Most cells are empty: a second cursor runs ahead to the next few grid
+  // objects and fetches them before their turn.
+  constexpr int kAhead = 8;
+  size_t ahead = 0;
+  int lead = 0;  // objects fetched and not yet reached
   for (size_t i = 0; i < grid.size(); ++i) {
-    if (i + kAhead < grid.size()) __builtin_prefetch(grid[i + kAhead]);
+    for (; lead < kAhead && ahead < grid.size(); ++ahead)
+      if (const OMapObject* a = grid[ahead]) {
+        __builtin_prefetch(a);
+        __builtin_prefetch(&a->timer);
+        ++lead;
+      }
     OMapObject* o = grid[i];
-    if (o && o->timer >= 0) TickObject(o, ms);
+    if (!o) continue;
+    if (lead > 0) --lead;
+    if (o->timer >= 0) TickObject(o, ms);
   }
   Commit();
   PlaceMovingSprites();
