@@ -1,6 +1,7 @@
 // Robots: the two distance grids, steering, aiming and firing, the Tower
 // spawner, the gun turrets, the freeze and the removal of a robot.
 #include <algorithm>
+#include <cassert>
 
 #include "engine/oclip.h"
 #include "game/battlefield.h"
@@ -50,8 +51,16 @@ void BattleField::BuildDistance(std::vector<int>& distance, const OMapObject* ta
   if (distance.size() != cells || distanceQueue_.size() != cells) return;
   for (size_t i = 0; i < cells; ++i) distance[i] = grid[i] && IsPathObstacle(grid[i]->code) ? kObstacle : 0;
   auto index = [this](int c, int r) { return static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c); };
-  for (const OMapObject* m : movers)
+  // A still mover (an Overlay) is no obstacle: the crowds of them are not read.
+  const std::vector<MoverKind>& kinds = MoverKinds();
+  for (size_t i = 0; i < movers.size(); ++i) {
+    const OMapObject* m = movers[i];
+    if (kinds[i] == MoverKind::Still) {
+      assert(!IsPathObstacle(m->code));
+      continue;
+    }
     if (IsPathObstacle(m->code) && IsOnMap(m->col, m->row)) distance[index(m->col, m->row)] = kObstacle;
+  }
   if (!target || !IsOnMap(target->col, target->row)) return;
 
   size_t head = 0, tail = 0;

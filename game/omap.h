@@ -94,6 +94,12 @@ class OMap {
   // mover: the step passes it by. Every mover meets unless a field says less.
   enum class MoverKind : uint8_t { Meets, Plain, Still };
   virtual MoverKind KindOfMover(int code);
+  // Each mover's kind, beside movers: a walk over the list can pass the
+  // still ones by without reading them.
+  const std::vector<MoverKind>& MoverKinds() {
+    SyncKinds();
+    return kinds_;
+  }
 
   // The fields' constructors: the screen, the drawn area's origin and its size.
   void SetView(OEngine* onScreen, int x, int y, const MapViewSize& size);
