@@ -1,11 +1,14 @@
 // Opening a crowded level as the game screen opens it: the battle made on a
 // headless 800 x 600 screen with the built data set's sprites, from the
 // level file (deciphered and read) to the first page shown, and the battle
-// closed again. Reported time is the opening; counters give the closing,
-// the objects the level made and the heap they took each.
+// closed again. Reported time is the opening in thread CPU time (steadier
+// than the wall on a busy machine); counters give it on the wall clock
+// (wall_ms), the closing's CPU time (close_ms), the objects the level made
+// and the heap the battle took for each.
 // Arg: the level's index in kLevels.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <time.h>
 
 #include <chrono>
 #include <filesystem>
@@ -21,32 +24,19 @@
 
 namespace {
 
-struct Crowd {
-  const char* name;
-  int (*inner)(int c, int r);  // the code of each inner cell
+// The crowded levels of the battle's trail, and the largest turret field,
+// whose robot parameters (one for each of 41,800 turrets) the level file
+// holds and the opening reads.
+constexpr const worstlevels::Level* kLevels[] = {
+    &worstlevels::kCrowdTurrets, &worstlevels::kCrowdOverlays, &worstlevels::kCrowdFull,
+    &worstlevels::kCrowdPillars, &worstlevels::kCrowdExplosives, &worstlevels::kTurrets,
 };
 
-// Every inner cell but the 2 x 2 by the Base.
-template <int Code>
-int Every(int c, int r) {
-  return c <= 2 && r <= 2 ? Floor : Code;
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
-
-// 241 x 177 each, as full as the editor lets them be.
-constexpr Crowd kLevels[] = {
-    {"turrets", Every<GunManCell>},  // 41,800 turrets, each with its robot parameters
-    {"overlays", Every<Overlay>},    // 41,800 Overlays
-    // 1,400 turrets among 28,000 Overlays
-    {"turrets+overlays",
-     [](int c, int r) -> int {
-       if (c <= 2 && r <= 2) return Floor;
-       if (c % 6 == 0 && r % 5 == 0) return GunManCell;
-       return (c + r) % 3 != 0 ? Overlay : Floor;
-     }},
-    // 28,000 Explosives in diagonal bands
-    {"explosives",
-     [](int c, int r) -> int { return c <= 2 && r <= 2 ? Floor : (c + r) % 3 != 0 ? Explosive : Floor; }},
-};
 
 // Bytes the heap has handed out, in its arena and in blocks of their own.
 size_t HeapInUse() {
@@ -55,10 +45,10 @@ size_t HeapInUse() {
 }
 
 void BM_LevelOpen(benchmark::State& state) {
-  const Crowd& crowd = kLevels[state.range(0)];
-  state.SetLabel(crowd.name);
+  const worstlevels::Level& level = *kLevels[state.range(0)];
+  state.SetLabel(level.name);
   const std::string path = (std::filesystem::temp_directory_path() / "vmq_bench_open.cfg").string();
-  if (!worstlevels::Write(worstlevels::MakeLevel(kMaxLevelWidth, kMaxLevelHeight, crowd.inner), path)) {
+  if (!worstlevels::Write(worstlevels::MakeLevel(level), path)) {
     state.SkipWithError("cannot write the level");
     return;
   }
@@ -88,12 +78,14 @@ void BM_LevelOpen(benchmark::State& state) {
   setup.seed = 99;
 
   using Clock = std::chrono::steady_clock;
-  double closeMs = 0, bytes = 0, objects = 0;
+  double wallMs = 0, closeMs = 0, bytes = 0, objects = 0;
   for (auto _ : state) {
     const size_t heapBefore = HeapInUse();
     const Clock::time_point start = Clock::now();
+    const double cpuStart = ThreadCpuMs();
     auto battle = std::make_unique<BattleField>(setup);
-    const Clock::time_point opened = Clock::now();
+    const double cpuOpened = ThreadCpuMs();
+    wallMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     if (!battle->Loaded()) {
       state.SkipWithError(battle->LoadFault().c_str());
       break;
@@ -101,10 +93,12 @@ void BM_LevelOpen(benchmark::State& state) {
     objects = static_cast<double>(battle->movers.size());
     for (const OMapObject* o : battle->grid) objects += o != nullptr;
     bytes = static_cast<double>(HeapInUse() - heapBefore);
+    const double cpuClose = ThreadCpuMs();
     battle.reset();
-    closeMs += std::chrono::duration<double, std::milli>(Clock::now() - opened).count();
-    state.SetIterationTime(std::chrono::duration<double>(opened - start).count());
+    closeMs += ThreadCpuMs() - cpuClose;
+    state.SetIterationTime((cpuOpened - cpuStart) / 1e3);
   }
+  state.counters["wall_ms"] = benchmark::Counter(wallMs, benchmark::Counter::kAvgIterations);
   state.counters["close_ms"] = benchmark::Counter(closeMs, benchmark::Counter::kAvgIterations);
   state.counters["objects"] = objects;
   state.counters["bytes/object"] = objects > 0 ? bytes / objects : 0;

@@ -38,9 +38,9 @@ void* ObjectPool::Take(size_t size) {
     // Not zeroed: each block is written as it is taken, its page touched then.
     memory_.push_back(std::make_unique_for_overwrite<std::byte[]>(bytes));
     std::byte* begin = memory_.back().get();
-    const Slab slab{begin, begin + bytes, size};
+    const Slab slab{begin, begin + bytes, static_cast<size_t>(c - classes_.begin())};
     slabs_.insert(std::upper_bound(slabs_.begin(), slabs_.end(), slab,
-                                   [](const Slab& a, const Slab& b) { return a.begin < b.begin; }),
+                                   [](const Slab& a, const Slab& b) { return std::less<std::byte*>()(a.begin, b.begin); }),
                   slab);
     VMQ_POISON(begin, bytes);
     c->next = begin;
@@ -54,6 +54,7 @@ void* ObjectPool::Take(size_t size) {
 }
 
 const ObjectPool::Slab* ObjectPool::SlabOf(const void* p) const {
+  if (!p || slabs_.empty()) return nullptr;
   const auto* b = static_cast<const std::byte*>(p);
   // The last slab that begins at or before p.
   auto it = std::upper_bound(slabs_.begin(), slabs_.end(), b, [](const std::byte* x, const Slab& s) {
@@ -64,13 +65,15 @@ const ObjectPool::Slab* ObjectPool::SlabOf(const void* p) const {
   return std::less<const std::byte*>()(b, it->end) ? &*it : nullptr;
 }
 
-bool ObjectPool::Owns(const void* p) const { return p && SlabOf(p); }
+bool ObjectPool::Owns(const void* p) const { return SlabOf(p) != nullptr; }
 
 void ObjectPool::Give(void* block) {
-  const Slab* slab = SlabOf(block);
-  if (!slab) return;
-  auto c = std::find_if(classes_.begin(), classes_.end(), [slab](const SizeClass& k) { return k.size == slab->size; });
-  *static_cast<void**>(block) = c->free;
-  c->free = block;
-  VMQ_POISON(block, slab->size);
+  if (const Slab* slab = SlabOf(block)) Free(block, *slab);
+}
+
+void ObjectPool::Free(void* block, const Slab& slab) {
+  SizeClass& c = classes_[slab.sizeClass];
+  *static_cast<void**>(block) = c.free;
+  c.free = block;
+  VMQ_POISON(block, c.size);
 }

@@ -34,9 +34,10 @@ class ObjectPool {
   // base pointer) and frees its block; false, untouched, for any other.
   template <class T>
   bool Unmake(T* object) {
-    if (!Owns(object)) return false;
+    const Slab* slab = SlabOf(object);
+    if (!slab) return false;
     object->~T();
-    Give(object);
+    Free(object, *slab);
     return true;
   }
 
@@ -50,7 +51,7 @@ class ObjectPool {
   struct Slab {
     std::byte* begin;
     std::byte* end;
-    size_t size;  // of each block
+    size_t sizeClass;  // index in classes_
   };
   struct SizeClass {
     size_t size = 0;
@@ -59,7 +60,8 @@ class ObjectPool {
     std::byte* end = nullptr;
     size_t slabs = 0;
   };
-  const Slab* SlabOf(const void* p) const;
+  const Slab* SlabOf(const void* p) const;  // null for a pointer into none
+  void Free(void* block, const Slab& slab);
 
   std::vector<SizeClass> classes_;
   std::vector<Slab> slabs_;  // by address

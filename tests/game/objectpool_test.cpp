@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -90,6 +91,26 @@ TEST(ObjectPool, UnmakeDestroysTheWholeObjectThroughItsBase) {
   EXPECT_EQ(gone, 1);  // left alone
   delete stranger;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer still sees a dangling pointer into the storage: to an object
+// let go, and past the end of one into a block no one took yet.
+TEST(ObjectPoolDeathTest, TheSanitizerSeesWhatNoObjectHolds) {
+  auto read = [](const volatile int* p) { std::printf("%d\n", *p); };
+  {
+    ObjectPool pool;
+    int gone = 0;
+    Counted* o = pool.Make<Counted>(&gone);
+    pool.Unmake(o);
+    EXPECT_DEATH(read(&o->code), "use-after-poison");
+  }
+  {
+    ObjectPool pool;
+    auto* block = static_cast<int*>(pool.Take(sizeof(int) * 4));
+    EXPECT_DEATH(read(block + 4), "use-after-poison");
+  }
+}
+#endif
 
 // Objects and sprites from the map's storage and from new, mixed: every way
 // the map lets one go frees it as it was made (under the sanitizer a wrong
