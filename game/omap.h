@@ -253,6 +253,7 @@ class OMap {
   };
   std::vector<MoverBox> moverBoxes_;
   size_t boxedMovers_ = 0;
+  bool MeetsMover(const OMapObject* m, const Box& box, uint32_t j) const;
   // Scratch of the pair scan, each at least as long as nextOn_.
   std::vector<uint32_t> nearby_;
   std::vector<size_t> runEnds_;

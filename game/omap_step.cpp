@@ -445,6 +445,19 @@ void OMap::ReportGrid(OMapObject* m, int c, int r, bool passed, const Sides& sid
     OnOverlap(m, own);
 }
 
+// Whether later mover j, within a cell of m, overlaps m's box: by the box
+// kept as the step began while j still waits for its own step.
+inline bool OMap::MeetsMover(const OMapObject* m, const Box& box, uint32_t j) const {
+  if (j < boxedMovers_) {
+    const MoverBox& o = moverBoxes_[j];
+    assert(o.box == BoxOf(movers[j]) && o.col == movers[j]->col && o.row == movers[j]->row &&
+           "a hook moved a mover the step had not reached without MoverChanged");
+    return std::abs(o.col - m->col) <= 1 && std::abs(o.row - m->row) <= 1 && Overlap(box, o.box);
+  }
+  const OMapObject* o = movers[j];
+  return std::abs(o->col - m->col) <= 1 && std::abs(o->row - m->row) <= 1 && Overlap(box, BoxOf(o));
+}
+
 // Every later mover within a cell of the mover that overlaps it, in list
 // order, as the whole list read again before each would give them: those
 // filed on the nine cells round it, then those the hooks append meanwhile.
@@ -496,16 +509,7 @@ void OMap::VisitLaterMovers(size_t index, OMapObject* m) {
   for (size_t k = 0; k < chains; ++k) boxed = boxed && (heads[k] - after >= span || heads[k] < boxedMovers_);
 
   Box box = BoxOf(m);
-  auto overlaps = [&](uint32_t j) {
-    if (j < boxedMovers_) {
-      const MoverBox& o = moverBoxes_[j];
-      assert(o.box == BoxOf(movers[j]) && o.col == movers[j]->col && o.row == movers[j]->row &&
-             "a hook moved a mover the step had not reached without MoverChanged");
-      return std::abs(o.col - m->col) <= 1 && std::abs(o.row - m->row) <= 1 && Overlap(box, o.box);
-    }
-    const OMapObject* o = movers[j];
-    return std::abs(o->col - m->col) <= 1 && std::abs(o->row - m->row) <= 1 && Overlap(box, BoxOf(o));
-  };
+  auto overlaps = [&](uint32_t j) { return MeetsMover(m, box, j); };
   const size_t appended = movers.size();
 
   // Until a hook runs nothing changes: those that overlap now are met, in
@@ -591,16 +595,7 @@ void OMap::VisitLaterMeeters(size_t index, OMapObject* m) {
   moversScanned += found;
 
   Box box = BoxOf(m);
-  auto overlaps = [&](uint32_t j) {
-    if (j < boxedMovers_) {
-      const MoverBox& o = moverBoxes_[j];
-      assert(o.box == BoxOf(movers[j]) && o.col == movers[j]->col && o.row == movers[j]->row &&
-             "a hook moved a mover the step had not reached without MoverChanged");
-      return std::abs(o.col - m->col) <= 1 && std::abs(o.row - m->row) <= 1 && Overlap(box, o.box);
-    }
-    const OMapObject* o = movers[j];
-    return std::abs(o->col - m->col) <= 1 && std::abs(o->row - m->row) <= 1 && Overlap(box, BoxOf(o));
-  };
+  auto overlaps = [&](uint32_t j) { return MeetsMover(m, box, j); };
   const size_t appended = movers.size();
   for (size_t k = 0; k < found; ++k) {
     const uint32_t j = nearby[k];
