@@ -740,7 +740,9 @@ void SdlPlatform::ShowMessage(const std::string& title, const std::string& text)
   std::string utf8 = plat::Cp1252ToUtf8(text);
   const bool watched = pipe2(g_ending.boxPipe, O_CLOEXEC) == 0;
   if (!watched) g_ending.boxPipe[0] = g_ending.boxPipe[1] = -1;
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, plat::Cp1252ToUtf8(title).c_str(), utf8.c_str(), s_->window);
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, plat::Cp1252ToUtf8(title).c_str(), utf8.c_str(),
+                               s_->window) != 0)
+    std::fprintf(stderr, "velmoquin: the message box could not be shown: %s\n", SDL_GetError());
   g_ending.box = 0;
   for (int& fd : g_ending.boxPipe) {  // no process was made for it
     if (fd >= 0) close(fd);

@@ -30,7 +30,10 @@ for _ in $(seq 600); do
   # Its name is a UTF-8 property, which xdotool's search does not read.
   box=$(xwininfo -root -tree 2>/dev/null | awk '$2 == "\"Velmoquin\":" { print $1; exit }')
   [ -n "$box" ] && break
-  kill -0 "$gpid" 2>/dev/null || fail "the game ended with no box titled Velmoquin"
+  # An ended game stays a zombie until waited for, and kill -0 finds it.
+  case $(ps -o stat= -p "$gpid" 2>/dev/null) in
+    ''|Z*) wait "$gpid"; fail "the game ended ($?) with no box titled Velmoquin" ;;
+  esac
   sleep 0.2
 done
 [ -n "$box" ] || fail "no box titled Velmoquin came up"
