@@ -50,15 +50,20 @@ stop_game() {
   gpid=
 }
 
-# quit_game: Alt+F4 ends the game, with code 0.
-quit_game() {
-  xdotool key alt+F4
+# ended_with CODE WHAT: after WHAT the game ends within 30 s, with CODE.
+ended_with() {
   for _ in $(seq 600); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$gpid" 2>/dev/null && fail "Alt+F4 did not end the game"
+  kill -0 "$gpid" 2>/dev/null && fail "$2 did not end the game"
   wait "$gpid"
   local code=$?
   gpid=
-  [ "$code" -eq 0 ] || fail "the game ended with code $code"
+  [ "$code" -eq "$1" ] || fail "after $2 the game ended with code $code, not $1"
+}
+
+# quit_game: Alt+F4 ends the game, with code 0.
+quit_game() {
+  xdotool key alt+F4
+  ended_with 0 Alt+F4
 }
 
 # bench_start NAME BUILD_DIR: for the scripts of bench/, the built tree's

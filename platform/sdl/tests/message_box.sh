@@ -30,10 +30,7 @@ for _ in $(seq 600); do
   # Its name is a UTF-8 property, which xdotool's search does not read.
   box=$(xwininfo -root -tree 2>/dev/null | awk '$2 == "\"Velmoquin\":" { print $1; exit }')
   [ -n "$box" ] && break
-  # An ended game stays a zombie until waited for, and kill -0 finds it.
-  case $(ps -o stat= -p "$gpid" 2>/dev/null) in
-    ''|Z*) wait "$gpid"; fail "the game ended ($?) with no box titled Velmoquin" ;;
-  esac
+  kill -0 "$gpid" 2>/dev/null || { wait "$gpid"; fail "the game ended ($?) with no box titled Velmoquin"; }
   sleep 0.2
 done
 [ -n "$box" ] || fail "no box titled Velmoquin came up"
@@ -52,10 +49,5 @@ pnmtopng "$work/box.ppm" >"$out/message_box.png" 2>/dev/null
 [ "${text:-0}" -ge 200 ] || fail "the box shows no text (${text:-0} pixels of its colour); see $out/message_box.png"
 
 xdotool key --window "$box" Return 2>/dev/null
-for _ in $(seq 200); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$gpid" 2>/dev/null && fail "Return did not close the box"
-wait "$gpid"
-code=$?
-gpid=
-[ "$code" -eq 255 ] || fail "the game ended with $code, not 255"
+ended_with 255 Return
 echo "a box titled Velmoquin with ${text} pixels of text; Return ended the game with 255; picture $out/message_box.png"

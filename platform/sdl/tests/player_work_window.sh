@@ -132,14 +132,6 @@ options() {
     fail "the options file does not decipher"
   cat "$work/options-now.txt"
 }
-ended() {
-  for _ in $(seq 600); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$gpid" 2>/dev/null && fail "$1 did not end the game"
-  wait "$gpid"
-  local code=$?
-  gpid=
-  [ "$code" -eq 0 ] || fail "the game ended with code $code"
-}
 
 # An options file with a saved game on level 3 of the standard set, begun
 # with 7 lives and a total of 1234 before it; a window and no sound.
@@ -208,7 +200,7 @@ esc_to_menu exit-menu
 click $menu_exit
 after exit-question exit-menu
 xdotool key Return
-ended "Exit"
+ended_with 0 Exit
 saved=$(options)
 grep -q 'clevel="maps/map003.cfg"' <<<"$saved" || fail "the saved game is no longer level 3: $(grep clevel <<<"$saved")"
 grep -q 'cscore=1234' <<<"$saved" || fail "the saved game's total is no longer 1234: $(grep cscore <<<"$saved")"

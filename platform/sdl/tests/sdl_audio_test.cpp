@@ -153,57 +153,9 @@ void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-// The soundfont loader, shut by a test: the music thread's open then stands
-// inside it, as it stood for 23 s on a soundfont of 2 GB. Open, it loads.
-struct SoundFontGate {
-  std::mutex m;
-  std::condition_variable cv;
-  bool shut = false;
-  int inside = 0;
-
-  void Shut() {
-    std::lock_guard<std::mutex> lock(m);
-    shut = true;
-  }
-  void Open() {
-    {
-      std::lock_guard<std::mutex> lock(m);
-      shut = false;
-    }
-    cv.notify_all();
-  }
-  bool WaitInside(std::chrono::milliseconds timeout) {
-    std::unique_lock<std::mutex> lock(m);
-    return cv.wait_for(lock, timeout, [&] { return inside > 0; });
-  }
-  bool WaitOpen(std::chrono::milliseconds timeout) {
-    std::unique_lock<std::mutex> lock(m);
-    return cv.wait_for(lock, timeout, [&] { return !shut; });
-  }
-} gate;
-
-}  // namespace
-
-// Stands in for FluidSynth's own (the test program's definition comes
-// before the library's), waits while the gate is shut and then loads.
-extern "C" int fluid_synth_sfload(void* synth, const char* file, int resetPresets) {
-  using Load = int (*)(void*, const char*, int);
-  static const auto load = reinterpret_cast<Load>(dlsym(RTLD_NEXT, "fluid_synth_sfload"));
-  {
-    std::unique_lock<std::mutex> lock(gate.m);
-    ++gate.inside;
-    gate.cv.notify_all();
-    gate.cv.wait(lock, [] { return !gate.shut; });
-    --gate.inside;
-  }
-  return load(synth, file, resetPresets);
-}
-
-namespace {
-
-// SDL_mixer's master volume, the last thing the device's opening sets: shut
-// by a test, an opening on another thread stands there, the device held.
-struct VolumeGate {
+// A call of SDL_mixer's or FluidSynth's that a test shuts: other threads
+// that make it stand inside it, the test's own passes, until it is opened.
+struct Gate {
   std::mutex m;
   std::condition_variable cv;
   bool shut = false;
@@ -222,26 +174,51 @@ struct VolumeGate {
     }
     cv.notify_all();
   }
+  void Pass() {
+    std::unique_lock<std::mutex> lock(m);
+    if (!shut || std::this_thread::get_id() == test) return;
+    ++inside;
+    cv.notify_all();
+    cv.wait(lock, [&] { return !shut; });
+    --inside;
+  }
   bool WaitInside(std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(m);
     return cv.wait_for(lock, timeout, [&] { return inside > 0; });
   }
-} volumeGate;
+  bool WaitOpen(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(m);
+    return cv.wait_for(lock, timeout, [&] { return !shut; });
+  }
+};
+
+// The soundfont loader: shut, the music thread's open stands inside it, as
+// it stood for 23 s on a soundfont of 2 GB.
+Gate gate;
+
+}  // namespace
+
+// Stands in for FluidSynth's own (the test program's definition comes
+// before the library's), waits while the gate is shut and then loads.
+extern "C" int fluid_synth_sfload(void* synth, const char* file, int resetPresets) {
+  using Load = int (*)(void*, const char*, int);
+  static const auto load = reinterpret_cast<Load>(dlsym(RTLD_NEXT, "fluid_synth_sfload"));
+  gate.Pass();
+  return load(synth, file, resetPresets);
+}
+
+namespace {
+
+// SDL_mixer's master volume, the last thing the device's opening sets: shut,
+// an opening on another thread stands there, the device held.
+Gate volumeGate;
 
 }  // namespace
 
 extern "C" int Mix_MasterVolume(int volume) {
   using Set = int (*)(int);
   static const auto set = reinterpret_cast<Set>(dlsym(RTLD_NEXT, "Mix_MasterVolume"));
-  {
-    std::unique_lock<std::mutex> lock(volumeGate.m);
-    if (volumeGate.shut && std::this_thread::get_id() != volumeGate.test) {
-      ++volumeGate.inside;
-      volumeGate.cv.notify_all();
-      volumeGate.cv.wait(lock, [] { return !volumeGate.shut; });
-      --volumeGate.inside;
-    }
-  }
+  volumeGate.Pass();
   return set(volume);
 }
 

@@ -55,15 +55,6 @@ question_over() {
   for _ in $(seq 300); do [ -z "$(live_children)" ] && return; sleep 0.1; done
   fail "the GL question's child is still running"
 }
-# ended_with CODE WHAT: the game ends within 30 s with CODE.
-ended_with() {
-  for _ in $(seq 600); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$gpid" 2>/dev/null && fail "$2 did not end the game"
-  wait "$gpid"
-  local code=$?
-  gpid=
-  [ "$code" -eq "$1" ] || fail "after $2 the game ended with code $code, not $1"
-}
 # The editor, through the menu: Editor, then Skip at the question whether
 # to save the running game; the intro is left first.
 to_editor() {
