@@ -242,7 +242,10 @@ void OEngine::InvalidateClip(OClip* clip) {
 }
 
 void OEngine::SortByDepth() {
-  std::stable_sort(clips.begin(), clips.end(), [](const OClip* a, const OClip* b) { return a->depth > b->depth; });
+  // The game screen sorts every tick, its list nearly always in order
+  // already: a check is cheaper than a stable sort and its buffer.
+  auto deeper = [](const OClip* a, const OClip* b) { return a->depth > b->depth; };
+  if (!std::is_sorted(clips.begin(), clips.end(), deeper)) std::stable_sort(clips.begin(), clips.end(), deeper);
   ++listChanges;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/framebuffer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/blitclip.h"
@@ -9,7 +10,7 @@ namespace plat {
 
 namespace {
 
-// Past this many rectangles one frame shows their bounding box instead.
+// Past this many rectangles in one frame, each new one joins one of them.
 constexpr size_t kMaxRects = 32;
 constexpr size_t kChunk = 64;
 
@@ -50,16 +51,28 @@ void FrameBuffer::MarkAll() {
 }
 
 void FrameBuffer::Add(const PixelRect& r) {
-  changed_.push_back(r);
-  if (changed_.size() <= kMaxRects) return;
-  int left = width_, top = height_, right = 0, bottom = 0;
-  for (const PixelRect& c : changed_) {
-    left = std::min(left, c.x);
-    top = std::min(top, c.y);
-    right = std::max(right, c.x + c.w);
-    bottom = std::max(bottom, c.y + c.h);
+  if (changed_.size() < kMaxRects) {
+    changed_.push_back(r);
+    return;
   }
-  changed_.assign(1, {left, top, right - left, bottom - top});
+  // Past the limit the new one joins the rectangle it grows least: a few
+  // small changes far apart (missiles across the map) must not make the
+  // whole of the area between them be shown again.
+  auto unite = [](const PixelRect& a, const PixelRect& b) {
+    const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    return PixelRect{left, top, std::max(a.x + a.w, b.x + b.w) - left, std::max(a.y + a.h, b.y + b.h) - top};
+  };
+  auto area = [](const PixelRect& a) { return static_cast<int64_t>(a.w) * a.h; };
+  size_t best = 0;
+  int64_t bestGrowth = INT64_MAX;
+  for (size_t i = 0; i < changed_.size(); ++i) {
+    const int64_t growth = area(unite(changed_[i], r)) - area(changed_[i]);
+    if (growth < bestGrowth) {
+      bestGrowth = growth;
+      best = i;
+    }
+  }
+  changed_[best] = unite(changed_[best], r);
 }
 
 void FrameBuffer::Copy(const PixelView& src, int srcX, int srcY, int w, int h, int dstX, int dstY) {

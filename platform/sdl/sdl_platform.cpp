@@ -151,6 +151,25 @@ struct SdlPlatform::State {
                                   frame.Height());
   }
 
+  // Whether the picture the renderer last showed is still in its target, so
+  // that drawing only the changes over it leaves the whole picture: SDL's
+  // software renderer draws into the window's own image, which stays from
+  // one present to the next, and outside full screen the frame covers it
+  // pixel for pixel. GL's back buffers keep nothing, and in full screen the
+  // bars round the scaled picture are cleared each time.
+  bool KeepsPicture() const {
+    SDL_RendererInfo info;
+    return !fullScreen && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  }
+  // The window's image is made anew at a change of its size, as soon as
+  // SDL hears of it, which may be in a key poll well before the event is
+  // read: the next present shows the whole picture.
+  static int WatchEvent(void* state, SDL_Event* ev) {
+    if (ev->type == SDL_WINDOWEVENT && ev->window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+      static_cast<State*>(state)->frame.MarkAll();
+    return 0;
+  }
+
   // Back to the placement the window has outside full screen.
   void PutBack() {
     SDL_SetWindowSize(window, windowW, windowH);
@@ -431,6 +450,7 @@ bool SdlPlatform::Start() {
     s_->started = false;
     return false;
   }
+  SDL_AddEventWatch(&State::WatchEvent, s_.get());
   OnDisplayLost(&State::DisplayLost, s_.get());
   audio_.Start();
   return true;
@@ -683,10 +703,18 @@ void SdlPlatform::Present() {
     const SDL_Rect rect{r.x, r.y, r.w, r.h};
     SDL_UpdateTexture(s_->texture, &rect, frame.Row(r.y) + r.x, frame.Width() * 4);
   }
+  if (s_->KeepsPicture()) {
+    // Only what changed goes over what the window's image already shows.
+    for (const plat::PixelRect& r : frame.Changes()) {
+      const SDL_Rect rect{r.x, r.y, r.w, r.h};
+      SDL_RenderCopy(s_->renderer, s_->texture, &rect, &rect);
+    }
+  } else {
+    SDL_SetRenderDrawColor(s_->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s_->renderer);
+    SDL_RenderCopy(s_->renderer, s_->texture, nullptr, nullptr);
+  }
   frame.ClearChanges();
-  SDL_SetRenderDrawColor(s_->renderer, 0, 0, 0, 255);
-  SDL_RenderClear(s_->renderer);
-  SDL_RenderCopy(s_->renderer, s_->texture, nullptr, nullptr);
   SDL_RenderPresent(s_->renderer);
 }
 

@@ -97,4 +97,25 @@ TEST(FrameBuffer, ManyChangesGiveFewRectanglesThatCoverThemAll) {
   }
 }
 
+// Small changes far apart, more of them than the frame keeps rectangles
+// for (missiles across the map): the few rectangles still cover every
+// change and not much more, never the whole area between them.
+TEST(FrameBuffer, ManyChangesFarApartAreNotShownAsTheAreaBetweenThem) {
+  Picture p(400, 400);
+  FrameBuffer f = Shown(p);
+  std::vector<std::pair<int, int>> changed;
+  for (int i = 0; i < 40; ++i) changed.push_back({10 * i + i % 3, 10 * i});
+  for (auto [x, y] : changed) p.Set(x, y, 0xFFFFFF);
+  f.Copy(p.View(), 0, 0, p.w, p.h, 0, 0);
+  EXPECT_LE(f.Changes().size(), 40u);
+  int64_t area = 0;
+  for (const PixelRect& r : f.Changes()) area += int64_t{r.w} * r.h;
+  EXPECT_LE(area, 40 * 13 * 13);  // each joined to a neighbour at most 12 pixels off
+  for (auto [x, y] : changed) {
+    bool inside = false;
+    for (const PixelRect& r : f.Changes()) inside |= x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+    EXPECT_TRUE(inside) << x << "," << y;
+  }
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keys.h"
 #include "platform/sdl/sdl_platform.h"
 // Last: Xlib's macros (None, Status) would break the headers above.
 #include <SDL.h>
@@ -156,6 +157,26 @@ TEST_F(SdlWindowTest, ShowsTheCopiedPictureExactlyAndOnlyWhenItChanged) {
   // ...until the server says the window lost its picture.
   XClearArea(display, window, 0, 0, 0, 0, True);
   Pump();
+  p.Present();
+  EXPECT_EQ(Differences(picture), 0);
+}
+
+// Only what changed is drawn over the window's image, which SDL makes anew
+// when the window's size changes. Here the size changes and comes back
+// (straight through SDL, as the desktop might change it) and the game hears
+// of it only in a key poll, the events still unread: the next picture, one
+// pixel changed, still shows whole.
+TEST_F(SdlWindowTest, AWindowImageMadeAnewShowsTheWholePictureBeforeTheEventIsRead) {
+  Picture picture;
+  p.Blit(picture.View(), 0, 0, kW, kH, 0, 0);
+  p.Present();
+  ASSERT_EQ(Differences(picture), 0);
+  SDL_SetWindowSize(sdlWindow, kW / 2, kH / 2);
+  p.PollKey(key::Space);
+  SDL_SetWindowSize(sdlWindow, kW, kH);
+  p.PollKey(key::Space);
+  picture.Set(10, 10, 0x00FF00);
+  p.Blit(picture.View(), 0, 0, kW, kH, 0, 0);
   p.Present();
   EXPECT_EQ(Differences(picture), 0);
 }
