@@ -100,6 +100,9 @@ class OClip {
   void Reset();
   // Deletes every state and frame and empties states, frames and layers.
   void Clear();
+  // As a new clip (OClip()), but the memory its lists hold is kept for
+  // their next entries: a sprite made again without a heap call.
+  void Renew();
   // A new state (a clip with frames is cleared and reset first).
   OClip* AddState();
   // Takes ownership of the picture as the next frame (a clip with states is

@@ -67,6 +67,9 @@ const ObjectPool::Slab* ObjectPool::SlabOf(const void* p) const {
 
 bool ObjectPool::Owns(const void* p) const { return SlabOf(p) != nullptr; }
 
+void ObjectPool::Close(void* p, size_t size) { VMQ_POISON(p, size); }
+void ObjectPool::Open(void* p, size_t size) { VMQ_UNPOISON(p, size); }
+
 void ObjectPool::Give(void* block) {
   if (const Slab* slab = SlabOf(block)) Free(block, *slab);
 }

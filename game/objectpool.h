@@ -44,6 +44,10 @@ class ObjectPool {
   void* Take(size_t size);  // a block of at least size bytes, aligned to kAlign
   void Give(void* block);   // one Take gave
   bool Owns(const void* p) const;
+  // Under AddressSanitizer, a block of an object kept for reuse is closed to
+  // every access until it is opened again; elsewhere these do nothing.
+  static void Close(void* p, size_t size);
+  static void Open(void* p, size_t size);
 
   static constexpr size_t kAlign = alignof(std::max_align_t);
 

@@ -1,6 +1,7 @@
 #include "game/omap.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/oclip.h"
 #include "game/elementcode.h"
@@ -27,6 +28,10 @@ OMap::~OMap() {
   for (OMapObject* o : pendingAdditions) DeleteObject(o);
   pendingAdditions.clear();
   pendingRemovals.clear();
+  for (OClip* s : spareSprites_) {
+    ObjectPool::Open(s, sizeof(OClip));
+    pool_.Unmake(s);
+  }
 }
 
 namespace {
@@ -72,11 +77,24 @@ void OMap::DeleteObject(OMapObject* object) {
 }
 
 void OMap::Release(OMapObject* object) {
-  if (pool_.Unmake(object->sprite)) object->sprite = nullptr;
+  if (OClip* s = object->sprite; s && typeid(*s) == typeid(OClip) && pool_.Owns(s)) {
+    s->Renew();
+    ObjectPool::Close(s, sizeof(OClip));
+    spareSprites_.push_back(s);
+    object->sprite = nullptr;
+  } else if (pool_.Unmake(s)) {
+    object->sprite = nullptr;
+  }
   if (!pool_.Unmake(object)) delete object;
 }
 
-OClip* OMap::NewSprite() { return pool_.Make<OClip>(); }
+OClip* OMap::NewSprite() {
+  if (spareSprites_.empty()) return pool_.Make<OClip>();
+  OClip* s = spareSprites_.back();
+  spareSprites_.pop_back();
+  ObjectPool::Open(s, sizeof(OClip));
+  return s;
+}
 
 bool OMap::LoadCodes(int mapWidth, std::span<const int> codes) {
   Clear();  // nothing to do on a new or cleared map; never leaks a loaded one

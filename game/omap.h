@@ -287,5 +287,9 @@ class OMap {
   bool cellsLive_ = false;
 
   mutable OMapObject edge_;  // the wall beyond the map's edge; never on the map
+  // Sprites of the map's storage whose objects went, each as a new one
+  // (OClip::Renew) and closed (ObjectPool::Close): NewSprite hands them out
+  // again, so the thousands of a chain of blasts take no heap call each.
+  std::vector<OClip*> spareSprites_;
   ObjectPool pool_;          // goes after the objects in it (~OMap's Clear)
 };
