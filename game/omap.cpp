@@ -1,7 +1,6 @@
 #include "game/omap.h"
 
 #include <cmath>
-#include <typeinfo>
 
 #include "engine/oclip.h"
 #include "game/elementcode.h"
@@ -76,13 +75,12 @@ void OMap::DeleteObject(OMapObject* object) {
   Release(object);
 }
 
+// A sprite of the map's storage is an OClip NewSprite made: it is kept, not
+// read, until it is handed out again.
 void OMap::Release(OMapObject* object) {
-  if (OClip* s = object->sprite; s && typeid(*s) == typeid(OClip) && pool_.Owns(s)) {
-    s->Renew();
+  if (OClip* s = object->sprite; s && pool_.Owns(s)) {
     ObjectPool::Close(s, sizeof(OClip));
     spareSprites_.push_back(s);
-    object->sprite = nullptr;
-  } else if (pool_.Unmake(s)) {
     object->sprite = nullptr;
   }
   if (!pool_.Unmake(object)) delete object;
@@ -93,6 +91,7 @@ OClip* OMap::NewSprite() {
   OClip* s = spareSprites_.back();
   spareSprites_.pop_back();
   ObjectPool::Open(s, sizeof(OClip));
+  s->Renew();
   return s;
 }
 
