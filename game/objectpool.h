@@ -69,5 +69,8 @@ class ObjectPool {
 
   std::vector<SizeClass> classes_;
   std::vector<Slab> slabs_;  // by address
+  // The slabs the last two lookups found, by index: an object and its
+  // sprite let go one after the other are found without a search.
+  mutable size_t recent_[2] = {0, 0};
   std::vector<std::unique_ptr<std::byte[]>> memory_;
 };
