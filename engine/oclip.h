@@ -155,20 +155,20 @@ class OClip {
   std::vector<OBitmap*> layers;  // what the screen draws; entry 0 is the current frame
   int lifetime = -1;             // ms; -1 for ever, 0 dead
   bool changed = false;          // MarkChanged since the last redraw
-  int width = 0, height = 0;     // largest frame ever added; only grows
-  int translucency = -1;         // last value given to all frames
-  double x = 0, y = 0, depth = 0;  // a larger depth is drawn first
-  double velocityX = 0, velocityY = 0, velocityDepth = 0;
   bool visible = true;
   bool stopped = false;
   bool moving = true;
+  int width = 0, height = 0;     // largest frame ever added; only grows
+  int translucency = -1;         // last value given to all frames
+  int frameDelay = 100;          // ms each frame is shown
+  double x = 0, y = 0, depth = 0;  // a larger depth is drawn first
+  double velocityX = 0, velocityY = 0, velocityDepth = 0;
   std::vector<std::unique_ptr<OBitmap>> frames;
   std::vector<std::unique_ptr<OClip>> states;
   OClip* parent = nullptr;
   // Lent to a screen: the screen lists, ticks and draws the clip but never
   // deletes it; whoever lent it does. Reset leaves it as it is.
   bool lent = false;
-  int frameDelay = 100;  // ms each frame is shown
 
   // What the screen last drew, kept by the screen engine.
   OClipRect drawnRect;
