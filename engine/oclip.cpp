@@ -72,6 +72,16 @@ void OClip::Clear() {
   clocks_.clear();
 }
 
+void OClip::Renew() {
+  Clear();
+  Reset();
+  parent = nullptr;
+  lent = false;
+  tickPass = 0;
+  path.clear();
+  SetSharedDib(nullptr);
+}
+
 void OClip::SetLayer(OBitmap* picture) {
   // A sharing clip has no state clips for the screen to read the shown
   // frame from: a new picture marks it for the next redraw instead.

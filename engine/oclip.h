@@ -100,6 +100,9 @@ class OClip {
   void Reset();
   // Deletes every state and frame and empties states, frames and layers.
   void Clear();
+  // As a new clip (OClip()), but the memory its lists hold is kept for
+  // their next entries: a sprite made again without a heap call.
+  void Renew();
   // A new state (a clip with frames is cleared and reset first).
   OClip* AddState();
   // Takes ownership of the picture as the next frame (a clip with states is
@@ -136,30 +139,42 @@ class OClip {
   // The frame the current state shows (currentFrame for a clip of frames).
   int StateFrame() const;
 
-  int width = 0, height = 0;  // largest frame ever added; only grows
-  double x = 0, y = 0, depth = 0;  // a larger depth is drawn first
-  double velocityX = 0, velocityY = 0, velocityDepth = 0;
-  int translucency = -1;  // last value given to all frames
+  // First, side by side, what a map sprite's every step reads and writes
+  // (SetFrame of a clip that shares its pictures), then the rest.
+ private:
+  using FrameList = std::vector<std::unique_ptr<OBitmap>>;
+  // What a state of a sharing clip keeps of its own.
+  struct StateClock {
+    int frame = 0, time = 0, delay = 100;
+  };
+  std::shared_ptr<const OClipFrames> sharedFrames_;
+  std::vector<StateClock> clocks_;  // one for each state of sharedFrames_
+
+ public:
   int currentFrame = 0, frameCount = 0, currentState = 0, stateCount = 0;
+  std::vector<OBitmap*> layers;  // what the screen draws; entry 0 is the current frame
+  int lifetime = -1;             // ms; -1 for ever, 0 dead
+  bool changed = false;          // MarkChanged since the last redraw
   bool visible = true;
   bool stopped = false;
   bool moving = true;
+  int width = 0, height = 0;     // largest frame ever added; only grows
+  int translucency = -1;         // last value given to all frames
+  int frameDelay = 100;          // ms each frame is shown
+  double x = 0, y = 0, depth = 0;  // a larger depth is drawn first
+  double velocityX = 0, velocityY = 0, velocityDepth = 0;
   std::vector<std::unique_ptr<OBitmap>> frames;
   std::vector<std::unique_ptr<OClip>> states;
   OClip* parent = nullptr;
   // Lent to a screen: the screen lists, ticks and draws the clip but never
   // deletes it; whoever lent it does. Reset leaves it as it is.
   bool lent = false;
-  std::vector<OBitmap*> layers;  // what the screen draws; entry 0 is the current frame
-  int lifetime = -1;             // ms; -1 for ever, 0 dead
-  int frameDelay = 100;          // ms each frame is shown
 
   // What the screen last drew, kept by the screen engine.
   OClipRect drawnRect;
   bool drawnVisible = false;
   int drawnTranslucency = 0;
   int drawnFrame = 0;
-  bool changed = false;   // MarkChanged since the last redraw
   uint32_t tickPass = 0;  // the screen tick that last ticked the clip
 
   int frameTime = 0;  // ms gathered toward frameDelay
@@ -167,12 +182,6 @@ class OClip {
   DibSection* sharedDib = nullptr;
 
  private:
-  using FrameList = std::vector<std::unique_ptr<OBitmap>>;
-  // What a state of a sharing clip keeps of its own.
-  struct StateClock {
-    int frame = 0, time = 0, delay = 100;
-  };
-
   const FrameList& OwnFrames() const { return sharedFrames_ ? sharedFrames_->frames : frames; }
   void SetLayer(OBitmap* picture);
   void RunAction(int action, int a, int b);
@@ -185,7 +194,4 @@ class OClip {
   void TickState(size_t state, int elapsedMs);
   void RunStateAction(size_t state, int action, int a, int b, bool& stateStopped);
   void NextStateFrame(size_t state, bool stateStopped);
-
-  std::shared_ptr<const OClipFrames> sharedFrames_;
-  std::vector<StateClock> clocks_;  // one for each state of sharedFrames_
 };

@@ -56,16 +56,27 @@ void* ObjectPool::Take(size_t size) {
 const ObjectPool::Slab* ObjectPool::SlabOf(const void* p) const {
   if (!p || slabs_.empty()) return nullptr;
   const auto* b = static_cast<const std::byte*>(p);
+  const auto in = [b](const Slab& s) {
+    return !std::less<const std::byte*>()(b, s.begin) && std::less<const std::byte*>()(b, s.end);
+  };
+  for (const size_t k : recent_)
+    if (k < slabs_.size() && in(slabs_[k])) return &slabs_[k];
   // The last slab that begins at or before p.
   auto it = std::upper_bound(slabs_.begin(), slabs_.end(), b, [](const std::byte* x, const Slab& s) {
     return std::less<const std::byte*>()(x, s.begin);
   });
   if (it == slabs_.begin()) return nullptr;
   --it;
-  return std::less<const std::byte*>()(b, it->end) ? &*it : nullptr;
+  if (!std::less<const std::byte*>()(b, it->end)) return nullptr;
+  recent_[1] = recent_[0];
+  recent_[0] = static_cast<size_t>(it - slabs_.begin());
+  return &*it;
 }
 
 bool ObjectPool::Owns(const void* p) const { return SlabOf(p) != nullptr; }
+
+void ObjectPool::Close(void* p, size_t size) { VMQ_POISON(p, size); }
+void ObjectPool::Open(void* p, size_t size) { VMQ_UNPOISON(p, size); }
 
 void ObjectPool::Give(void* block) {
   if (const Slab* slab = SlabOf(block)) Free(block, *slab);

@@ -44,6 +44,10 @@ class ObjectPool {
   void* Take(size_t size);  // a block of at least size bytes, aligned to kAlign
   void Give(void* block);   // one Take gave
   bool Owns(const void* p) const;
+  // Under AddressSanitizer, a block of an object kept for reuse is closed to
+  // every access until it is opened again; elsewhere these do nothing.
+  static void Close(void* p, size_t size);
+  static void Open(void* p, size_t size);
 
   static constexpr size_t kAlign = alignof(std::max_align_t);
 
@@ -65,5 +69,8 @@ class ObjectPool {
 
   std::vector<SizeClass> classes_;
   std::vector<Slab> slabs_;  // by address
+  // The slabs the last two lookups found, by index: an object and its
+  // sprite let go one after the other are found without a search.
+  mutable size_t recent_[2] = {0, 0};
   std::vector<std::unique_ptr<std::byte[]>> memory_;
 };

@@ -27,6 +27,10 @@ OMap::~OMap() {
   for (OMapObject* o : pendingAdditions) DeleteObject(o);
   pendingAdditions.clear();
   pendingRemovals.clear();
+  for (OClip* s : spareSprites_) {
+    ObjectPool::Open(s, sizeof(OClip));
+    pool_.Unmake(s);
+  }
 }
 
 namespace {
@@ -71,12 +75,25 @@ void OMap::DeleteObject(OMapObject* object) {
   Release(object);
 }
 
+// A sprite of the map's storage is an OClip NewSprite made: it is kept, not
+// read, until it is handed out again.
 void OMap::Release(OMapObject* object) {
-  if (pool_.Unmake(object->sprite)) object->sprite = nullptr;
+  if (OClip* s = object->sprite; s && pool_.Owns(s)) {
+    ObjectPool::Close(s, sizeof(OClip));
+    spareSprites_.push_back(s);
+    object->sprite = nullptr;
+  }
   if (!pool_.Unmake(object)) delete object;
 }
 
-OClip* OMap::NewSprite() { return pool_.Make<OClip>(); }
+OClip* OMap::NewSprite() {
+  if (spareSprites_.empty()) return pool_.Make<OClip>();
+  OClip* s = spareSprites_.back();
+  spareSprites_.pop_back();
+  ObjectPool::Open(s, sizeof(OClip));
+  s->Renew();
+  return s;
+}
 
 bool OMap::LoadCodes(int mapWidth, std::span<const int> codes) {
   Clear();  // nothing to do on a new or cleared map; never leaks a loaded one

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "game/levelrules.h"
@@ -114,6 +115,7 @@ class OMap {
   // battle's shots: only the map may delete it (DeleteObject, the commit).
   template <class T>
   T* NewObject() {
+    static_assert(std::is_base_of_v<OMapObject, T>, "sprites come from NewSprite");
     return pool_.Make<T>();
   }
   OClip* NewSprite();
@@ -287,5 +289,10 @@ class OMap {
   bool cellsLive_ = false;
 
   mutable OMapObject edge_;  // the wall beyond the map's edge; never on the map
+  // Sprites of the map's storage whose objects went, closed
+  // (ObjectPool::Close): NewSprite hands them out again as new ones
+  // (OClip::Renew), so the thousands of a chain of blasts take no heap call
+  // each.
+  std::vector<OClip*> spareSprites_;
   ObjectPool pool_;          // goes after the objects in it (~OMap's Clear)
 };

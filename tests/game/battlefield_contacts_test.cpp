@@ -1115,4 +1115,45 @@ TEST_F(BattleContacts, PlaybackPlacesTheRecordedGoodies) {
   for (OMapObject* o : b.pendingAdditions) EXPECT_FALSE(IsTankPart(o->code)) << "no drop of its own";
 }
 
+// IsRemoving answers for the queue as it stands, however it got there:
+// grown one at a time past any first table, changed by hand, and after a
+// commit. Only the pointers are asked about, so the objects stand nowhere.
+TEST_F(BattleContacts, IsRemovingFollowsTheQueue) {
+  BattleField& b = OpenRows({"@"});
+  std::vector<OMapObject> objects(600);
+  OMapObject* first = &objects[0];
+  OMapObject* second = &objects[300];  // the other half, for a queue made anew
+  auto queued = [&](OMapObject* from, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      if (!Removing(from + i)) return false;
+    return true;
+  };
+  for (size_t i = 0; i < 300; ++i) {
+    b.pendingRemovals.push_back(first + i);
+    if (i % 50 == 0) b.pendingRemovals.push_back(first + i);  // twice is once
+    ASSERT_TRUE(Removing(first + i)) << i;
+    ASSERT_FALSE(Removing(first + i + 1)) << i;
+  }
+  EXPECT_TRUE(queued(first, 300));
+  EXPECT_FALSE(Removing(second));
+
+  b.pendingRemovals.assign(b.pendingRemovals.size(), nullptr);  // as long, another last entry
+  for (size_t i = 0; i < b.pendingRemovals.size(); ++i) b.pendingRemovals[i] = second + i % 300;
+  EXPECT_FALSE(Removing(first));
+  EXPECT_TRUE(queued(second, 300));
+
+  b.pendingRemovals.resize(10);  // shorter: what went is no longer queued
+  EXPECT_TRUE(queued(second, 10));
+  EXPECT_FALSE(Removing(second + 10));
+  EXPECT_FALSE(Removing(second + 299));
+
+  b.pendingRemovals.clear();
+  b.Commit();
+  EXPECT_FALSE(Removing(second));
+  b.pendingRemovals.push_back(first);  // the queue of the next step, as short as before
+  EXPECT_TRUE(Removing(first));
+  EXPECT_FALSE(Removing(second));
+  b.pendingRemovals.clear();
+}
+
 }  // namespace

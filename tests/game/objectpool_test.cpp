@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -109,8 +111,122 @@ TEST(ObjectPoolDeathTest, TheSanitizerSeesWhatNoObjectHolds) {
     auto* block = static_cast<int*>(pool.Take(sizeof(int) * 4));
     EXPECT_DEATH(read(block + 4), "use-after-poison");
   }
+  {
+    RecordingField f;  // a sprite kept for the next one the map makes
+    OMapObject* o = f.NewObject<OMapObject>();
+    OClip* sprite = f.NewSprite();
+    o->sprite = sprite;
+    f.DeleteObject(o);
+    EXPECT_DEATH(read(&sprite->lifetime), "use-after-poison");
+    o = f.NewObject<OMapObject>();
+    o->sprite = f.NewSprite();
+    EXPECT_EQ(o->sprite, sprite);
+    read(&sprite->lifetime);  // open again once handed out
+    f.DeleteObject(o);
+  }
 }
 #endif
+
+// Every field of a clip a test can see, to tell one from a new clip.
+std::string Fields(const OClip& c) {
+  char line[512];
+  std::snprintf(line, sizeof line,
+                "size %dx%d at %g,%g,%g velocity %g,%g,%g translucency %d frame %d/%d state %d/%d visible %d "
+                "stopped %d moving %d lists %zu,%zu,%zu,%zu parent %d lent %d layer %d lifetime %d delay %d "
+                "drawn %d,%d,%d,%d,%d,%d,%d changed %d pass %u time %d dib %d shares %d state delay %d",
+                c.width, c.height, c.x, c.y, c.depth, c.velocityX, c.velocityY, c.velocityDepth, c.translucency,
+                c.currentFrame, c.frameCount, c.currentState, c.stateCount, c.visible, c.stopped, c.moving,
+                c.frames.size(), c.states.size(), c.layers.size(), c.path.size(), c.parent != nullptr, c.lent,
+                !c.layers.empty() && c.layers[0] != nullptr, c.lifetime, c.frameDelay, c.drawnRect.x, c.drawnRect.y,
+                c.drawnRect.width, c.drawnRect.height, c.drawnVisible, c.drawnTranslucency, c.drawnFrame, c.changed,
+                c.tickPass, c.frameTime, c.sharedDib != nullptr, c.SharesFrames(), c.FrameDelay(0));
+  return line;
+}
+
+// A sprite the map makes again, after its object went, is as a new clip
+// however the last one used it.
+TEST(ObjectPool, ASpriteMadeAgainIsAsNew) {
+  OClip source;  // two states of two frames, as the battle's sprites
+  for (int k = 0; k < 2; ++k) {
+    OClip* state = source.AddState();
+    state->AddFrame(new OBitmap(8, 8));
+    state->AddFrame(new OBitmap(8, 8));
+  }
+  const std::shared_ptr<const OClipFrames> table = source.Freeze();
+  ASSERT_NE(table, nullptr);
+  OClip parent;
+  auto* section = new DibSection;
+  section->Ref();  // the test's own, so the clips' references can go
+  const struct Case {
+    const char* name;
+    std::function<void(OClip&)> use;
+  } cases[] = {
+      {"untouched", [](OClip&) {}},
+      {"every field", [&](OClip& c) {
+         c.width = c.height = 9;
+         c.x = c.y = c.depth = 1;
+         c.velocityX = c.velocityY = c.velocityDepth = 2;
+         c.currentFrame = c.frameCount = c.currentState = c.stateCount = 3;
+         c.visible = c.stopped = c.moving = false;
+         c.parent = &parent;
+         c.lent = true;
+         c.lifetime = 0;
+         c.frameDelay = 7;
+         c.drawnRect = {1, 2, 3, 4};
+         c.drawnVisible = true;
+         c.drawnTranslucency = c.drawnFrame = 5;
+         c.changed = true;
+         c.tickPass = 11;
+         c.frameTime = 12;
+         c.AddPathPoint(1, 2, 3, 4, 5, false);
+         c.SetSharedDib(section);
+       }},
+      {"frames of its own", [](OClip& c) {
+         c.AddFrame(new OBitmap(8, 8));
+         c.AddFrame(new OBitmap(4, 4));
+         c.SetFrameDelay(40);
+         c.SetTranslucency(100);
+         c.SetFrame(1);
+       }},
+      {"states of its own", [](OClip& c) {
+         c.AddState()->AddFrame(new OBitmap(8, 8));
+         c.AddState()->AddFrame(new OBitmap(8, 8));
+         c.SetFrameDelay(40, 1);
+         c.SetFrame(0, 1);
+       }},
+      {"shared frames, stepped", [&](OClip& c) {
+         c.ShareFrames(table);
+         c.SetFrameDelay(30, -1);
+         c.SetFrame(1, 1);
+         c.Tick(50);
+       }},
+      {"shared, then its own", [&](OClip& c) {
+         c.ShareFrames(table);
+         c.SetTranslucency(10);
+       }},
+  };
+  const OClip fresh;
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    RecordingField f;
+    OMapObject* o = f.NewObject<OMapObject>();
+    o->sprite = f.NewSprite();
+    OClip* used = o->sprite;
+    t.use(*used);
+    f.DeleteObject(o);
+    OClip* again = f.NewSprite();
+    EXPECT_EQ(again, used);  // the same block, not one of the heap
+    EXPECT_EQ(Fields(*again), Fields(fresh));
+    again->ShareFrames(table);  // and it serves as one
+    again->SetFrame(1, 1);
+    EXPECT_EQ(again->layers[0], table->states[1].frames[1].get());
+    OMapObject* next = f.NewObject<OMapObject>();
+    next->sprite = again;
+    f.DeleteObject(next);
+  }
+  EXPECT_EQ(section->users, 1);  // every clip let go of it
+  DibSection::Unref(section);
+}
 
 // Objects and sprites from the map's storage and from new, mixed: every way
 // the map lets one go frees it as it was made (under the sanitizer a wrong
