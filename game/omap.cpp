@@ -12,6 +12,7 @@ OMap::OMap() { edge_.code = kEdgeCode; }
 void OMap::OnAdditionRefused(OMapObject*) {}
 void OMap::OnAdditionAccepted(OMapObject*) {}
 OMap::MoverKind OMap::KindOfMover(int) { return MoverKind::Meets; }
+bool OMap::RunsTimer(int) { return true; }
 
 void OMap::SetView(OEngine* onScreen, int x, int y, const MapViewSize& size) {
   screen = onScreen;
@@ -112,7 +113,7 @@ bool OMap::LoadCodes(int mapWidth, std::span<const int> codes) {
     }
   }
   levelMovers_ = movers.size();
-  ForgetGridBoxes();
+  ReadGrid();
   BuildTiles();
   return true;
 }
@@ -161,6 +162,7 @@ void OMap::Clear() {
     if (o) Release(o);
   grid.clear();
   gridBoxes_.clear();
+  timedCells_.clear();
   width = 0;
   height = 0;
   FreeTiles();
