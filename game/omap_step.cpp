@@ -179,7 +179,11 @@ void OMap::FileMovers() {
   // scattered in memory: those a few ahead are fetched meanwhile.
   constexpr size_t kAhead = 8;
   for (size_t k = 0; k < steppers_.size(); ++k) {
-    if (k + kAhead < steppers_.size()) __builtin_prefetch(movers[steppers_[k + kAhead]]);
+    if (k + kAhead < steppers_.size()) {
+      const OMapObject* a = movers[steppers_[k + kAhead]];
+      __builtin_prefetch(&a->col);
+      __builtin_prefetch(&a->offset);
+    }
     const uint32_t i = steppers_[k];
     const OMapObject* o = movers[i];
     uint32_t& first = FirstOn(o->col, o->row);
