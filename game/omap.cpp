@@ -172,11 +172,6 @@ bool OMap::IsInView(int c, int r) const {
   return c >= viewCol && c <= viewCol + viewCols + 1 && r >= viewRow && r <= viewRow + viewRows + 1;
 }
 
-bool OMap::IsNearView(int c, int r) const {
-  return c >= viewCol - 1 && c <= viewCol + viewCols + 2 && r >= viewRow - 1 &&
-         r <= viewRow + viewRows + 2;
-}
-
 void OMap::ShowAt(int& column, int& row) {
   if (column + viewCols + 2 > width) column = width - viewCols - 2;
   if (row + viewRows + 2 > height) row = height - viewRows - 2;

@@ -99,12 +99,6 @@ class OMap {
   // negative, in cell order; it passes those of a code that never runs one
   // without reading them. Every code may unless a field says less.
   virtual bool RunsTimer(int code);
-  // Each mover's kind, beside movers: a walk over the list can pass the
-  // still ones by without reading them.
-  const std::vector<MoverKind>& MoverKinds() {
-    SyncKinds();
-    return kinds_;
-  }
 
   // The fields' constructors: the screen, the drawn area's origin and its size.
   void SetView(OEngine* onScreen, int x, int y, const MapViewSize& size);
@@ -145,7 +139,9 @@ class OMap {
   void GoToPageOf(const OMapObject* object) { ShowPage(PageOf(object)); }
   bool IsInView(int c, int r) const;
   bool IsObjectInView(const OMapObject* o) const { return IsInView(o->col, o->row); }
-  bool IsNearView(int c, int r) const;
+  bool IsNearView(int c, int r) const {
+    return c >= viewCol - 1 && c <= viewCol + viewCols + 2 && r >= viewRow - 1 && r <= viewRow + viewRows + 2;
+  }
   bool IsObjectNearView(const OMapObject* o) const { return IsNearView(o->col, o->row); }
   void PlaceSprite(OMapObject* object);
   void PlaceMovers();

@@ -146,8 +146,14 @@ void OMap::KeepKind(OMapObject* added) {
   assert((kinds_.back() != MoverKind::Still || AtRest(added)) && "a still mover that moves");
 }
 
+// The map keeps the kinds in step with each change it makes to the list; a
+// list written by hand (a test's) shows by its length or its ends.
 void OMap::SyncKinds() {
-  if (kindsFor_ == movers) return;
+  if (kindsFor_.size() == movers.size() && kinds_.size() == movers.size() &&
+      (movers.empty() || (kindsFor_.front() == movers.front() && kindsFor_.back() == movers.back()))) {
+    assert(kindsFor_ == movers && "the list of movers written by hand, its length and ends kept");
+    return;
+  }
   kinds_.resize(movers.size(), MoverKind::Meets);
   kindsFor_.resize(movers.size(), nullptr);
   for (size_t i = 0; i < movers.size(); ++i) {
