@@ -102,6 +102,10 @@ void OMap::TickTimedCells(int ms) {
       const int b = __builtin_ctzll(bits);
       const size_t cell = w * 64 + static_cast<size_t>(b);
       OMapObject* o = cell < grid.size() ? grid[cell] : nullptr;
+      if (const uint64_t rest = bits & (bits - 1)) {  // the next one is fetched meanwhile
+        const size_t next = w * 64 + static_cast<size_t>(__builtin_ctzll(rest));
+        if (next < grid.size() && grid[next]) __builtin_prefetch(&grid[next]->timer);
+      }
       if (o && o->timer >= 0) TickObject(o, ms);
       bits = timedCells_[w] & (~uint64_t{1} << b);
     }
@@ -111,7 +115,8 @@ void OMap::TickTimedCells(int ms) {
 
 bool OMap::UntimedAreOff() const {
   for (size_t i = 0; i < grid.size(); ++i)
-    if (grid[i] && grid[i]->timer >= 0 && !(timedCells_[i / 64] >> (i % 64) & 1)) return false;
+    if (grid[i] && grid[i]->timer >= 0 && !(i / 64 < timedCells_.size() && timedCells_[i / 64] >> (i % 64) & 1))
+      return false;
   return true;
 }
 
@@ -294,7 +299,7 @@ void OMap::PlaceMovingSprites() {
     if (!kept || kinds_[i] != MoverKind::Still) steppers_.push_back(static_cast<uint32_t>(i));
   constexpr size_t kAhead = 8;
   for (size_t k = 0; k < steppers_.size(); ++k) {
-    if (k + kAhead < steppers_.size()) __builtin_prefetch(movers[steppers_[k + kAhead]]);
+    if (k + kAhead < steppers_.size()) __builtin_prefetch(&movers[steppers_[k + kAhead]]->col);
     OMapObject* o = movers[steppers_[k]];
     if (IsObjectNearView(o)) PlaceSprite(o);
   }
