@@ -465,16 +465,18 @@ void OEngine::RedrawDirty() {
   if (!backBuffer) return;
   for (OClip* c : clips) UpdateDirtyRects(c, dirtyRects);
   backBuffer->fillColour = backgroundColour;
+  // Each clip's area once, not once for each dirty rectangle.
+  drawable.clear();
+  if (!dirtyRects.empty())
+    for (OClip* c : clips) {
+      if (!c->visible || c->layers.empty() || !c->layers[0]) continue;
+      const ORect r = PresentRect(c);
+      drawable.push_back({c, {r.left, r.top, r.left + c->width, r.top + c->height}});
+    }
   for (const ORect& d : dirtyRects) {
     backBuffer->Fill(&d);
-    for (OClip* c : clips) {
-      if (!c->visible) continue;
-      ORect r = PresentRect(c);
-      ORect a{r.left, r.top, r.left + c->width, r.top + c->height};
-      if (!Overlap(a, d)) continue;
-      if (c->layers.empty() || !c->layers[0]) continue;
-      DrawLayersIn(backBuffer, c, d);
-    }
+    for (const Drawable& c : drawable)
+      if (Overlap(c.area, d)) DrawLayersIn(backBuffer, c.clip, d);
   }
   if (blitOnRedraw && owner)
     for (const ORect& d : dirtyRects) owner->Blit(backBuffer, x, y, &d);

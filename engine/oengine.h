@@ -142,6 +142,12 @@ class OEngine {
   int drawnBackground = 0;
   std::vector<Drawn> drawn;
   std::vector<ORect> changedRects;
+  // The clips a dirty redraw may draw, in list order, each with its area.
+  struct Drawable {
+    OClip* clip;
+    ORect area;
+  };
+  std::vector<Drawable> drawable;
 };
 
 // The change test and merge of one clip into a dirty-rectangle list.

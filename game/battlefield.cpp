@@ -311,6 +311,19 @@ OMap::MoverKind BattleField::KindOfMover(int code) {
   return IsTank(code) ? MoverKind::Meets : MoverKind::Plain;
 }
 
+// A wall, an Explosive, a Base, a Hazard or a no-turn floor keeps no time of
+// its own: the step's walk over the grid passes them by.
+bool BattleField::RunsTimer(int code) {
+  switch (code) {
+    case Wall:
+    case NoTurnFloor:
+    case Explosive:
+    case Base:
+    case Hazard: return false;
+    default: return true;
+  }
+}
+
 bool BattleField::CanEnterCode(int moverCode, const OMapObject* cell) {
   const int k = cell->code;
   if (IsTankPart(moverCode) || IsTank(moverCode)) {

@@ -88,6 +88,7 @@ class BattleField : public OMap, public ActionField {
   bool IsMover(int code) override;
   int EmptyCode() override { return Floor; }
   MoverKind KindOfMover(int code) override;
+  bool RunsTimer(int code) override;
   void OnContactBegin(OMapObject* mover, OMapObject* object) override;
   void OnCellCentre(OMapObject*, OMapObject*) override {}
   void OnContactEnd(OMapObject*, OMapObject*) override {}

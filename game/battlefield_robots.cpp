@@ -5,6 +5,7 @@
 
 #include "engine/oclip.h"
 #include "game/battlefield.h"
+#include "game/elementcode.h"
 
 namespace {
 
@@ -19,6 +20,15 @@ constexpr int kRandomTurnCooldown = 800;  // ms without steering after going any
 constexpr int kGunRange = 4;              // cells: the main gun within, the machine gun beyond
 constexpr int kMachineGunRange = 7;
 constexpr int kTurretPeriod = 1000;  // ms between a turret's quarter turns
+
+// Only a cell of the grid is a path obstacle, never a tank part, a shot or
+// an effect: BuildDistance reads no mover.
+consteval bool OnlyCellsObstruct() {
+  for (const ElementInfo& e : element_rows::kRows)
+    if (e.pathObstacle && !(e.grid && e.kind == ElementKind::Cell)) return false;
+  return true;
+}
+static_assert(OnlyCellsObstruct());
 
 Dir Clockwise(Dir d) {
   switch (d) {
@@ -49,35 +59,33 @@ void BattleField::BuildDistanceToPlayer() { BuildDistance(playerDistance, player
 void BattleField::BuildDistance(std::vector<int>& distance, const OMapObject* target) {
   const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
   if (distance.size() != cells || distanceQueue_.size() != cells) return;
-  for (size_t i = 0; i < cells; ++i) distance[i] = grid[i] && IsPathObstacle(grid[i]->code) ? kObstacle : 0;
-  auto index = [this](int c, int r) { return static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c); };
-  // A still mover (an Overlay) is no obstacle: the crowds of them are not read.
-  const std::vector<MoverKind>& kinds = MoverKinds();
-  for (size_t i = 0; i < movers.size(); ++i) {
-    const OMapObject* m = movers[i];
-    if (kinds[i] == MoverKind::Still) {
-      assert(!IsPathObstacle(m->code));
-      continue;
-    }
-    if (IsPathObstacle(m->code) && IsOnMap(m->col, m->row)) distance[index(m->col, m->row)] = kObstacle;
-  }
+  int* dist = distance.data();
+  for (size_t i = 0; i < cells; ++i) dist[i] = grid[i] && ElementOf(grid[i]->code).pathObstacle ? kObstacle : 0;
+  // Only cells are path obstacles: no mover (a tank, a part, a shot or an
+  // effect) is one, so the thousands of them are not read.
+  assert(std::none_of(movers.begin(), movers.end(), [](const OMapObject* m) { return IsPathObstacle(m->code); }));
   if (!target || !IsOnMap(target->col, target->row)) return;
 
+  // The queue holds each cell as its column and row, so no step divides.
+  const int w = width, h = height;
+  int* queue = distanceQueue_.data();
   size_t head = 0, tail = 0;
-  distance[index(target->col, target->row)] = 1;
-  distanceQueue_[tail++] = static_cast<int>(index(target->col, target->row));
+  auto reach = [&](int c, int r, size_t at, int d) {
+    if (dist[at] != 0) return;
+    dist[at] = d;
+    queue[tail++] = r << 16 | c;
+  };
+  dist[static_cast<size_t>(target->row) * static_cast<size_t>(w) + static_cast<size_t>(target->col)] = 1;  // an obstacle too
+  queue[tail++] = target->row << 16 | target->col;
   while (head < tail) {
-    const int at = distanceQueue_[head++];
-    const int c = at % width, r = at / width;
-    const int next = distance[static_cast<size_t>(at)] + 1;
-    const int around[4][2] = {{c - 1, r}, {c + 1, r}, {c, r - 1}, {c, r + 1}};  // left, right, up, down
-    for (const auto& n : around) {
-      if (!IsOnMap(n[0], n[1])) continue;
-      const size_t i = index(n[0], n[1]);
-      if (distance[i] != 0) continue;
-      distance[i] = next;
-      distanceQueue_[tail++] = static_cast<int>(i);
-    }
+    const int c = queue[head] & 0xffff, r = queue[head] >> 16;
+    ++head;
+    const size_t at = static_cast<size_t>(r) * static_cast<size_t>(w) + static_cast<size_t>(c);
+    const int next = dist[at] + 1;
+    if (c > 0) reach(c - 1, r, at - 1, next);  // left, right, up, down
+    if (c + 1 < w) reach(c + 1, r, at + 1, next);
+    if (r > 0) reach(c, r - 1, at - static_cast<size_t>(w), next);
+    if (r + 1 < h) reach(c, r + 1, at + static_cast<size_t>(w), next);
   }
 }
 

@@ -12,6 +12,7 @@ OMap::OMap() { edge_.code = kEdgeCode; }
 void OMap::OnAdditionRefused(OMapObject*) {}
 void OMap::OnAdditionAccepted(OMapObject*) {}
 OMap::MoverKind OMap::KindOfMover(int) { return MoverKind::Meets; }
+bool OMap::RunsTimer(int) { return true; }
 
 void OMap::SetView(OEngine* onScreen, int x, int y, const MapViewSize& size) {
   screen = onScreen;
@@ -129,7 +130,7 @@ bool OMap::LoadCodes(int mapWidth, std::span<const int> codes) {
     }
   }
   levelMovers_ = movers.size();
-  ForgetGridBoxes();
+  ReadGrid();
   BuildTiles();
   return true;
 }
@@ -178,6 +179,7 @@ void OMap::Clear() {
     if (o) Release(o);
   grid.clear();
   gridBoxes_.clear();
+  timedCells_.clear();
   width = 0;
   height = 0;
   FreeTiles();
@@ -185,11 +187,6 @@ void OMap::Clear() {
 
 bool OMap::IsInView(int c, int r) const {
   return c >= viewCol && c <= viewCol + viewCols + 1 && r >= viewRow && r <= viewRow + viewRows + 1;
-}
-
-bool OMap::IsNearView(int c, int r) const {
-  return c >= viewCol - 1 && c <= viewCol + viewCols + 2 && r >= viewRow - 1 &&
-         r <= viewRow + viewRows + 2;
 }
 
 void OMap::ShowAt(int& column, int& row) {

@@ -95,12 +95,11 @@ class OMap {
   // mover: the step passes it by. Every mover meets unless a field says less.
   enum class MoverKind : uint8_t { Meets, Plain, Still };
   virtual MoverKind KindOfMover(int code);
-  // Each mover's kind, beside movers: a walk over the list can pass the
-  // still ones by without reading them.
-  const std::vector<MoverKind>& MoverKinds() {
-    SyncKinds();
-    return kinds_;
-  }
+  // Whether a grid object of this code may run its timer. After the movers'
+  // step the map calls TickObject for each grid object whose timer is not
+  // negative, in cell order; it passes those of a code that never runs one
+  // without reading them. Every code may unless a field says less.
+  virtual bool RunsTimer(int code);
 
   // The fields' constructors: the screen, the drawn area's origin and its size.
   void SetView(OEngine* onScreen, int x, int y, const MapViewSize& size);
@@ -126,6 +125,10 @@ class OMap {
   // sprite, on no list; never queue or delete it).
   OMapObject* GridAt(int c, int r) const;
   bool IsEdge(const OMapObject* o) const { return o == &edge_; }
+  // Writes a cell's object straight in, as loading does, or empties the cell
+  // (what stood there is the caller's): for a cell set up by hand. Nothing
+  // happens off the map.
+  void SetCell(int c, int r, OMapObject* object);
   // A static addition queued now would be placed: the cell is on the map,
   // holds no grid object and no pending addition claims it.
   bool IsFreeForAddition(int c, int r);
@@ -138,7 +141,9 @@ class OMap {
   void GoToPageOf(const OMapObject* object) { ShowPage(PageOf(object)); }
   bool IsInView(int c, int r) const;
   bool IsObjectInView(const OMapObject* o) const { return IsInView(o->col, o->row); }
-  bool IsNearView(int c, int r) const;
+  bool IsNearView(int c, int r) const {
+    return c >= viewCol - 1 && c <= viewCol + viewCols + 2 && r >= viewRow - 1 && r <= viewRow + viewRows + 2;
+  }
   bool IsObjectNearView(const OMapObject* o) const { return IsNearView(o->col, o->row); }
   void PlaceSprite(OMapObject* object);
   void PlaceMovers();
@@ -203,8 +208,11 @@ class OMap {
     Box box;
   };
   const Box& GridBox(size_t cell);
-  void ForgetGridBoxes();
+  void ReadGrid();  // what is kept beside the grid, read anew
   void PutInGrid(size_t cell, OMapObject* object);
+  void MarkTimed(size_t cell, const OMapObject* object);
+  void TickTimedCells(int ms);
+  bool UntimedAreOff() const;  // every object of an unmarked cell has its timer off
 
   // The step's pieces.
   enum Side { RightSide, LeftSide, Below, Above, kSides };
@@ -243,6 +251,8 @@ class OMap {
   size_t levelMovers_ = 0;  // movers the last load made
   uint64_t commits_ = 0;
   std::vector<CellBox> gridBoxes_;  // beside grid
+  // Beside grid, a bit for each cell: its object may run its timer.
+  std::vector<uint64_t> timedCells_;
   std::vector<uint32_t> firstOn_;
   uint32_t firstOffMap_ = kNoMover;
   std::vector<uint32_t> nextOn_;

@@ -66,13 +66,58 @@ const OMap::Box& OMap::GridBox(size_t cell) {
   return b.box;
 }
 
-void OMap::ForgetGridBoxes() {
+void OMap::ReadGrid() {
   gridBoxes_.assign(grid.size(), CellBox{});
+  timedCells_.assign((grid.size() + 63) / 64, 0);
+  for (size_t i = 0; i < grid.size(); ++i) MarkTimed(i, grid[i]);
 }
 
 void OMap::PutInGrid(size_t cell, OMapObject* object) {
   grid[cell] = object;
   if (cell < gridBoxes_.size()) gridBoxes_[cell] = {object, object ? BoxOf(object) : Box{}};
+  MarkTimed(cell, object);
+}
+
+void OMap::MarkTimed(size_t cell, const OMapObject* object) {
+  if (cell / 64 >= timedCells_.size()) return;
+  const uint64_t bit = uint64_t{1} << (cell % 64);
+  if (object && RunsTimer(object->code))
+    timedCells_[cell / 64] |= bit;
+  else
+    timedCells_[cell / 64] &= ~bit;
+}
+
+void OMap::SetCell(int c, int r, OMapObject* object) {
+  if (!IsOnMap(c, r) || grid.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) return;
+  PutInGrid(static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c), object);
+}
+
+// The cells whose object may run its timer, rising, each read as its turn
+// comes (a hook may start the timer of one further on). Most cells are
+// empty or hold a wall: they are passed by without being read.
+void OMap::TickTimedCells(int ms) {
+  for (size_t w = 0; w < timedCells_.size(); ++w) {
+    uint64_t bits = timedCells_[w];
+    while (bits) {
+      const int b = __builtin_ctzll(bits);
+      const size_t cell = w * 64 + static_cast<size_t>(b);
+      OMapObject* o = cell < grid.size() ? grid[cell] : nullptr;
+      if (const uint64_t rest = bits & (bits - 1)) {  // the next one is fetched meanwhile
+        const size_t next = w * 64 + static_cast<size_t>(__builtin_ctzll(rest));
+        if (next < grid.size() && grid[next]) __builtin_prefetch(&grid[next]->timer);
+      }
+      if (o && o->timer >= 0) TickObject(o, ms);
+      bits = timedCells_[w] & (~uint64_t{1} << b);
+    }
+  }
+  assert(UntimedAreOff() && "a grid object of a code that runs no timer has one running, or a cell written by hand");
+}
+
+bool OMap::UntimedAreOff() const {
+  for (size_t i = 0; i < grid.size(); ++i)
+    if (grid[i] && grid[i]->timer >= 0 && !(i / 64 < timedCells_.size() && timedCells_[i / 64] >> (i % 64) & 1))
+      return false;
+  return true;
 }
 
 bool OMap::Closed(OMapObject* mover, OMapObject* cellObject) {
@@ -106,8 +151,14 @@ void OMap::KeepKind(OMapObject* added) {
   assert((kinds_.back() != MoverKind::Still || AtRest(added)) && "a still mover that moves");
 }
 
+// The map keeps the kinds in step with each change it makes to the list; a
+// list written by hand (a test's) shows by its length or its ends.
 void OMap::SyncKinds() {
-  if (kindsFor_ == movers) return;
+  if (kindsFor_.size() == movers.size() && kinds_.size() == movers.size() &&
+      (movers.empty() || (kindsFor_.front() == movers.front() && kindsFor_.back() == movers.back()))) {
+    assert(kindsFor_ == movers && "the list of movers written by hand, its length and ends kept");
+    return;
+  }
   kinds_.resize(movers.size(), MoverKind::Meets);
   kindsFor_.resize(movers.size(), nullptr);
   for (size_t i = 0; i < movers.size(); ++i) {
@@ -139,7 +190,11 @@ void OMap::FileMovers() {
   // scattered in memory: those a few ahead are fetched meanwhile.
   constexpr size_t kAhead = 8;
   for (size_t k = 0; k < steppers_.size(); ++k) {
-    if (k + kAhead < steppers_.size()) __builtin_prefetch(movers[steppers_[k + kAhead]]);
+    if (k + kAhead < steppers_.size()) {
+      const OMapObject* a = movers[steppers_[k + kAhead]];
+      __builtin_prefetch(&a->col);
+      __builtin_prefetch(&a->offset);
+    }
     const uint32_t i = steppers_[k];
     const OMapObject* o = movers[i];
     uint32_t& first = FirstOn(o->col, o->row);
@@ -222,7 +277,7 @@ void OMap::AddMover(OMapObject* object) {
 }
 
 void OMap::Tick(int ms) {
-  if (gridBoxes_.size() != grid.size()) ForgetGridBoxes();  // a grid made anew by hand
+  if (gridBoxes_.size() != grid.size()) ReadGrid();  // a grid made anew by hand
   // Hooks may append movers (and FileMover steppers): re-read the length,
   // address by index.
   FileMovers();
@@ -231,23 +286,7 @@ void OMap::Tick(int ms) {
     MoverStep(steppers_[k], ms);
   }
   UnfileMovers();
-  // Most cells are empty: a second cursor runs ahead to the next few grid
-  // objects and fetches them before their turn.
-  constexpr int kAhead = 8;
-  size_t ahead = 0;
-  int lead = 0;  // objects fetched and not yet reached
-  for (size_t i = 0; i < grid.size(); ++i) {
-    for (; lead < kAhead && ahead < grid.size(); ++ahead)
-      if (const OMapObject* a = grid[ahead]) {
-        __builtin_prefetch(a);
-        __builtin_prefetch(&a->timer);
-        ++lead;
-      }
-    OMapObject* o = grid[i];
-    if (!o) continue;
-    if (lead > 0) --lead;
-    if (o->timer >= 0) TickObject(o, ms);
-  }
+  TickTimedCells(ms);
   Commit();
   PlaceMovingSprites();
 }
@@ -260,7 +299,7 @@ void OMap::PlaceMovingSprites() {
     if (!kept || kinds_[i] != MoverKind::Still) steppers_.push_back(static_cast<uint32_t>(i));
   constexpr size_t kAhead = 8;
   for (size_t k = 0; k < steppers_.size(); ++k) {
-    if (k + kAhead < steppers_.size()) __builtin_prefetch(movers[steppers_[k + kAhead]]);
+    if (k + kAhead < steppers_.size()) __builtin_prefetch(&movers[steppers_[k + kAhead]]->col);
     OMapObject* o = movers[steppers_[k]];
     if (IsObjectNearView(o)) PlaceSprite(o);
   }

@@ -78,6 +78,18 @@ TEST_F(BattleRobots, TheDistanceGridCountsStepsAroundObstacles) {
   EXPECT_EQ(At(b.BaseDistance(), b, 5, 5), 9);
 }
 
+// A tank that crosses Hazards may stand on one: the search starts there all the same.
+TEST_F(BattleRobots, TheDistanceGridStartsFromATargetOnAnObstacle) {
+  Level level;
+  level.rows = {"@.....T", ".", ".", "...~"};
+  BattleField& b = Open(level);
+  Place(4, 4, kNone);
+  b.BuildDistanceToPlayer();
+  EXPECT_EQ(At(b.PlayerDistance(), b, 4, 4), 1);
+  EXPECT_EQ(At(b.PlayerDistance(), b, 5, 4), 2);
+  EXPECT_EQ(At(b.PlayerDistance(), b, 4, 6), 3);
+}
+
 TEST_F(BattleRobots, TheGridsAreRebuiltEvery500And5000Ms) {
   Level level;
   level.rows = {"@.....T"};

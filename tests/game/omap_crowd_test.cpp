@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <utility>
 
 #include "tests/game/recording_field.h"
 
@@ -112,6 +113,28 @@ TEST(MapCrowd, MoversOffTheMapAreStillScanned) {
   f.Mover("off2", 16, 6, OMapObject::Up, 0, -20, Missile1);
   f.Tick(30);
   EXPECT_EQ(f.Events("overlap"), (Log{"overlap edge border", "overlap edge off", "overlap off off2"}));
+}
+
+// The kinds follow a list written by hand: a still mover replaced at either
+// end of a list of the same length, or one more on it, steps at once.
+TEST(MapCrowd, KindsAreReadAgainForAListWrittenByHand) {
+  for (int at : {0, 2, 3}) {
+    SCOPED_TRACE(at);
+    RecordingField f;
+    f.kinds = {{Overlay, OMap::MoverKind::Still}};
+    ASSERT_TRUE(f.LoadPlain(16, 12));
+    for (int i = 0; i < 3; ++i) f.Mover("o" + std::to_string(i), 2 + i, 2, kNone, 0, 0, Overlay);
+    f.Tick(30);
+    OMapObject* t = f.Make("t", RobotTank, 5, 5, kRight, 4);
+    if (at < 3)
+      f.DeleteObject(std::exchange(f.movers[static_cast<size_t>(at)], t));
+    else
+      f.movers.push_back(t);
+    f.log.clear();
+    f.Tick(30);
+    EXPECT_EQ(f.Events("tick"), (Log{"tick t"}));
+    EXPECT_DOUBLE_EQ(t->offset, 4);
+  }
 }
 
 // A field that says which movers stand still (here the Overlays) and which

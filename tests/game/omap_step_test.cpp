@@ -422,4 +422,38 @@ TEST(MapStep, GridObjectsWithATimerTickAfterTheMoversInRowOrder) {
   EXPECT_EQ(f.Events("tick"), (Log{"tick m", "tick g73", "tick g24"}));
 }
 
+// The walk over the grid reads only the cells whose object may run a timer,
+// each as its turn comes, whether the level, the commit or a hand put it there.
+TEST(MapStep, GridObjectsThatMayRunATimerTickFromWhereverTheyCameIn) {
+  RecordingField f;
+  f.untimedCodes = {Wall};
+  std::vector<int> codes(16 * 12, Floor);
+  for (int r = 0; r < 12; ++r)
+    for (int c = 0; c < 16; ++c)
+      if (r == 0 || c == 0 || r == 11 || c == 15) codes[static_cast<size_t>(r * 16 + c)] = Wall;
+  codes[2 * 16 + 1] = codes[2 * 16 + 9] = Trap;
+  ASSERT_TRUE(f.LoadCodes(16, codes));
+  OMapObject* first = f.GridAt(1, 2);
+  first->timer = 0;
+  f.Put("earlier", Trap, 3, 1);
+  OMapObject* added = f.Make("added", Trap, 5, 6);
+  added->timer = 0;
+  f.pendingAdditions = {added};
+  f.onTick = [&](OMapObject* o, int) {  // the first starts one before it and one after it
+    if (o == first) f.GridAt(3, 1)->timer = f.GridAt(9, 2)->timer = 0;
+  };
+  f.Tick(30);  // the addition comes into the grid at the commit
+  EXPECT_EQ(f.Events("tick"), (Log{"tick code6@1,2", "tick code6@9,2"}));
+  f.log.clear();
+  f.Tick(30);
+  EXPECT_EQ(f.Events("tick"), (Log{"tick earlier", "tick code6@1,2", "tick code6@9,2", "tick added"}));
+
+  f.pendingRemovals = {f.GridAt(3, 1)};
+  f.Tick(30);
+  f.Open(1, 2);  // by hand
+  f.log.clear();
+  f.Tick(30);
+  EXPECT_EQ(f.Events("tick"), (Log{"tick code6@9,2", "tick added"}));
+}
+
 }  // namespace

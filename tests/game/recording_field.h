@@ -32,9 +32,8 @@ class RecordingField : public OMap {
 
   // Takes a cell's object off the grid and deletes it (opens a border cell).
   void Open(int c, int r) {
-    OMapObject*& slot = grid[static_cast<size_t>(r * width + c)];
-    DeleteObject(slot);
-    slot = nullptr;
+    DeleteObject(grid[static_cast<size_t>(r * width + c)]);
+    SetCell(c, r, nullptr);
   }
 
   // A grid object, straight into its cell.
@@ -43,7 +42,7 @@ class RecordingField : public OMap {
     o->col = c;
     o->row = r;
     delete grid[static_cast<size_t>(r * width + c)];
-    grid[static_cast<size_t>(r * width + c)] = o;
+    SetCell(c, r, o);
     names[o] = name;
     return o;
   }
@@ -92,6 +91,7 @@ class RecordingField : public OMap {
   std::function<void(OMapObject*, int)> onTick;
   std::function<void(OMapObject*, OMapObject*)> onOverlap;
   std::map<int, MoverKind> kinds;  // KindOfMover; every other code meets
+  std::set<int> untimedCodes;      // RunsTimer refuses them
 
   std::vector<std::string> log;
   std::map<const OMapObject*, std::string> names;
@@ -111,6 +111,7 @@ class RecordingField : public OMap {
     auto it = kinds.find(code);
     return it == kinds.end() ? MoverKind::Meets : it->second;
   }
+  bool RunsTimer(int code) override { return !untimedCodes.count(code); }
   void OnContactBegin(OMapObject* m, OMapObject* o) override { Note("begin", m, o); }
   void OnCellCentre(OMapObject* m, OMapObject* o) override { Note("centre", m, o); }
   void OnContactEnd(OMapObject* m, OMapObject* o) override { Note("end", m, o); }
