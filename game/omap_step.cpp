@@ -300,7 +300,7 @@ void OMap::MoverStep(size_t index, int ms) {
   Sides sides;
   LookRound(c, r, sides);
   bool before[kSides];
-  TestSides(m, sides, before);
+  TestSides(BoxOf(m), sides, before);
   for (const int s : {Below, Above})  // the hooks read those it still overlaps after its move
     if (before[s]) __builtin_prefetch(sides.object[s]);
 
@@ -312,18 +312,24 @@ void OMap::MoverStep(size_t index, int ms) {
   const bool passed = (m->offset > 0 && old < 0) || (m->offset < 0 && old > 0) || (old == 0 && m->speed != 0);
   if (passed) PassCentre(m, c, r, turnAllowed);
 
-  const bool wasNear = IsObjectNearView(m);
+  // Whether it is near the view changes only with its cell.
+  const int wasCol = m->col, wasRow = m->row;
   ChangeCell(m, c, r);
   if (m->col != c || m->row != r) RefileMover(index);
-  const bool isNear = IsObjectNearView(m);
-  if (wasNear && !isNear)
-    mapsprite::Hide(screen, m->sprite);
-  else if (!wasNear && isNear)
-    mapsprite::Show(screen, m->sprite);
+  if (m->col != wasCol || m->row != wasRow) {
+    const bool wasNear = IsNearView(wasCol, wasRow);
+    const bool isNear = IsObjectNearView(m);
+    if (wasNear && !isNear)
+      mapsprite::Hide(screen, m->sprite);
+    else if (!wasNear && isNear)
+      mapsprite::Show(screen, m->sprite);
+  }
 
+  // No hook runs between here and the reports: one box for both.
+  const Box moved = BoxOf(m);
   bool after[kSides];
-  TestSides(m, sides, after);
-  ReportGrid(m, c, r, passed, sides, before, after);
+  TestSides(moved, sides, after);
+  ReportGrid(m, moved, c, r, passed, sides, before, after);
   VisitLaterMovers(index, m);
   TickObject(m, ms);
 }
@@ -354,8 +360,7 @@ void OMap::LookRound(int c, int r, Sides& sides) {
   }
 }
 
-void OMap::TestSides(const OMapObject* m, const Sides& sides, bool overlaps[kSides]) const {
-  const Box box = BoxOf(m);
+void OMap::TestSides(const Box& box, const Sides& sides, bool overlaps[kSides]) const {
   for (int s = 0; s < kSides; ++s) overlaps[s] = sides.object[s] && Overlap(box, sides.box[s]);
 }
 
@@ -424,11 +429,11 @@ void OMap::ChangeCell(OMapObject* m, int c, int r) const {
   }
 }
 
-void OMap::ReportGrid(OMapObject* m, int c, int r, bool passed, const Sides& sides, const bool before[kSides],
-                      const bool after[kSides]) {
+void OMap::ReportGrid(OMapObject* m, const Box& box, int c, int r, bool passed, const Sides& sides,
+                      const bool before[kSides], const bool after[kSides]) {
   OMapObject* own = CellObject(c, r);
   const bool ownAfter =
-      own && Overlap(BoxOf(m), GridBox(static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c)));
+      own && Overlap(box, GridBox(static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c)));
   if (passed && own) OnCellCentre(m, own);
   for (int s = 0; s < kSides; ++s) {
     if (!before[s] && after[s])
@@ -583,6 +588,9 @@ void OMap::VisitLaterMeeters(size_t index, OMapObject* m) {
   const int mc = m->col, mr = m->row;
   const bool offMap = !(mc > 0 && mr > 0 && mc < width - 1 && mr < height - 1);
   const size_t known = meeters_.size();
+  // Most plain movers come after every mover that meets: nothing to visit,
+  // and no hook runs that could append one.
+  if (known == 0 || meeters_.back() <= index) return;
   if (nearby_.size() < known) nearby_.resize(known);
   uint32_t* nearby = nearby_.data();
   size_t found = 0;
