@@ -219,11 +219,11 @@ class OMap {
   };
   void MoverStep(size_t index, int ms);
   void TakeMoveAtOnce(OMapObject* m, bool turnAllowed);
-  void LookRound(int c, int r, Sides& sides);
+  bool LookRound(int c, int r, Sides& sides);
   void TestSides(const Box& box, const Sides& sides, bool overlaps[kSides]) const;
   void PassCentre(OMapObject* m, int c, int r, bool turnAllowed);
   void ChangeCell(OMapObject* m, int c, int r) const;
-  void ReportGrid(OMapObject* m, const Box& box, int c, int r, bool passed, const Sides& sides,
+  void ReportGrid(OMapObject* m, const Box& box, OMapObject* own, int c, int r, bool passed, const Sides& sides,
                   const bool before[kSides], const bool after[kSides]);
   // The movers by cell while the step runs (cellsLive_): for each cell a
   // chain of the indexes in movers of those standing on it, falling
