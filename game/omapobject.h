@@ -21,23 +21,26 @@ class OMapObject {
   OMapObject& operator=(const OMapObject&) = delete;
   virtual ~OMapObject();  // deletes the sprite
 
-  OClip* sprite = nullptr;  // owned
-  int code = 0;             // ElementCode
-  int state = 0;
+  // What the movement step reads of every mover each step comes first, in
+  // one cache line where the object starts on one; nothing stores the
+  // fields by their place.
+  int code = 0;  // ElementCode
   int col = -1;
   int row = -1;
-  int width = -1;   // box for the overlap tests, pixels
+  int width = -1;  // box for the overlap tests, pixels
   int height = -1;
-  int dx = 0;       // sprite displacement in the cell, display only
-  int dy = 0;
   direction dir = None;
+  direction nextDir = None;
+  const Made made = Made::Plain;
   double speed = 0;   // pixels per step
   double offset = 0;  // from the cell centre along dir's axis; + is right or down
-  direction nextDir = None;
   double nextSpeed = 0;
+  int timer = -1;  // milliseconds; -1 = none
+  int state = 0;
+  OClip* sprite = nullptr;  // owned
+  int dx = 0;  // sprite displacement in the cell, display only
+  int dy = 0;
   double nextOffset = 0;  // written with the pending move, never read
-  int timer = -1;         // milliseconds; -1 = none
-  const Made made = Made::Plain;
 
  protected:
   explicit OMapObject(Made m) : made(m) {}
