@@ -339,7 +339,7 @@ bool BattleField::CanEnter(OMapObject* mover, OMapObject* object) { return CanEn
 
 bool BattleField::CanTurn(OMapObject* mover, OMapObject* cellObject) {
   if (!IsTank(mover->code) || cellObject->code != NoTurnFloor || mover->speed == 0) return true;
-  const auto* tank = dynamic_cast<const Robot*>(mover);
+  const auto* tank = MadeAs<Robot>(mover);
   return tank && tank->chassis && TurnsOnNoTurnFloor(tank->chassis->code);
 }
 

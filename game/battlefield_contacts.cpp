@@ -37,7 +37,7 @@ bool NextState(OMapObject* o) {
 
 // The pair in the order asked for: x passes `isX` and y passes `isY`, trying
 // (a, b) first, then (b, a). Both tests are looked at, y's first, which
-// is a code alone in most pairs that meet: two missiles pass no dynamic_cast.
+// is a code alone in most pairs that meet: two missiles pass no class test.
 template <class X, class Y>
 bool Pair(OMapObject* a, OMapObject* b, X isX, Y isY, OMapObject*& x, OMapObject*& y) {
   if (isY(b) && isX(a)) {
@@ -53,9 +53,9 @@ bool Pair(OMapObject* a, OMapObject* b, X isX, Y isY, OMapObject*& x, OMapObject
   return false;
 }
 
-bool IsMissileObject(const OMapObject* o) { return IsMissile(o->code) && dynamic_cast<const Missile*>(o); }
-bool IsTankObject(const OMapObject* o) { return IsTank(o->code) && dynamic_cast<const Robot*>(o); }
-bool IsExplosion(const OMapObject* o) { return o->code == Blast && dynamic_cast<const Explosion*>(o); }
+bool IsMissileObject(const OMapObject* o) { return IsMissile(o->code) && MadeAs<Missile>(o); }
+bool IsTankObject(const OMapObject* o) { return IsTank(o->code) && MadeAs<Robot>(o); }
+bool IsExplosion(const OMapObject* o) { return o->code == Blast && MadeAs<Explosion>(o); }
 
 }  // namespace
 
@@ -71,7 +71,7 @@ void BattleField::OnOverlap(OMapObject* mover, OMapObject* other) {
 void BattleField::ContactBegin(OMapObject* mover, OMapObject* object) {
   if (IsPlayer(mover))
     PlayerTouches(object);
-  else if (auto* missile = IsMissile(mover->code) ? dynamic_cast<Missile*>(mover) : nullptr)
+  else if (auto* missile = IsMissile(mover->code) ? MadeAs<Missile>(mover) : nullptr)
     MissileTouches(missile, object);
 }
 
@@ -215,8 +215,8 @@ void BattleField::MoversMeet(OMapObject* a, OMapObject* b) {
 // they come as the cell.
 void BattleField::MoverOnCell(OMapObject* mover, OMapObject* cell) {
   const bool blast = IsExplosion(mover), spark = mover->code == Spark;
-  auto* wall = IsBreakableWall(cell->code) ? dynamic_cast<BWall*>(cell) : nullptr;
-  auto* turret = cell->code == GunManCell ? dynamic_cast<GunMan*>(cell) : nullptr;
+  auto* wall = IsBreakableWall(cell->code) ? MadeAs<BWall>(cell) : nullptr;
+  auto* turret = cell->code == GunManCell ? MadeAs<GunMan>(cell) : nullptr;
   if ((blast || spark) && cell->code == Wall) {
     if (ShowsState(mover, 1)) NextState(cell);  // cracks; a Wall never breaks
     return;
@@ -424,7 +424,7 @@ void BattleField::TickObject(OMapObject* o, int dt) {
       }
       break;
     case GunManCell:
-      if (auto* turret = dynamic_cast<GunMan*>(o)) {
+      if (auto* turret = MadeAs<GunMan>(o)) {
         if (turret->state == objstate::Dying)
           Fade(turret, dt);
         else

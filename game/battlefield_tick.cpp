@@ -288,7 +288,7 @@ void BattleField::SyncTankParts(Robot* tank) {
 void BattleField::OnDirectionChanged(OMapObject* mover) {
   const int state = FacingState(mover->dir);
   if (IsTank(mover->code)) {
-    auto* tank = dynamic_cast<Robot*>(mover);
+    auto* tank = MadeAs<Robot>(mover);
     if (!tank) return;
     if (state >= 0)
       for (OMapObject* o : {mover, tank->chassis, tank->gun, tank->machineGun}) ShowState(o, state);
@@ -297,7 +297,7 @@ void BattleField::OnDirectionChanged(OMapObject* mover) {
       tank->chassis->sprite->SetFrameDelay(0, -1);
     }
   } else if (IsMissile(mover->code)) {
-    auto* m = dynamic_cast<Missile*>(mover);
+    auto* m = MadeAs<Missile>(mover);
     if (!m || state < 0) return;
     ShowState(m, state);
     const int side = m->sideOffset;  // to the right of the line of flight
@@ -314,7 +314,7 @@ void BattleField::OnDirectionChanged(OMapObject* mover) {
 }
 
 void BattleField::OnBlocked(OMapObject* mover) {
-  auto* tank = IsTank(mover->code) ? dynamic_cast<Robot*>(mover) : nullptr;
+  auto* tank = IsTank(mover->code) ? MadeAs<Robot>(mover) : nullptr;
   if (!tank) return;
   if (IsOnNoTurnFloor(tank)) {
     for (OMapObject* o : {static_cast<OMapObject*>(tank), tank->chassis, tank->gun, tank->machineGun}) {

@@ -46,16 +46,6 @@ OMapObject** OMap::CellSlot(int c, int r) {
   return IsOnMap(c, r) && i < grid.size() ? &grid[i] : nullptr;
 }
 
-OMapObject* OMap::CellObject(int c, int r) const {
-  const size_t i = CellIndex(c, r, width);
-  return IsOnMap(c, r) && i < grid.size() ? grid[i] : nullptr;
-}
-
-OMapObject* OMap::GridAt(int c, int r) const {
-  const size_t i = CellIndex(c, r, width);
-  return IsOnMap(c, r) && i < grid.size() ? grid[i] : &edge_;
-}
-
 OMapObject** OMap::FindInGrid(OMapObject* o) {
   if (OMapObject** cell = CellSlot(o->col, o->row); cell && *cell == o) return cell;
   for (OMapObject*& slot : grid)

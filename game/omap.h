@@ -123,7 +123,11 @@ class OMap {
   bool IsOnMap(int c, int r) const { return c >= 0 && r >= 0 && c < width && r < height; }
   // Null for an empty cell; off the map the edge wall (code kEdgeCode, no
   // sprite, on no list; never queue or delete it).
-  OMapObject* GridAt(int c, int r) const;
+  // Inline: the step asks for several cells of every mover.
+  OMapObject* GridAt(int c, int r) const {
+    const size_t i = static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c);
+    return IsOnMap(c, r) && i < grid.size() ? grid[i] : &edge_;
+  }
   bool IsEdge(const OMapObject* o) const { return o == &edge_; }
   // Writes a cell's object straight in, as loading does, or empties the cell
   // (what stood there is the caller's): for a cell set up by hand. Nothing
@@ -187,7 +191,10 @@ class OMap {
 
  private:
   void Release(OMapObject* object);  // deletes it, its sprite off the screen already
-  OMapObject* CellObject(int c, int r) const;  // null for an empty cell and off the map
+  OMapObject* CellObject(int c, int r) const {  // null for an empty cell and off the map
+    const size_t i = static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c);
+    return IsOnMap(c, r) && i < grid.size() ? grid[i] : nullptr;
+  }
   OMapObject** CellSlot(int c, int r);         // null off the map
   OMapObject** FindInGrid(OMapObject* o);      // where it stands, wherever it says it is
   bool Closed(OMapObject* mover, OMapObject* cellObject);  // the edge closes to every mover
@@ -222,12 +229,12 @@ class OMap {
   };
   void MoverStep(size_t index, int ms);
   void TakeMoveAtOnce(OMapObject* m, bool turnAllowed);
-  void LookRound(int c, int r, Sides& sides);
-  void TestSides(const OMapObject* m, const Sides& sides, bool overlaps[kSides]) const;
+  bool LookRound(int c, int r, Sides& sides);
+  void TestSides(const Box& box, const Sides& sides, bool overlaps[kSides]) const;
   void PassCentre(OMapObject* m, int c, int r, bool turnAllowed);
   void ChangeCell(OMapObject* m, int c, int r) const;
-  void ReportGrid(OMapObject* m, int c, int r, bool passed, const Sides& sides, const bool before[kSides],
-                  const bool after[kSides]);
+  void ReportGrid(OMapObject* m, const Box& box, OMapObject* own, int c, int r, bool passed, const Sides& sides,
+                  const bool before[kSides], const bool after[kSides]);
   // The movers by cell while the step runs (cellsLive_): for each cell a
   // chain of the indexes in movers of those standing on it, falling
   // (firstOn_ by cell, then nextOn_ by index); those off the map in one chain

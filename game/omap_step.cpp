@@ -336,12 +336,16 @@ void OMap::MoverStep(size_t index, int ms) {
   const bool turnAllowed = !cellObject || CanTurn(m, cellObject);
   TakeMoveAtOnce(m, turnAllowed);
 
+  // Most movers have nothing in the grid round them: without a side or an
+  // own cell object there is nothing to test or report.
   Sides sides;
-  LookRound(c, r, sides);
-  bool before[kSides];
-  TestSides(m, sides, before);
-  for (const int s : {Below, Above})  // the hooks read those it still overlaps after its move
-    if (before[s]) __builtin_prefetch(sides.object[s]);
+  const bool sided = LookRound(c, r, sides);
+  bool before[kSides] = {};
+  if (sided) {
+    TestSides(BoxOf(m), sides, before);
+    for (const int s : {Below, Above})  // the hooks read those it still overlaps after its move
+      if (before[s]) __builtin_prefetch(sides.object[s]);
+  }
 
   const double old = m->offset;
   if (m->dir == OMapObject::Right || m->dir == OMapObject::Down)
@@ -351,18 +355,26 @@ void OMap::MoverStep(size_t index, int ms) {
   const bool passed = (m->offset > 0 && old < 0) || (m->offset < 0 && old > 0) || (old == 0 && m->speed != 0);
   if (passed) PassCentre(m, c, r, turnAllowed);
 
-  const bool wasNear = IsObjectNearView(m);
+  // Whether it is near the view changes only with its cell.
+  const int wasCol = m->col, wasRow = m->row;
   ChangeCell(m, c, r);
   if (m->col != c || m->row != r) RefileMover(index);
-  const bool isNear = IsObjectNearView(m);
-  if (wasNear && !isNear)
-    mapsprite::Hide(screen, m->sprite);
-  else if (!wasNear && isNear)
-    mapsprite::Show(screen, m->sprite);
+  if (m->col != wasCol || m->row != wasRow) {
+    const bool wasNear = IsNearView(wasCol, wasRow);
+    const bool isNear = IsObjectNearView(m);
+    if (wasNear && !isNear)
+      mapsprite::Hide(screen, m->sprite);
+    else if (!wasNear && isNear)
+      mapsprite::Show(screen, m->sprite);
+  }
 
-  bool after[kSides];
-  TestSides(m, sides, after);
-  ReportGrid(m, c, r, passed, sides, before, after);
+  // No hook runs between here and the reports: one box for both.
+  if (OMapObject* own = CellObject(c, r); sided || own) {
+    const Box moved = BoxOf(m);
+    bool after[kSides];
+    TestSides(moved, sides, after);
+    ReportGrid(m, moved, own, c, r, passed, sides, before, after);
+  }
   VisitLaterMovers(index, m);
   TickObject(m, ms);
 }
@@ -380,21 +392,39 @@ void OMap::TakeMoveAtOnce(OMapObject* m, bool turnAllowed) {
   }
 }
 
-// Contacts are with objects on the map only, never with the edge.
-void OMap::LookRound(int c, int r, Sides& sides) {
-  const int at[kSides][2] = {{c + 1, r}, {c - 1, r}, {c, r + 1}, {c, r - 1}};
+// Contacts are with objects on the map only, never with the edge. True when
+// a side holds an object.
+bool OMap::LookRound(int c, int r, Sides& sides) {
   const bool inside = c > 0 && r > 0 && c < width - 1 && r < height - 1 &&
                       static_cast<size_t>(width) * static_cast<size_t>(height) <= grid.size();
-  for (int s = 0; s < kSides; ++s) {
-    const size_t cell = static_cast<size_t>(at[s][1]) * static_cast<size_t>(width) + static_cast<size_t>(at[s][0]);
-    OMapObject* o = inside ? grid[cell] : CellObject(at[s][0], at[s][1]);
-    sides.object[s] = o;
-    if (o) sides.box[s] = GridBox(cell);
+  if (inside) {
+    const size_t cell = static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c);
+    const size_t at[kSides] = {cell + 1, cell - 1, cell + width, cell - width};
+    bool any = false;
+    for (int s = 0; s < kSides; ++s) {
+      OMapObject* o = grid[at[s]];
+      sides.object[s] = o;
+      if (o) {
+        sides.box[s] = GridBox(at[s]);
+        any = true;
+      }
+    }
+    return any;
   }
+  const int at[kSides][2] = {{c + 1, r}, {c - 1, r}, {c, r + 1}, {c, r - 1}};
+  bool any = false;
+  for (int s = 0; s < kSides; ++s) {
+    OMapObject* o = CellObject(at[s][0], at[s][1]);
+    sides.object[s] = o;
+    if (o) {
+      sides.box[s] = GridBox(static_cast<size_t>(at[s][1]) * static_cast<size_t>(width) + static_cast<size_t>(at[s][0]));
+      any = true;
+    }
+  }
+  return any;
 }
 
-void OMap::TestSides(const OMapObject* m, const Sides& sides, bool overlaps[kSides]) const {
-  const Box box = BoxOf(m);
+void OMap::TestSides(const Box& box, const Sides& sides, bool overlaps[kSides]) const {
   for (int s = 0; s < kSides; ++s) overlaps[s] = sides.object[s] && Overlap(box, sides.box[s]);
 }
 
@@ -463,11 +493,10 @@ void OMap::ChangeCell(OMapObject* m, int c, int r) const {
   }
 }
 
-void OMap::ReportGrid(OMapObject* m, int c, int r, bool passed, const Sides& sides, const bool before[kSides],
-                      const bool after[kSides]) {
-  OMapObject* own = CellObject(c, r);
+void OMap::ReportGrid(OMapObject* m, const Box& box, OMapObject* own, int c, int r, bool passed, const Sides& sides,
+                      const bool before[kSides], const bool after[kSides]) {
   const bool ownAfter =
-      own && Overlap(BoxOf(m), GridBox(static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c)));
+      own && Overlap(box, GridBox(static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c)));
   if (passed && own) OnCellCentre(m, own);
   for (int s = 0; s < kSides; ++s) {
     if (!before[s] && after[s])
@@ -504,7 +533,9 @@ inline bool OMap::MeetsMover(const OMapObject* m, const Box& box, uint32_t j) co
 // chains: none of them has stepped yet, and a hook that moves one says so.
 void OMap::VisitLaterMovers(size_t index, OMapObject* m) {
   if (kinds_[index] == MoverKind::Plain) {
-    VisitLaterMeeters(index, m);
+    // Most plain movers come after every mover that meets: nothing to
+    // visit, and no hook runs that could append one.
+    if (!meeters_.empty() && meeters_.back() > index) VisitLaterMeeters(index, m);
     return;
   }
   // Scratch written through pointers of its own (a store through a vector

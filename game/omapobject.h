@@ -12,29 +12,51 @@ class OMapObject {
  public:
   // Values are replayed by demos and stored in saved games.
   enum direction : uint8_t { None = 0, Up = 1, Down = 2, Right = 3, Left = 4 };
+  // The class below an object was made as: the battle's hooks, called for
+  // every mover every step, tell them apart by it rather than dynamic_cast.
+  enum class Made : uint8_t { Plain, Robot, GunMan, Missile, BWall, Explosion };
 
   OMapObject() = default;
   OMapObject(const OMapObject&) = delete;
   OMapObject& operator=(const OMapObject&) = delete;
   virtual ~OMapObject();  // deletes the sprite
 
-  OClip* sprite = nullptr;  // owned
-  int code = 0;             // ElementCode
-  int state = 0;
+  // What the movement step reads of every mover each step comes first, in
+  // one cache line where the object starts on one; nothing stores the
+  // fields by their place.
+  int code = 0;  // ElementCode
   int col = -1;
   int row = -1;
-  int width = -1;   // box for the overlap tests, pixels
+  int width = -1;  // box for the overlap tests, pixels
   int height = -1;
-  int dx = 0;       // sprite displacement in the cell, display only
-  int dy = 0;
   direction dir = None;
+  direction nextDir = None;
+  const Made made = Made::Plain;
   double speed = 0;   // pixels per step
   double offset = 0;  // from the cell centre along dir's axis; + is right or down
-  direction nextDir = None;
   double nextSpeed = 0;
+  int timer = -1;  // milliseconds; -1 = none
+  int state = 0;
+  OClip* sprite = nullptr;  // owned
+  int dx = 0;  // sprite displacement in the cell, display only
+  int dy = 0;
   double nextOffset = 0;  // written with the pending move, never read
-  int timer = -1;         // milliseconds; -1 = none
+
+ protected:
+  explicit OMapObject(Made m) : made(m) {}
 };
+
+// The object as T when it was made as a T or a class derived from one (as
+// dynamic_cast answers, the classes below deriving once from OMapObject);
+// null otherwise.
+template <class T>
+T* MadeAs(OMapObject* o) {
+  return o && o->made == T::kMade ? static_cast<T*>(o) : nullptr;
+}
+template <class T>
+const T* MadeAs(const OMapObject* o) {
+  return o && o->made == T::kMade ? static_cast<const T*>(o) : nullptr;
+}
 
 // The axis of a direction and the cell step it makes; None is on neither
 // axis and steps nowhere.
@@ -46,6 +68,8 @@ inline int StepRow(OMapObject::direction d) { return d == OMapObject::Down ? 1 :
 // PlayerTank and RobotTank. The parts are movers of their own, owned by the map.
 class Robot : public OMapObject {
  public:
+  static constexpr Made kMade = Made::Robot;
+  Robot() : OMapObject(kMade) {}
   OMapObject* chassis = nullptr;
   OMapObject* gun = nullptr;
   OMapObject* machineGun = nullptr;
@@ -59,6 +83,8 @@ class Robot : public OMapObject {
 // GunManCell: the fixed gun turret.
 class GunMan : public OMapObject {
  public:
+  static constexpr Made kMade = Made::GunMan;
+  GunMan() : OMapObject(kMade) {}
   int hitPoints = 0;
   int gunCode = 0;  // picks the turret's missile
 };
@@ -66,6 +92,8 @@ class GunMan : public OMapObject {
 // Missile1-Missile5.
 class Missile : public OMapObject {
  public:
+  static constexpr Made kMade = Made::Missile;
+  Missile() : OMapObject(kMade) {}
   int owner = 0;       // 0 the player, 1 a robot or a turret
   int sideOffset = 0;  // sprite distance right of the line of flight, pixels
 };
@@ -73,6 +101,8 @@ class Missile : public OMapObject {
 // BWall1-BWall3: the sprite frame follows hitPoints / maxHitPoints.
 class BWall : public OMapObject {
  public:
+  static constexpr Made kMade = Made::BWall;
+  BWall() : OMapObject(kMade) {}
   int hitPoints = 0;
   int maxHitPoints = 0;
 };
@@ -80,6 +110,8 @@ class BWall : public OMapObject {
 // Blast: one cell of an explosion.
 class Explosion : public OMapObject {
  public:
+  static constexpr Made kMade = Made::Explosion;
+  Explosion() : OMapObject(kMade) {}
   int damage = 0;  // dealt to what it overlaps
   int source = 0;  // code of what caused it; Explosive for a chain
 };
