@@ -66,10 +66,22 @@ quit_game() {
   ended_with 0 Alt+F4
 }
 
+# script_start NAME [VAR...]: a scratch folder as work, and fail MESSAGE,
+# which says NAME, the message and the game's log on stderr and exits 1; at
+# the exit the process whose pid each VAR holds then is killed, the game
+# stopped and work removed.
+script_start() {
+  work=$(mktemp -d)
+  script_name=$1
+  shift
+  also_stop="$*"
+  fail() { echo "$script_name: $*" >&2; [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log" >&2; exit 1; }
+  trap 'for v in $also_stop; do [ -n "${!v}" ] && kill -9 "${!v}" 2>/dev/null; done; stop_game; rm -rf "$work"' EXIT
+}
+
 # bench_start NAME BUILD_DIR: for the scripts of bench/, the built tree's
-# game, data tool and data as game, datatool and data, a scratch folder as
-# work, and fail MESSAGE naming NAME; at the exit a background driver (its
-# pid in driver) and the game are stopped and work is removed.
+# game, data tool and data as game, datatool and data, and script_start NAME
+# with a background driver (its pid in driver) stopped at the exit.
 bench_start() {
   local build
   build=$(cd "$2" && pwd) || exit 1
@@ -77,9 +89,6 @@ bench_start() {
   local f
   for f in "$game" "$datatool"; do [ -x "$f" ] || { echo "not built: $f" >&2; exit 1; }; done
   command -v xdotool >/dev/null || { echo "needs xdotool" >&2; exit 1; }
-  work=$(mktemp -d)
   driver=
-  bench_name=$1
-  fail() { echo "$bench_name: $*" >&2; [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log" >&2; exit 1; }
-  trap '[ -n "$driver" ] && kill "$driver" 2>/dev/null; stop_game; rm -rf "$work"' EXIT
+  script_start "$1" driver
 }

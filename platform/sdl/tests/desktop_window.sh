@@ -13,16 +13,10 @@ set -u
 game=$1 datatool=$2 data=$3 out=$4 part=$5
 here=$(dirname "$0")
 
-work=$(mktemp -d)
-wm=
-fail() {
-  echo "desktop window test ($part): $*"
-  [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log"
-  exit 1
-}
 # shellcheck source=../../../scripts/game-window.sh
 . "$here/../../../scripts/game-window.sh"
-trap 'stop_game; [ -n "$wm" ] && kill "$wm" 2>/dev/null; rm -rf "$work"' EXIT
+wm=
+script_start "desktop window test ($part)" wm
 need_tools xdotool openbox xwd xwdtopnm pnmtopng
 
 openbox >"$work/openbox.log" 2>&1 &

@@ -13,11 +13,9 @@ set -u
 game=$1 datatool=$2 data=$3 out=$4
 here=$(dirname "$0")
 
-work=$(mktemp -d)
-fail() { echo "full screen refused test: $*"; [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log"; exit 1; }
 # shellcheck source=../../../scripts/game-window.sh
 . "$here/../../../scripts/game-window.sh"
-trap 'stop_game; rm -rf "$work"' EXIT
+script_start "full screen refused test"
 need_tools xdotool xwd xwdtopnm pamcut pnmtopng
 shots=$out/fullscreen_refused
 rm -rf "$shots"

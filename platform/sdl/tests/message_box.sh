@@ -11,11 +11,9 @@ set -u
 game=$1 out=$2
 here=$(dirname "$0")
 
-work=$(mktemp -d)
-fail() { echo "message box test: $*"; [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log"; exit 1; }
 # shellcheck source=../../../scripts/game-window.sh
 . "$here/../../../scripts/game-window.sh"
-trap 'stop_game; rm -rf "$work"' EXIT
+script_start "message box test"
 need_tools xdotool xwininfo xwd xwdtopnm ppmhist pnmtopng
 
 # A loaded machine's server may take a while to take clients: the game

@@ -10,11 +10,9 @@ set -u
 game=$1 data=$2
 here=$(dirname "$0")
 
-work=$(mktemp -d)
-fail() { echo "no display test: $*"; [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log"; exit 1; }
 # shellcheck source=../../../scripts/game-window.sh
 . "$here/../../../scripts/game-window.sh"
-trap 'stop_game; rm -rf "$work"' EXIT
+script_start "no display test"
 play_folder "$work" "$data"
 
 # A bound only for a game that never ends; a refusal takes well under a second.

@@ -21,11 +21,9 @@ part() { [[ $parts == *" $1 "* ]]; }
 shots=player_work_$(echo ${*:-all} | tr ' ' -)
 here=$(dirname "$0")
 
-work=$(mktemp -d)
-fail() { echo "player work test: $*"; [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log"; exit 1; }
 # shellcheck source=../../../scripts/game-window.sh
 . "$here/../../../scripts/game-window.sh"
-trap 'stop_game; rm -rf "$work"' EXIT
+script_start "player work test"
 need_tools xdotool xwd xwdtopnm pamcut pnmtopng ppmtopgm pamarith pamsumm
 
 # The menu's buttons, where the window's 800 x 600 picture has them.

@@ -19,12 +19,10 @@ set -u
 game=$1 datatool=$2 data=$3 part=$4
 here=$(dirname "$0")
 
-work=$(mktemp -d)
-fail() { echo "way out test ($part): $*"; [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log"; exit 1; }
 # shellcheck source=../../../scripts/game-window.sh
 . "$here/../../../scripts/game-window.sh"
 box=
-trap 'stop_game; [ -n "$box" ] && kill -9 "$box" 2>/dev/null; rm -rf "$work"' EXIT
+script_start "way out test ($part)" box
 need_tools xdotool
 
 # The built data with a custom set of its own, and an options file asking
