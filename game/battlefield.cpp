@@ -351,59 +351,25 @@ bool BattleField::IsOnNoTurnFloor(const OMapObject* object) const {
 }
 
 // The queue only grows until a commit empties it: what was looked through
-// stays in the table, and a commit, or a queue that is not the one seen,
-// starts it anew.
+// stays in the set, and a commit, or a queue that is not the one seen,
+// starts it anew. A queue grown past the set's room is read again into a
+// larger one.
 bool BattleField::IsRemoving(const OMapObject* o) const {
   RemovalIndex& seen = removalIndex_;
   if (seen.commits != Commits() || seen.count > pendingRemovals.size() ||
       (seen.count > 0 && pendingRemovals[seen.count - 1] != seen.last)) {
-    seen.Restart();
+    seen.count = 0;
     seen.commits = Commits();
   }
   if (seen.count < pendingRemovals.size()) {
-    if (2 * pendingRemovals.size() > seen.slots.size()) {  // grown: the queue is read again into a larger table
-      size_t n = std::max<size_t>(64, seen.slots.size());
-      while (n < 4 * pendingRemovals.size()) n *= 2;
-      seen.slots.assign(n, {});
-      seen.Restart();
+    if (seen.count == 0 || !seen.set.Holds(pendingRemovals.size())) {
+      seen.set.Reset(std::max<size_t>(32, 2 * pendingRemovals.size()));
+      seen.count = 0;
     }
-    for (; seen.count < pendingRemovals.size(); ++seen.count) seen.Insert(pendingRemovals[seen.count]);
+    for (; seen.count < pendingRemovals.size(); ++seen.count) seen.set.Insert(pendingRemovals[seen.count]);
     seen.last = pendingRemovals[seen.count - 1];
   }
-  return seen.count > 0 && seen.Has(o);
-}
-
-void BattleField::RemovalIndex::Restart() {
-  count = 0;
-  last = nullptr;
-  if (++stamp == 0) {  // every slot's stamp could be current again
-    for (Slot& s : slots) s = {};
-    stamp = 1;
-  }
-}
-
-size_t BattleField::RemovalIndex::SlotOf(const OMapObject* o) const {
-  const uint64_t h = (reinterpret_cast<uintptr_t>(o) >> 4) * 0x9e3779b97f4a7c15ull;
-  return static_cast<size_t>(h ^ (h >> 29)) & (slots.size() - 1);
-}
-
-void BattleField::RemovalIndex::Insert(const OMapObject* o) {
-  for (size_t i = SlotOf(o);; i = (i + 1) & (slots.size() - 1)) {
-    Slot& s = slots[i];
-    if (s.stamp != stamp) {
-      s = {o, stamp};
-      return;
-    }
-    if (s.object == o) return;
-  }
-}
-
-bool BattleField::RemovalIndex::Has(const OMapObject* o) const {
-  for (size_t i = SlotOf(o);; i = (i + 1) & (slots.size() - 1)) {
-    const Slot& s = slots[i];
-    if (s.stamp != stamp) return false;
-    if (s.object == o) return true;
-  }
+  return seen.count > 0 && seen.set.Has(o);
 }
 
 void BattleField::OnAdditionRefused(OMapObject* object) { ForgetObject(object); }

@@ -334,23 +334,12 @@ class BattleField : public OMap, public ActionField {
 
   std::string fault_;
   std::vector<int> distanceQueue_;  // cells of the search, width x height
-  // Of pendingRemovals, for IsRemoving: the entries looked through so far
-  // in an open table whose slots count as empty unless they carry the
-  // current stamp, so starting anew writes nothing.
+  // Of pendingRemovals, for IsRemoving: the entries looked through so far.
   struct RemovalIndex {
-    struct Slot {
-      const OMapObject* object = nullptr;
-      uint32_t stamp = 0;
-    };
-    std::vector<Slot> slots;  // a power of two, at least twice the entries
-    uint32_t stamp = 0;
-    size_t count = 0;  // entries of the queue in the table
+    PointerSet set;
+    size_t count = 0;  // entries of the queue in the set
     const OMapObject* last = nullptr;
     uint64_t commits = 0;
-    void Restart();
-    void Insert(const OMapObject* o);
-    bool Has(const OMapObject* o) const;
-    size_t SlotOf(const OMapObject* o) const;
   };
   mutable RemovalIndex removalIndex_;
   plat::Platform* keys_ = nullptr;

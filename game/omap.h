@@ -42,6 +42,7 @@
 #include "game/mapelements.h"
 #include "game/objectpool.h"
 #include "game/omapobject.h"
+#include "game/pointerset.h"
 
 class OConfig;
 class OEngine;
@@ -288,18 +289,6 @@ class OMap {
   std::vector<uint32_t> steppers_;
   std::vector<uint32_t> meeters_;
   // The commit's sets of what it removes, adds and takes off the list.
-  class PointerSet {
-   public:
-    void Reset(size_t most);              // empty, room for `most`
-    bool Insert(const OMapObject* o);     // false when it was in already
-    bool Has(const OMapObject* o) const;
-    bool Empty() const { return count_ == 0; }
-
-   private:
-    size_t Slot(const OMapObject* o) const;
-    std::vector<const OMapObject*> slots_;
-    size_t mask_ = 0, count_ = 0;
-  };
   PointerSet goneSet_, addedSet_, leavingSet_;
   std::vector<OMapObject*> removals_, additions_, doomed_;
   uint64_t moverChanges_ = 0;  // MoverChanged calls

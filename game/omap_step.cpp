@@ -395,29 +395,16 @@ void OMap::TakeMoveAtOnce(OMapObject* m, bool turnAllowed) {
 // Contacts are with objects on the map only, never with the edge. True when
 // a side holds an object.
 bool OMap::LookRound(int c, int r, Sides& sides) {
+  const int at[kSides][2] = {{c + 1, r}, {c - 1, r}, {c, r + 1}, {c, r - 1}};
   const bool inside = c > 0 && r > 0 && c < width - 1 && r < height - 1 &&
                       static_cast<size_t>(width) * static_cast<size_t>(height) <= grid.size();
-  if (inside) {
-    const size_t cell = static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c);
-    const size_t at[kSides] = {cell + 1, cell - 1, cell + width, cell - width};
-    bool any = false;
-    for (int s = 0; s < kSides; ++s) {
-      OMapObject* o = grid[at[s]];
-      sides.object[s] = o;
-      if (o) {
-        sides.box[s] = GridBox(at[s]);
-        any = true;
-      }
-    }
-    return any;
-  }
-  const int at[kSides][2] = {{c + 1, r}, {c - 1, r}, {c, r + 1}, {c, r - 1}};
   bool any = false;
   for (int s = 0; s < kSides; ++s) {
-    OMapObject* o = CellObject(at[s][0], at[s][1]);
+    const size_t cell = static_cast<size_t>(at[s][1]) * static_cast<size_t>(width) + static_cast<size_t>(at[s][0]);
+    OMapObject* o = inside ? grid[cell] : CellObject(at[s][0], at[s][1]);
     sides.object[s] = o;
     if (o) {
-      sides.box[s] = GridBox(static_cast<size_t>(at[s][1]) * static_cast<size_t>(width) + static_cast<size_t>(at[s][0]));
+      sides.box[s] = GridBox(cell);
       any = true;
     }
   }
@@ -705,35 +692,6 @@ uint32_t* OMap::MergeRuns(uint32_t* a, size_t n, std::vector<size_t>& ends) {
     std::swap(a, b);
   }
   return a;
-}
-
-void OMap::PointerSet::Reset(size_t most) {
-  size_t n = 16;
-  while (n < 2 * most) n *= 2;
-  slots_.assign(n, nullptr);
-  mask_ = n - 1;
-  count_ = 0;
-}
-
-size_t OMap::PointerSet::Slot(const OMapObject* o) const {
-  const uint64_t h = (reinterpret_cast<uintptr_t>(o) >> 4) * 0x9e3779b97f4a7c15ull;
-  return static_cast<size_t>(h ^ (h >> 32)) & mask_;
-}
-
-bool OMap::PointerSet::Insert(const OMapObject* o) {
-  size_t i = Slot(o);
-  for (; slots_[i]; i = (i + 1) & mask_)
-    if (slots_[i] == o) return false;
-  slots_[i] = o;
-  ++count_;
-  return true;
-}
-
-bool OMap::PointerSet::Has(const OMapObject* o) const {
-  if (count_ == 0) return false;
-  for (size_t i = Slot(o); slots_[i]; i = (i + 1) & mask_)
-    if (slots_[i] == o) return true;
-  return false;
 }
 
 // Each queue is taken once, the first of each object in the order first
